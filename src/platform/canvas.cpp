@@ -1,0 +1,423 @@
+#include "platform/canvas.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <cstdlib>
+
+QFont TFont::ToQFont() const
+{
+    QFont font(Name);
+    font.setPixelSize(Height > 0 ? Height : 1);
+    font.setBold(Bold);
+    font.setItalic(Italic);
+    font.setUnderline(Underline);
+    font.setStrikeOut(StrikeOut);
+    return font;
+}
+
+TFont TFont::FromQFont(const QFont& font, TColor color)
+{
+    TFont f;
+    f.Name = font.family();
+    f.Height = font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF() * 96.0 / 72.0);
+    f.Bold = font.bold();
+    f.Italic = font.italic();
+    f.Underline = font.underline();
+    f.StrikeOut = font.strikeOut();
+    f.Color = color;
+    return f;
+}
+
+TCanvas::TCanvas(QImage* image)
+    : FImage(image)
+{
+}
+
+void TCanvas::beginPainter(QPainter& painter) const
+{
+    painter.begin(FImage);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (FClipped)
+        painter.setClipRegion(FClip);
+}
+
+void TCanvas::plotLine(QPainter& painter, QPoint from, QPoint to, bool includeEnd) const
+{
+    if (Pen.Width > 1) {
+        QPen pen(ToQColor(Pen.Color), Pen.Width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.drawLine(from, to);
+        return;
+    }
+    // Bresenham, as the Windows canvas steps it.
+    QVector<QPoint> points;
+    int x = from.x(), y = from.y();
+    const int dx = std::abs(to.x() - x), dy = -std::abs(to.y() - y);
+    const int sx = x < to.x() ? 1 : -1, sy = y < to.y() ? 1 : -1;
+    int err = dx + dy;
+    int step = 0;
+    while (true) {
+        const bool atEnd = x == to.x() && y == to.y();
+        if (atEnd && !includeEnd)
+            break;
+        if (Pen.Style != psDot || step % 2 == 0)
+            points.append(QPoint(x, y));
+        ++step;
+        if (atEnd)
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x += sx; }
+        if (e2 <= dx) { err += dx; y += sy; }
+    }
+    painter.setPen(QPen(ToQColor(Pen.Color), 1));
+    painter.drawPoints(points.constData(), static_cast<int>(points.size()));
+}
+
+void TCanvas::MoveTo(int x, int y)
+{
+    PenPos = QPoint(x, y);
+}
+
+void TCanvas::LineTo(int x, int y)
+{
+    if (Pen.Style != psClear) {
+        QPainter painter;
+        beginPainter(painter);
+        plotLine(painter, PenPos, QPoint(x, y), false);
+    }
+    PenPos = QPoint(x, y);
+}
+
+void TCanvas::Polyline(const QVector<QPoint>& points)
+{
+    if (points.isEmpty())
+        return;
+    const QPoint saved = PenPos;
+    MoveTo(points.first().x(), points.first().y());
+    for (int i = 1; i < points.size(); ++i)
+        LineTo(points[i].x(), points[i].y());
+    PenPos = saved;
+}
+
+void TCanvas::Polygon(const QVector<QPoint>& points)
+{
+    if (points.size() < 2)
+        return;
+    QPainter painter;
+    beginPainter(painter);
+    if (Brush.Style == bsSolid) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ToQColor(Brush.Color));
+        painter.drawPolygon(points.constData(), static_cast<int>(points.size()), Qt::OddEvenFill);
+    }
+    if (Pen.Style != psClear) {
+        for (int i = 0; i < points.size(); ++i)
+            plotLine(painter, points[i], points[(i + 1) % points.size()], true);
+    }
+}
+
+void TCanvas::FillRect(const TRect& r)
+{
+    if (r.IsEmpty())
+        return;
+    QPainter painter;
+    beginPainter(painter);
+    painter.fillRect(r.ToQRect(), ToQColor(Brush.Color));
+}
+
+void TCanvas::FrameRect(const TRect& r)
+{
+    if (r.IsEmpty())
+        return;
+    QPainter painter;
+    beginPainter(painter);
+    const QColor c = ToQColor(Brush.Color);
+    painter.fillRect(QRect(r.Left, r.Top, r.Width(), 1), c);
+    painter.fillRect(QRect(r.Left, r.Bottom - 1, r.Width(), 1), c);
+    painter.fillRect(QRect(r.Left, r.Top, 1, r.Height()), c);
+    painter.fillRect(QRect(r.Right - 1, r.Top, 1, r.Height()), c);
+}
+
+void TCanvas::Rectangle(int left, int top, int right, int bottom)
+{
+    if (right <= left || bottom <= top)
+        return;
+    QPainter painter;
+    beginPainter(painter);
+    if (Pen.Style == psClear) {
+        // Without a pen the fill is one pixel smaller on the right and bottom.
+        if (Brush.Style == bsSolid)
+            painter.fillRect(QRect(left, top, right - left - 1, bottom - top - 1), ToQColor(Brush.Color));
+        return;
+    }
+    if (Brush.Style == bsSolid && right - left > 2 && bottom - top > 2)
+        painter.fillRect(QRect(left + 1, top + 1, right - left - 2, bottom - top - 2), ToQColor(Brush.Color));
+    const QColor c = ToQColor(Pen.Color);
+    painter.fillRect(QRect(left, top, right - left, 1), c);
+    painter.fillRect(QRect(left, bottom - 1, right - left, 1), c);
+    painter.fillRect(QRect(left, top, 1, bottom - top), c);
+    painter.fillRect(QRect(right - 1, top, 1, bottom - top), c);
+}
+
+void TCanvas::RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight)
+{
+    if (right <= left || bottom <= top)
+        return;
+    QPainter painter;
+    beginPainter(painter);
+    painter.setPen(Pen.Style == psClear ? QPen(Qt::NoPen) : QPen(ToQColor(Pen.Color), 1));
+    painter.setBrush(Brush.Style == bsSolid ? QBrush(ToQColor(Brush.Color)) : QBrush(Qt::NoBrush));
+    painter.drawRoundedRect(QRectF(left, top, right - left - 1, bottom - top - 1), ellipseWidth / 2.0, ellipseHeight / 2.0);
+}
+
+void TCanvas::Ellipse(int left, int top, int right, int bottom)
+{
+    if (right <= left || bottom <= top)
+        return;
+    QPainter painter;
+    beginPainter(painter);
+    painter.setPen(Pen.Style == psClear ? QPen(Qt::NoPen) : QPen(ToQColor(Pen.Color), 1));
+    painter.setBrush(Brush.Style == bsSolid ? QBrush(ToQColor(Brush.Color)) : QBrush(Qt::NoBrush));
+    painter.drawEllipse(QRectF(left, top, right - left - 1, bottom - top - 1));
+}
+
+void TCanvas::DrawFocusRect(const TRect& r)
+{
+    if (r.IsEmpty())
+        return;
+    // Every other pixel of the frame inverted, so drawing it twice removes it.
+    auto invert = [&](int x, int y) {
+        if (!FImage->rect().contains(x, y) || (FClipped && !FClip.contains(QPoint(x, y))))
+            return;
+        const QRgb p = FImage->pixel(x, y);
+        FImage->setPixel(x, y, qRgba(255 - qRed(p), 255 - qGreen(p), 255 - qBlue(p), qAlpha(p)));
+    };
+    for (int x = r.Left; x < r.Right; x += 2) {
+        invert(x, r.Top);
+        if (r.Bottom - 1 != r.Top)
+            invert(x, r.Bottom - 1);
+    }
+    for (int y = r.Top + 2; y < r.Bottom - 1; y += 2) {
+        invert(r.Left, y);
+        if (r.Right - 1 != r.Left)
+            invert(r.Right - 1, y);
+    }
+}
+
+TColor TCanvas::Pixel(int x, int y) const
+{
+    if (!FImage->rect().contains(x, y))
+        return clNone;
+    const QRgb p = FImage->pixel(x, y);
+    return RGB(qRed(p), qGreen(p), qBlue(p));
+}
+
+void TCanvas::SetPixel(int x, int y, TColor color)
+{
+    if (!FImage->rect().contains(x, y) || (FClipped && !FClip.contains(QPoint(x, y))))
+        return;
+    const QColor c = ToQColor(color);
+    FImage->setPixel(x, y, c.rgb());
+}
+
+int TCanvas::TextWidth(const QString& text) const
+{
+    return QFontMetrics(Font.ToQFont()).horizontalAdvance(text);
+}
+
+int TCanvas::TextHeight(const QString&) const
+{
+    return QFontMetrics(Font.ToQFont()).height();
+}
+
+void TCanvas::TextOut(int x, int y, const QString& text)
+{
+    const QFont font = Font.ToQFont();
+    const QFontMetrics fm(font);
+    QPainter painter;
+    beginPainter(painter);
+    if (Brush.Style == bsSolid)
+        painter.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), ToQColor(Brush.Color));
+    painter.setFont(font);
+    painter.setPen(ToQColor(Font.Color));
+    painter.drawText(x, y + fm.ascent(), text);
+    PenPos = QPoint(x + fm.horizontalAdvance(text), y);
+}
+
+QString TCanvas::StripPrefix(const QString& text, int* underlined)
+{
+    QString shown;
+    shown.reserve(text.size());
+    int mark = -1;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+                shown += QLatin1Char('&');
+                ++i;
+            } else if (i + 1 < text.size()) {
+                mark = static_cast<int>(shown.size());
+            }
+            continue;
+        }
+        shown += text[i];
+    }
+    if (underlined)
+        *underlined = mark;
+    return shown;
+}
+
+int TCanvas::DrawText(const QString& text, TRect& r, unsigned flags)
+{
+    const QFont font = Font.ToQFont();
+    const QFontMetrics fm(font);
+    int underlined = -1;
+    QString shown = text;
+    if (!(flags & DT_NOPREFIX))
+        shown = StripPrefix(text, &underlined);
+    if (flags & DT_HIDEPREFIX)
+        underlined = -1;
+    const int lineHeight = fm.height() + ((flags & DT_EXTERNALLEADING) ? fm.leading() : 0);
+
+    // Lines, each with the index of its first character in `shown`.
+    struct Line { QString text; int start; };
+    QVector<Line> lines;
+    auto addBrokenLine = [&](const QString& para, int start) {
+        if (!(flags & DT_WORDBREAK)) {
+            lines.append({para, start});
+            return;
+        }
+        int pos = 0;
+        while (true) {
+            int end = pos;
+            int lastFit = -1;
+            while (end <= para.size()) {
+                const int next = static_cast<int>(para.indexOf(QLatin1Char(' '), end));
+                const int wordEnd = next < 0 ? static_cast<int>(para.size()) : next;
+                if (fm.horizontalAdvance(para.mid(pos, wordEnd - pos)) > r.Width() && lastFit >= 0)
+                    break;
+                lastFit = wordEnd;
+                if (next < 0)
+                    break;
+                end = next + 1;
+            }
+            if (lastFit < 0 || lastFit >= para.size()) {
+                lines.append({para.mid(pos), start + pos});
+                return;
+            }
+            lines.append({para.mid(pos, lastFit - pos), start + pos});
+            pos = lastFit;
+            while (pos < para.size() && para[pos] == QLatin1Char(' '))
+                ++pos;
+            if (pos >= para.size())
+                return;
+        }
+    };
+    if (flags & DT_SINGLELINE) {
+        lines.append({shown, 0});
+    } else {
+        int start = 0;
+        for (int i = 0; i <= shown.size(); ++i) {
+            if (i == shown.size() || shown[i] == QLatin1Char('\n') || shown[i] == QLatin1Char('\r')) {
+                addBrokenLine(shown.mid(start, i - start), start);
+                if (i < shown.size() && shown[i] == QLatin1Char('\r') && i + 1 < shown.size() && shown[i + 1] == QLatin1Char('\n'))
+                    ++i;
+                start = i + 1;
+            }
+        }
+    }
+
+    int widest = 0;
+    for (const Line& line : lines)
+        widest = std::max(widest, fm.horizontalAdvance(line.text));
+    const int total = lineHeight * static_cast<int>(lines.size());
+
+    if (flags & DT_CALCRECT) {
+        r.Right = r.Left + widest;
+        r.Bottom = r.Top + total;
+        return total;
+    }
+
+    int y = r.Top;
+    if (flags & DT_SINGLELINE) {
+        if (flags & DT_VCENTER)
+            y = r.Top + (r.Height() - lineHeight) / 2;
+        else if (flags & DT_BOTTOM)
+            y = r.Bottom - lineHeight;
+    }
+
+    QPainter painter;
+    beginPainter(painter);
+    if (!(flags & DT_NOCLIP))
+        painter.setClipRect(r.ToQRect(), FClipped ? Qt::IntersectClip : Qt::ReplaceClip);
+    painter.setFont(font);
+    painter.setLayoutDirection((flags & DT_RTLREADING) ? Qt::RightToLeft : Qt::LeftToRight);
+    const QColor textColor = ToQColor(Font.Color);
+    for (const Line& line : lines) {
+        const int w = fm.horizontalAdvance(line.text);
+        int x = r.Left;
+        if (flags & DT_CENTER)
+            x = r.Left + (r.Width() - w) / 2;
+        else if (flags & DT_RIGHT)
+            x = r.Right - w;
+        if (Brush.Style == bsSolid)
+            painter.fillRect(QRect(x, y, w, lineHeight), ToQColor(Brush.Color));
+        painter.setPen(textColor);
+        painter.drawText(QRect(x, y, w + 1, lineHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine
+                             | ((flags & DT_RTLREADING) ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight),
+                         line.text);
+        if (underlined >= line.start && underlined < line.start + line.text.size()) {
+            const int at = underlined - line.start;
+            const int ux = x + fm.horizontalAdvance(line.text.left(at));
+            const int uw = fm.horizontalAdvance(line.text.mid(at, 1));
+            const int uy = y + fm.ascent() + std::max(1, fm.underlinePos());
+            painter.fillRect(QRect(ux, uy, uw, std::max(1, fm.lineWidth())), textColor);
+        }
+        y += lineHeight;
+    }
+    return total;
+}
+
+void TCanvas::Draw(int x, int y, const QImage& picture, qreal opacity)
+{
+    QPainter painter;
+    beginPainter(painter);
+    painter.setOpacity(opacity);
+    painter.drawImage(x, y, picture);
+}
+
+void TCanvas::StretchDraw(const TRect& r, const QImage& picture)
+{
+    QPainter painter;
+    beginPainter(painter);
+    painter.drawImage(r.ToQRect(), picture);
+}
+
+void TCanvas::CopyRect(const TRect& dest, const QImage& source, const TRect& sourceRect)
+{
+    QPainter painter;
+    beginPainter(painter);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(dest.ToQRect(), source, sourceRect.ToQRect());
+}
+
+void TCanvas::IntersectClipRect(const TRect& r)
+{
+    FClip = FClipped ? FClip.intersected(r.ToQRect()) : QRegion(r.ToQRect());
+    FClipped = true;
+}
+
+void TCanvas::ExcludeClipRect(const TRect& r)
+{
+    const QRegion all = FClipped ? FClip : QRegion(FImage->rect());
+    FClip = all.subtracted(r.ToQRect());
+    FClipped = true;
+}
+
+void TCanvas::ResetClip()
+{
+    FClip = QRegion();
+    FClipped = false;
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "platform/color.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+#include <QString>
+#include <QVector>
+
+// A rectangle as the painting calls take it: right and bottom are outside.
+struct TRect
+{
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+
+    constexpr int Width() const { return Right - Left; }
+    constexpr int Height() const { return Bottom - Top; }
+    constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+    QRect ToQRect() const { return QRect(Left, Top, Right - Left, Bottom - Top); }
+    static TRect FromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+    friend constexpr bool operator==(const TRect&, const TRect&) = default;
+};
+
+constexpr TRect Rect(int left, int top, int right, int bottom) { return {left, top, right, bottom}; }
+
+enum TPenStyle { psSolid, psDot, psClear };
+enum TBrushStyle { bsSolid, bsClear };
+
+struct TPen
+{
+    TColor Color = clBlack;
+    int Width = 1;
+    TPenStyle Style = psSolid;
+};
+
+struct TBrush
+{
+    TColor Color = clWhite;
+    TBrushStyle Style = bsSolid;
+};
+
+struct TFont
+{
+    QString Name = QStringLiteral("MS Sans Serif");
+    int Height = 11; // character height in pixels
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool StrikeOut = false;
+    TColor Color = clWindowText;
+
+    void SetSize(int points) { Height = (points * 96 + 36) / 72; }
+    QFont ToQFont() const;
+    static TFont FromQFont(const QFont& font, TColor color = clWindowText);
+};
+
+// Flags of DrawText.
+enum : unsigned {
+    DT_LEFT = 0x0,
+    DT_TOP = 0x0,
+    DT_CENTER = 0x1,
+    DT_RIGHT = 0x2,
+    DT_VCENTER = 0x4,
+    DT_BOTTOM = 0x8,
+    DT_WORDBREAK = 0x10,
+    DT_SINGLELINE = 0x20,
+    DT_NOCLIP = 0x100,
+    DT_EXTERNALLEADING = 0x200,
+    DT_CALCRECT = 0x400,
+    DT_NOPREFIX = 0x800,
+    DT_HIDEPREFIX = 0x100000,
+    DT_RTLREADING = 0x20000,
+};
+
+// Painting with the semantics of the Windows canvas on a QImage: rectangles
+// exclude their right and bottom edges, lines exclude their end point,
+// Rectangle outlines with the pen and fills with the brush, text is drawn on
+// an opaque background unless the brush is clear.
+class TCanvas
+{
+public:
+    explicit TCanvas(QImage* image);
+
+    TPen Pen;
+    TBrush Brush;
+    TFont Font;
+    QPoint PenPos;
+
+    QImage* Image() const { return FImage; }
+    int Width() const { return FImage->width(); }
+    int Height() const { return FImage->height(); }
+
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);
+    void Polyline(const QVector<QPoint>& points);
+    void Polygon(const QVector<QPoint>& points);
+    void FillRect(const TRect& r);
+    void FrameRect(const TRect& r);
+    void Rectangle(int left, int top, int right, int bottom);
+    void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
+    void RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
+    void Ellipse(int left, int top, int right, int bottom);
+    void DrawFocusRect(const TRect& r);
+
+    TColor Pixel(int x, int y) const;
+    void SetPixel(int x, int y, TColor color);
+
+    int TextWidth(const QString& text) const;
+    int TextHeight(const QString& text) const;
+    void TextOut(int x, int y, const QString& text);
+    // Returns the height of the text; with DT_CALCRECT only measures and
+    // widens or narrows r to the text.
+    int DrawText(const QString& text, TRect& r, unsigned flags);
+
+    void Draw(int x, int y, const QImage& picture, qreal opacity = 1.0);
+    void StretchDraw(const TRect& r, const QImage& picture);
+    void CopyRect(const TRect& dest, const QImage& source, const TRect& sourceRect);
+
+    void IntersectClipRect(const TRect& r);
+    void ExcludeClipRect(const TRect& r);
+    void ResetClip();
+
+    // "&x" underlines x and "&&" is one "&"; returns the text to show and the
+    // index of the underlined character, or -1.
+    static QString StripPrefix(const QString& text, int* underlined);
+
+private:
+    void beginPainter(class QPainter& painter) const;
+    void plotLine(QPainter& painter, QPoint from, QPoint to, bool includeEnd) const;
+
+    QImage* FImage;
+    QRegion FClip;
+    bool FClipped = false;
+};

@@ -1,0 +1,11 @@
+#include "platform/codepage.h"
+
+QString AnsiToWide(const std::string& bytes)
+{
+    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string WideToAnsi(const QString& text)
+{
+    return text.toLocal8Bit().toStdString();
+}

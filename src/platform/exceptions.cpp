@@ -1,0 +1,69 @@
+#include "platform/exceptions.h"
+
+#include "platform/codepage.h"
+
+#include <cstring>
+#include <limits>
+
+Exception::Exception(QString message)
+    : FMessage(std::move(message))
+    , FWhat(FMessage.toStdString())
+{
+}
+
+QString SysErrorMessage(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+EOSError::EOSError(int code)
+    : Exception(QStringLiteral("System Error.  Code: %1.\n%2").arg(code).arg(SysErrorMessage(code)))
+    , FCode(code)
+{
+}
+
+EListError EListError::OutOfBounds(qint64 index)
+{
+    return EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
+
+EConvertError EConvertError::NotAnInteger(const QString& text)
+{
+    return EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+EFOpenError::EFOpenError(const QString& fileName, const QString& systemMessage)
+    : Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, systemMessage))
+{
+}
+
+EFCreateError::EFCreateError(const QString& fileName, const QString& systemMessage)
+    : Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, systemMessage))
+{
+}
+
+int StrToInt(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    if (i == text.size())
+        throw EConvertError::NotAnInteger(AnsiToWide(text));
+    long long value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            throw EConvertError::NotAnInteger(AnsiToWide(text));
+        value = value * 10 + (c - '0');
+        if (value > static_cast<long long>(std::numeric_limits<int>::max()) + 1)
+            throw EConvertError::NotAnInteger(AnsiToWide(text));
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<int>::max())
+        throw EConvertError::NotAnInteger(AnsiToWide(text));
+    return static_cast<int>(value);
+}

@@ -1,0 +1,66 @@
+#include "platform/messagebox.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+TMessageBoxSeam*& activeSeam()
+{
+    static TMessageBoxSeam* seam = nullptr;
+    return seam;
+}
+}
+
+TMessageBoxSeam::TMessageBoxSeam(int answer)
+    : Answer(answer)
+    , FPrevious(activeSeam())
+{
+    activeSeam() = this;
+}
+
+TMessageBoxSeam::~TMessageBoxSeam()
+{
+    activeSeam() = FPrevious;
+}
+
+int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags)
+{
+    if (TMessageBoxSeam* seam = activeSeam()) {
+        TMessageBoxCall call{text, caption, flags};
+        seam->Calls.push_back(call);
+        if (seam->OnShow)
+            seam->OnShow(call);
+        return seam->Answer;
+    }
+
+    QMessageBox box(owner);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (flags & 0xF0) {
+    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    switch (flags & 0x0F) {
+    case MB_OKCANCEL:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    case MB_YESNO:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        break;
+    default:
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Cancel: return IDCANCEL;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: return IDOK;
+    }
+}

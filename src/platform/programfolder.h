@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// The folder of the program file, ending with "/". Tests point it elsewhere.
+QString ProgramFolder();
+void SetProgramFolderForTesting(const QString& folder);

@@ -1,0 +1,138 @@
+#include "platform/application.h"
+#include "platform/codepage.h"
+#include "platform/exceptions.h"
+#include "platform/messagebox.h"
+#include "platform/programfolder.h"
+#include "platform/tickcount.h"
+
+#include <QTimer>
+#include <QtTest>
+
+#include <cerrno>
+
+class TestFoundation : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void errorBoxText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter gets a period") << "Access denied" << "Access denied.";
+        QTest::newRow("closing parenthesis sorts before") << "List index out of bounds (3)" << "List index out of bounds (3)";
+        QTest::newRow("period stays single") << "Done." << "Done.";
+        QTest::newRow("closing quote sorts before") << "Cannot open file \"a\"" << "Cannot open file \"a\"";
+        QTest::newRow("digit sorts after") << "Code 5" << "Code 5.";
+        QTest::newRow("blank sorts before") << "trailing " << "trailing ";
+        QTest::newRow("comma sorts before") << "a," << "a,";
+        QTest::newRow("exclamation sorts before") << "works done!" << "works done!";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void errorBoxText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(ErrorBoxText(message), shown);
+    }
+
+    void exceptionLeavingAHandlerShowsTheErrorBox()
+    {
+        auto* app = TApplication::Instance();
+        QVERIFY(app);
+        TMessageBoxSeam seam;
+        QTimer::singleShot(0, [] { throw EListError::OutOfBounds(7); });
+        QTRY_COMPARE(seam.Calls.size(), size_t(1));
+        QCOMPARE(seam.Calls[0].Text, QStringLiteral("List index out of bounds (7)"));
+        QCOMPARE(seam.Calls[0].Caption, QStringLiteral("Zavo Clipmill"));
+        QCOMPARE(seam.Calls[0].Flags, unsigned(MB_OK | MB_ICONERROR));
+        // The program goes on: later events are still handled.
+        bool ran = false;
+        QTimer::singleShot(0, [&] { ran = true; });
+        QTRY_VERIFY(ran);
+    }
+
+    void exceptionTexts()
+    {
+        QCOMPARE(EOSError(ENOENT).Message(), QStringLiteral("System Error.  Code: %1.\n").arg(ENOENT) + SysErrorMessage(ENOENT));
+        QCOMPARE(EConvertError::NotAnInteger(QStringLiteral("x1")).Message(), QStringLiteral("'x1' is not a valid integer value"));
+        QCOMPARE(EFOpenError(QStringLiteral("/a b"), QStringLiteral("No such file or directory")).Message(),
+                 QStringLiteral("Cannot open file \"/a b\". No such file or directory"));
+        QCOMPARE(EFCreateError(QStringLiteral("/x"), QStringLiteral("Permission denied")).Message(),
+                 QStringLiteral("Cannot create file \"/x\". Permission denied"));
+    }
+
+    void strToInt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("value");
+        QTest::newRow("zero") << "0" << true << 0;
+        QTest::newRow("positive") << "42" << true << 42;
+        QTest::newRow("negative") << "-1" << true << -1;
+        QTest::newRow("leading blanks") << "  7" << true << 7;
+        QTest::newRow("max") << "2147483647" << true << 2147483647;
+        QTest::newRow("min") << "-2147483648" << true << int(-2147483648LL);
+        QTest::newRow("overflow") << "2147483648" << false << 0;
+        QTest::newRow("empty") << "" << false << 0;
+        QTest::newRow("sign only") << "-" << false << 0;
+        QTest::newRow("trailing blank") << "3 " << false << 0;
+        QTest::newRow("letters") << "abc" << false << 0;
+        QTest::newRow("decimal point") << "1.5" << false << 0;
+    }
+
+    void strToInt()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(int, value);
+        if (valid) {
+            QCOMPARE(StrToInt(text.toStdString()), value);
+        } else {
+            try {
+                StrToInt(text.toStdString());
+                QFAIL("no error");
+            } catch (const EConvertError& e) {
+                QCOMPARE(e.Message(), QStringLiteral("'%1' is not a valid integer value").arg(text));
+            }
+        }
+    }
+
+    void codePageRoundTrip()
+    {
+        const QString wide = QStringLiteral("Vid\u00e9o \u65e5\u672c \"q\" -x:y.mp4");
+        const std::string bytes = WideToAnsi(wide);
+        QCOMPARE(AnsiToWide(bytes), wide);
+        QCOMPARE(WideToAnsi(AnsiToWide(bytes)), bytes);
+        QCOMPARE(AnsiToWide(std::string()), QString());
+    }
+
+    void programFolderEndsWithSlash()
+    {
+        QVERIFY(ProgramFolder().endsWith(QLatin1Char('/')));
+        SetProgramFolderForTesting(QStringLiteral("/tmp/x"));
+        QCOMPARE(ProgramFolder(), QStringLiteral("/tmp/x/"));
+        SetProgramFolderForTesting(QString());
+    }
+
+    void tickCountDifferenceSurvivesWrap()
+    {
+        const uint32_t start = 0xFFFFFF00u;
+        const uint32_t now = 0x00000100u;
+        QCOMPARE(uint32_t(now - start), 0x200u);
+        const uint32_t a = GetTickCount();
+        QTest::qWait(20);
+        QVERIFY(uint32_t(GetTickCount() - a) >= 15u);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    TApplication app(argc, argv);
+    app.SetTitle(QStringLiteral("Zavo Clipmill"));
+    TestFoundation test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_foundation.moc"
