@@ -1,0 +1,261 @@
+#include "platform/dialogs.h"
+
+#include "platform/codepage.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <utility>
+
+namespace {
+template<typename Seam>
+Seam*& activeSeam()
+{
+    static Seam* seam = nullptr;
+    return seam;
+}
+
+QStringList qtNameFilters(const QString& filter)
+{
+    QStringList result;
+    for (const TFileFilter& entry : ParseFileFilter(filter))
+        result << QtNameFilter(entry);
+    return result;
+}
+}
+
+std::vector<TFileFilter> ParseFileFilter(const QString& filter)
+{
+    std::vector<TFileFilter> result;
+    if (filter.isEmpty())
+        return result;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        TFileFilter entry;
+        entry.Description = parts[i];
+        if (i + 1 < parts.size()) {
+            for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'))) {
+                const QString trimmed = pattern.trimmed();
+                if (!trimmed.isEmpty())
+                    entry.Patterns << trimmed;
+            }
+        }
+        // A trailing "|" leaves an empty entry that names nothing.
+        if (!entry.Description.isEmpty() || !entry.Patterns.isEmpty())
+            result.push_back(std::move(entry));
+    }
+    return result;
+}
+
+QString QtNameFilter(const TFileFilter& entry)
+{
+    QStringList patterns;
+    for (const QString& pattern : entry.Patterns)
+        patterns << (pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern);
+    if (patterns.isEmpty())
+        patterns << QStringLiteral("*");
+    // The dialog is told to hide this bracket, so the user sees the
+    // description exactly as written.
+    return entry.Description + QLatin1String(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+// --- file dialogs -----------------------------------------------------------
+
+TFileDialogSeam::TFileDialogSeam()
+    : FPrevious(activeSeam<TFileDialogSeam>())
+{
+    activeSeam<TFileDialogSeam>() = this;
+}
+
+TFileDialogSeam::~TFileDialogSeam()
+{
+    activeSeam<TFileDialogSeam>() = FPrevious;
+}
+
+void TFileDialogSeam::QueueFiles(std::vector<std::string> files, int filterIndex)
+{
+    Answers.push_back(TAnswer{true, std::move(files), filterIndex});
+}
+
+void TFileDialogSeam::QueueCancel()
+{
+    Answers.push_back(TAnswer{});
+}
+
+TFileDialog::TFileDialog(QWidget* owner)
+    : TFileDialog(owner, TFileDialogKind::Open)
+{
+}
+
+TFileDialog::TFileDialog(QWidget* owner, TFileDialogKind kind)
+    : FOwner(owner)
+    , FKind(kind)
+{
+}
+
+TOpenDialog::TOpenDialog(QWidget* owner)
+    : TFileDialog(owner, TFileDialogKind::Open)
+{
+}
+
+TSaveDialog::TSaveDialog(QWidget* owner)
+    : TFileDialog(owner, TFileDialogKind::Save)
+{
+}
+
+bool TFileDialog::Execute()
+{
+    if (TFileDialogSeam* seam = activeSeam<TFileDialogSeam>()) {
+        seam->Calls.push_back(TFileDialogCall{FKind, AnsiToWide(Filter), FilterIndex, Options,
+                                              AnsiToWide(Title), AnsiToWide(InitialDir), AnsiToWide(FileName)});
+        if (seam->Answers.empty())
+            return false;
+        TFileDialogSeam::TAnswer answer = std::move(seam->Answers.front());
+        seam->Answers.pop_front();
+        if (!answer.Confirmed)
+            return false;
+        Files = std::move(answer.Files);
+        FileName = Files.empty() ? std::string() : Files.front();
+        if (answer.FilterIndex > 0)
+            FilterIndex = answer.FilterIndex;
+        return true;
+    }
+
+    QFileDialog dialog(FOwner);
+    dialog.setAcceptMode(FKind == TFileDialogKind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    if (FKind == TFileDialogKind::Save)
+        dialog.setFileMode(QFileDialog::AnyFile);
+    else if (Options & ofAllowMultiSelect)
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+    else if (Options & ofFileMustExist)
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    else
+        dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(Options & ofOverwritePrompt));
+    dialog.setSizeGripEnabled(Options & ofEnableSizing);
+    if (!Title.empty())
+        dialog.setWindowTitle(AnsiToWide(Title));
+
+    const QStringList filters = qtNameFilters(AnsiToWide(Filter));
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        if (FilterIndex >= 1 && FilterIndex <= filters.size())
+            dialog.selectNameFilter(filters[FilterIndex - 1]);
+    }
+    if (!InitialDir.empty())
+        dialog.setDirectory(AnsiToWide(InitialDir));
+    if (!FileName.empty())
+        dialog.selectFile(AnsiToWide(FileName));
+
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+
+    Files.clear();
+    for (const QString& file : dialog.selectedFiles())
+        Files.push_back(WideToAnsi(file));
+    FileName = Files.empty() ? std::string() : Files.front();
+    const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
+    if (chosen >= 0)
+        FilterIndex = int(chosen) + 1;
+    return true;
+}
+
+// --- folder chooser ---------------------------------------------------------
+
+TFolderChooserSeam::TFolderChooserSeam()
+    : FPrevious(activeSeam<TFolderChooserSeam>())
+{
+    activeSeam<TFolderChooserSeam>() = this;
+}
+
+TFolderChooserSeam::~TFolderChooserSeam()
+{
+    activeSeam<TFolderChooserSeam>() = FPrevious;
+}
+
+std::string ChooseFolder(QWidget* owner, const std::string& title, const std::string& initialFolder)
+{
+    if (TFolderChooserSeam* seam = activeSeam<TFolderChooserSeam>()) {
+        seam->Calls.push_back(TFolderChooserCall{AnsiToWide(title), AnsiToWide(initialFolder), owner});
+        if (seam->Answers.empty())
+            return std::string();
+        std::string answer = std::move(seam->Answers.front());
+        seam->Answers.pop_front();
+        return answer;
+    }
+
+    QFileDialog dialog(owner, AnsiToWide(title));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (!initialFolder.empty())
+        dialog.setDirectory(AnsiToWide(initialFolder));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::string();
+    // Only a place with a local path counts as a folder.
+    const QList<QUrl> urls = dialog.selectedUrls();
+    if (urls.isEmpty() || !urls.front().isLocalFile())
+        return std::string();
+    return WideToAnsi(urls.front().toLocalFile());
+}
+
+// --- web pages --------------------------------------------------------------
+
+TOpenUrlSeam::TOpenUrlSeam(bool result)
+    : Result(result)
+    , FPrevious(activeSeam<TOpenUrlSeam>())
+{
+    activeSeam<TOpenUrlSeam>() = this;
+}
+
+TOpenUrlSeam::~TOpenUrlSeam()
+{
+    activeSeam<TOpenUrlSeam>() = FPrevious;
+}
+
+bool OpenUrl(const QString& url)
+{
+    if (TOpenUrlSeam* seam = activeSeam<TOpenUrlSeam>()) {
+        seam->Urls << url;
+        return seam->Result;
+    }
+    return QDesktopServices::openUrl(QUrl(url));
+}
+
+// --- modal forms ------------------------------------------------------------
+
+TModalSeam::TModalSeam()
+    : FPrevious(activeSeam<TModalSeam>())
+{
+    activeSeam<TModalSeam>() = this;
+}
+
+TModalSeam::~TModalSeam()
+{
+    activeSeam<TModalSeam>() = FPrevious;
+}
+
+int ShowModal(QDialog* dialog)
+{
+    if (TModalSeam* seam = activeSeam<TModalSeam>()) {
+        ++seam->Shown;
+        std::function<void(QDialog*)> action;
+        if (!seam->Actions.empty()) {
+            action = std::move(seam->Actions.front());
+            seam->Actions.pop_front();
+        }
+        QPointer<QDialog> guard(dialog);
+        QTimer::singleShot(0, dialog, [guard, action = std::move(action)] {
+            if (guard && action)
+                action(guard);
+            // A form the action left open would block the test forever.
+            if (guard && guard->isVisible())
+                guard->reject();
+        });
+    }
+    return dialog->exec();
+}
