@@ -1,23 +1,48 @@
 #include "app/program.h"
 
+#include "app/SplashForm.h"
+#include "app/mainForm.h"
+#include "app/uihook.h"
 #include "platform/application.h"
+#include "platform/tickcount.h"
 
-#include <QScreen>
-#include <QWidget>
+#include <QEventLoop>
+#include <QTimer>
+
+void WaitHandlingEvents(uint32_t ms, const std::function<uint32_t()>& tick)
+{
+    const uint32_t start = tick();
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    for (uint32_t passed = 0; (passed = tick() - start) < ms;) {
+        // The timer ends the wait for more events when the time is up.
+        wake.start(static_cast<int>(ms - passed));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
+void StartProgram(uint32_t minimumMs)
+{
+    SplashDlg = new TSplashDlg();
+    SplashDlg->show();
+    WaitHandlingEvents(minimumMs, [] { return GetTickCount(); });
+
+    new TmainDlg(); // becomes mainDlg
+
+    SplashDlg->hide();
+    delete SplashDlg;
+    SplashDlg = nullptr;
+}
 
 int RunProgram(int argc, char** argv)
 {
+    InstallHandCursor();
     TApplication app(argc, argv);
     app.SetTitle(QStringLiteral("Zavo Clipmill"));
-
-    QWidget window;
-    window.setWindowTitle(app.Title());
-    window.setFixedSize(861, 529);
-    window.setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    window.setPalette(QPalette(QColor(129, 164, 209)));
-    window.setAutoFillBackground(true);
-    if (QScreen* screen = app.primaryScreen())
-        window.move(screen->availableGeometry().center() - window.rect().center());
-    window.show();
-    return app.exec();
+    StartProgram();
+    mainDlg->show();
+    const int result = app.exec();
+    delete mainDlg;
+    return result;
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/canvas.h"
+#include "platform/tobject.h"
+
+#include <QImage>
+#include <QWidget>
+
+// A picture painted over its parent, blended by its own transparency: at its
+// natural size from the top-left (AutoSize sizes the control to it), or
+// stretched over the whole control.
+class TImage : public QWidget, public TObject
+{
+public:
+    explicit TImage(QWidget* parent = nullptr);
+
+    const QImage& Picture() const { return FPicture; }
+    // A missing picture (a null image) paints nothing.
+    void SetPicture(const QImage& picture);
+
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool autoSize);
+    bool Stretch() const { return FStretch; }
+    void SetStretch(bool stretch);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void AdjustSize();
+
+    QImage FPicture;
+    bool FAutoSize = false;
+    bool FStretch = false;
+};
+
+enum TShapeType { stRectangle };
+
+// A rectangle outlined with Pen and filled with Brush, by the canvas's rules.
+class TShape : public QWidget, public TObject
+{
+public:
+    explicit TShape(QWidget* parent = nullptr);
+
+    TPen Pen;
+    TBrush Brush;
+    TShapeType Shape = stRectangle;
+
+    void PaintTo(TCanvas& canvas) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
