@@ -1,0 +1,419 @@
+#include "platform/VirtualTrees.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <climits>
+#include <exception>
+#include <stdexcept>
+
+struct TVirtualNode
+{
+    // Position among the siblings; trusted only while FNodes[Index] is this node.
+    unsigned Index = 0;
+    void* Data = nullptr;
+};
+
+TVirtualStringTree::TVirtualStringTree(QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , FRoot(new TVirtualNode)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    horizontalScrollBar()->setRange(0, 0);
+    verticalScrollBar()->setSingleStep(DefaultNodeHeight);
+}
+
+TVirtualStringTree::~TVirtualStringTree()
+{
+    // The records go with the control, even when nobody deleted the nodes.
+    try {
+        Clear();
+    } catch (...) {
+        // A handler's failure cannot leave a destructor; the records are freed anyway.
+    }
+    delete FRoot;
+}
+
+void TVirtualStringTree::SetNodeDataType(const TNodeDataType& type)
+{
+    if (!FNodes.empty())
+        throw std::logic_error("the node record type cannot change while nodes exist");
+    FDataType = type;
+    FDataTypeKnown = true;
+}
+
+void TVirtualStringTree::EnsureDataType()
+{
+    if (FDataTypeKnown)
+        return;
+    FDataTypeKnown = true;
+    Raise(OnGetNodeDataSize, this, FDataType);
+}
+
+PVirtualNode TVirtualStringTree::RootNode() const
+{
+    return FRoot;
+}
+
+PVirtualNode TVirtualStringTree::AddChild(PVirtualNode Parent)
+{
+    if (Parent && Parent != FRoot)
+        throw std::invalid_argument("the list is flat: nodes are added to the root only");
+    if (FDeleting)
+        throw std::logic_error("nodes cannot be added while nodes are being freed");
+    EnsureDataType();
+
+    auto* node = new TVirtualNode;
+    if (FDataType.Size > 0 && FDataType.Construct) {
+        void* storage = ::operator new(FDataType.Size, std::align_val_t(FDataType.Align));
+        try {
+            FDataType.Construct(storage);
+        } catch (...) {
+            ::operator delete(storage, std::align_val_t(FDataType.Align));
+            delete node;
+            throw;
+        }
+        node->Data = storage;
+    }
+    node->Index = static_cast<unsigned>(FNodes.size());
+    FNodes.push_back(node);
+    NodesChanged();
+    return node;
+}
+
+void* TVirtualStringTree::NodeData(PVirtualNode Node, const std::type_info& type) const
+{
+    if (!Node || Node == FRoot || !Node->Data || !FDataType.Type || *FDataType.Type != type)
+        return nullptr;
+    return Node->Data;
+}
+
+unsigned TVirtualStringTree::GetNodeLevel(PVirtualNode) const
+{
+    return 0;
+}
+
+void TVirtualStringTree::BeginUpdate()
+{
+    ++FUpdateCount;
+}
+
+void TVirtualStringTree::EndUpdate()
+{
+    if (FUpdateCount == 0)
+        return;
+    if (--FUpdateCount == 0) {
+        UpdateScrollRange();
+        viewport()->update();
+    }
+}
+
+void TVirtualStringTree::InvalidateNode(PVirtualNode Node)
+{
+    if (!Node || Node == FRoot || FUpdateCount > 0)
+        return;
+    QRect r = GetDisplayRect(Node);
+    if (r.intersects(viewport()->rect()))
+        viewport()->update(r);
+}
+
+void TVirtualStringTree::Renumber() const
+{
+    for (std::size_t i = FStaleFrom; i < FNodes.size(); ++i)
+        FNodes[i]->Index = static_cast<unsigned>(i);
+    FStaleFrom = FNodes.size();
+}
+
+unsigned TVirtualStringTree::IndexOf(PVirtualNode Node) const
+{
+    if (Node->Index < FNodes.size() && FNodes[Node->Index] == Node)
+        return Node->Index;
+    Renumber();
+    return Node->Index;
+}
+
+PVirtualNode TVirtualStringTree::GetFirst() const
+{
+    return FNodes.empty() ? nullptr : FNodes.front();
+}
+
+PVirtualNode TVirtualStringTree::GetLast() const
+{
+    return FNodes.empty() ? nullptr : FNodes.back();
+}
+
+PVirtualNode TVirtualStringTree::GetNext(PVirtualNode Node) const
+{
+    if (!Node || Node == FRoot)
+        return nullptr;
+    return GetNodeAtIndex(IndexOf(Node) + 1);
+}
+
+PVirtualNode TVirtualStringTree::GetPrevious(PVirtualNode Node) const
+{
+    if (!Node || Node == FRoot)
+        return nullptr;
+    unsigned i = IndexOf(Node);
+    return i == 0 ? nullptr : FNodes[i - 1];
+}
+
+unsigned TVirtualStringTree::GetNodeIndex(PVirtualNode Node) const
+{
+    if (!Node || Node == FRoot)
+        return 0;
+    return IndexOf(Node);
+}
+
+PVirtualNode TVirtualStringTree::GetNodeAtIndex(unsigned Index) const
+{
+    return Index < FNodes.size() ? FNodes[Index] : nullptr;
+}
+
+void TVirtualStringTree::FreeNode(PVirtualNode Node)
+{
+    if (Node == FFocused)
+        FFocused = nullptr;
+    if (Node == FSelected)
+        FSelected = nullptr;
+    if (Node->Data) {
+        FDataType.Destroy(Node->Data);
+        ::operator delete(Node->Data, std::align_val_t(FDataType.Align));
+    }
+    delete Node;
+}
+
+void TVirtualStringTree::DeleteNode(PVirtualNode Node)
+{
+    if (!Node || Node == FRoot || FDeleting)
+        return;
+    unsigned index = IndexOf(Node);
+    FDeleting = true;
+    try {
+        Raise(OnFreeNode, this, Node);
+    } catch (...) {
+        FDeleting = false;
+        throw;
+    }
+    FDeleting = false;
+    FNodes.erase(FNodes.begin() + index);
+    FStaleFrom = std::min<std::size_t>(FStaleFrom, index);
+    FreeNode(Node);
+    NodesChanged();
+}
+
+void TVirtualStringTree::DeleteSelectedNodes()
+{
+    DeleteNode(FSelected);
+}
+
+void TVirtualStringTree::Clear()
+{
+    if (FDeleting || FNodes.empty())
+        return;
+    // Every record is released even when a handler throws; the first error
+    // is passed on once the list is empty.
+    std::exception_ptr error;
+    FDeleting = true;
+    for (PVirtualNode node : FNodes) {
+        try {
+            Raise(OnFreeNode, this, node);
+        } catch (...) {
+            if (!error)
+                error = std::current_exception();
+        }
+    }
+    FDeleting = false;
+    std::vector<PVirtualNode> nodes;
+    nodes.swap(FNodes);
+    FStaleFrom = 0;
+    for (PVirtualNode node : nodes)
+        FreeNode(node);
+    NodesChanged();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void TVirtualStringTree::SetFocusedNode(PVirtualNode Node)
+{
+    if (Node == FRoot)
+        Node = nullptr;
+    if (Node == FFocused)
+        return;
+    PVirtualNode old = FFocused;
+    FFocused = Node;
+    InvalidateNode(old);
+    InvalidateNode(Node);
+}
+
+void TVirtualStringTree::SetSelected(PVirtualNode Node, bool Value)
+{
+    if (!Node || Node == FRoot)
+        return;
+    if (Value) {
+        if (Node == FSelected)
+            return;
+        PVirtualNode old = FSelected;
+        FSelected = Node;
+        InvalidateNode(old);
+        InvalidateNode(Node);
+    } else if (Node == FSelected) {
+        FSelected = nullptr;
+        InvalidateNode(Node);
+    }
+}
+
+void TVirtualStringTree::ClearSelection()
+{
+    if (FSelected)
+        SetSelected(FSelected, false);
+}
+
+void TVirtualStringTree::NodesChanged()
+{
+    if (FUpdateCount > 0)
+        return;
+    UpdateScrollRange();
+    viewport()->update();
+}
+
+void TVirtualStringTree::UpdateScrollRange()
+{
+    const int height = std::max(1, DefaultNodeHeight);
+    const qint64 total = qint64(FNodes.size()) * height;
+    const int page = viewport()->height();
+    const qint64 maximum = std::max<qint64>(0, total - page);
+    verticalScrollBar()->setRange(0, int(std::min<qint64>(maximum, INT_MAX)));
+    verticalScrollBar()->setPageStep(page);
+    verticalScrollBar()->setSingleStep(height);
+}
+
+QRect TVirtualStringTree::GetDisplayRect(PVirtualNode Node) const
+{
+    if (!Node || Node == FRoot)
+        return {};
+    const int height = std::max(1, DefaultNodeHeight);
+    const qint64 top = qint64(IndexOf(Node)) * height - verticalScrollBar()->value();
+    if (top > INT_MAX / 2 || top < INT_MIN / 2)
+        return {};
+    return QRect(0, int(top), viewport()->width(), height);
+}
+
+PVirtualNode TVirtualStringTree::GetNodeAt(int y) const
+{
+    if (y < 0)
+        return nullptr;
+    const int height = std::max(1, DefaultNodeHeight);
+    const qint64 row = (qint64(y) + verticalScrollBar()->value()) / height;
+    return row < qint64(FNodes.size()) ? FNodes[std::size_t(row)] : nullptr;
+}
+
+int TVirtualStringTree::ColumnAt(int x) const
+{
+    if (x < 0)
+        return -1;
+    if (Header.Columns.empty())
+        return x < viewport()->width() ? 0 : -1;
+    int left = 0;
+    for (std::size_t i = 0; i < Header.Columns.size(); ++i) {
+        left += Header.Columns[i].Width;
+        if (x < left)
+            return int(i);
+    }
+    return -1;
+}
+
+void TVirtualStringTree::ScrollIntoView(PVirtualNode Node)
+{
+    QRect r = GetDisplayRect(Node);
+    if (r.isNull())
+        return;
+    if (r.top() < 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + r.top());
+    else if (r.bottom() >= viewport()->height())
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + r.bottom() + 1 - viewport()->height());
+}
+
+void TVirtualStringTree::PaintRows(TCanvas& canvas, const QRect& area)
+{
+    canvas.Brush.Color = Color;
+    canvas.Brush.Style = bsSolid;
+    canvas.FillRect(TRect::FromQRect(area));
+    if (!Background.isNull())
+        canvas.Draw(BackgroundOffsetX, BackgroundOffsetY, Background);
+
+    const int height = std::max(1, DefaultNodeHeight);
+    PVirtualNode node = GetNodeAt(std::max(0, area.top()));
+    std::vector<TVirtualTreeColumn> columns = Header.Columns;
+    if (columns.empty())
+        columns.push_back({viewport()->width()});
+    canvas.Font = TFont::FromQFont(font(), clWindowText);
+    for (; node; node = GetNext(node)) {
+        QRect row = GetDisplayRect(node);
+        if (row.top() > area.bottom())
+            break;
+        int left = 0;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            TRect cell = Rect(left, row.top(), left + columns[c].Width, row.top() + height);
+            left = cell.Right;
+            canvas.Brush.Color = Selected(node) ? clHighlight : Color;
+            canvas.Brush.Style = Selected(node) ? bsSolid : bsClear;
+            if (Selected(node))
+                canvas.FillRect(cell);
+            TRect content = cell;
+            Raise(OnBeforeCellPaint, this, &canvas, node, int(c), cpmPaint, cell, content);
+            QString text;
+            Raise(OnGetText, this, node, int(c), ttNormal, text);
+            if (!text.isEmpty()) {
+                canvas.Brush.Style = bsClear;
+                TRect r = content;
+                r.Left += 4;
+                canvas.DrawText(text, r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+            }
+        }
+    }
+}
+
+void TVirtualStringTree::paintEvent(QPaintEvent* event)
+{
+    QImage image(viewport()->size(), QImage::Format_RGB32);
+    if (image.isNull())
+        return;
+    TCanvas canvas(&image);
+    PaintRows(canvas, event->rect());
+    QPainter painter(viewport());
+    painter.drawImage(event->rect(), image, event->rect());
+}
+
+void TVirtualStringTree::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollRange();
+    Raise(OnResize, this);
+}
+
+void TVirtualStringTree::mousePressEvent(QMouseEvent* event)
+{
+    // Full-row selection; a right click selects too.
+    PVirtualNode node = GetNodeAt(int(event->position().y()));
+    if (node && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)) {
+        SetFocusedNode(node);
+        SetSelected(node, true);
+    }
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void TVirtualStringTree::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        Raise(OnColumnDblClick, this, ColumnAt(int(event->position().x())), event->modifiers());
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+void TVirtualStringTree::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "platform/canvas.h"
+#include "platform/color.h"
+#include "platform/tobject.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+
+#include <cstddef>
+#include <new>
+#include <typeinfo>
+#include <vector>
+
+class TPopupMenu;
+
+// A node of the list control; only the control looks inside it.
+struct TVirtualNode;
+using PVirtualNode = TVirtualNode*;
+
+// The record every node carries: its size and how it is made (value-initialised)
+// and released. The control asks for it once, before it makes its first node.
+struct TNodeDataType
+{
+    std::size_t Size = 0;
+    std::size_t Align = alignof(std::max_align_t);
+    const std::type_info* Type = nullptr;
+    void (*Construct)(void* storage) = nullptr;
+    void (*Destroy)(void* storage) = nullptr;
+
+    template<typename T>
+    static TNodeDataType Of()
+    {
+        return {sizeof(T), alignof(T), &typeid(T),
+                [](void* storage) { ::new (storage) T(); },
+                [](void* storage) { static_cast<T*>(storage)->~T(); }};
+    }
+};
+
+enum TVTImageKind { ikNormal, ikSelected, ikState, ikOverlay };
+enum TVSTTextType { ttNormal, ttStatic };
+enum TVTCellPaintMode { cpmPaint, cpmGetContentMargin };
+enum THintMode { hmDefault, hmHint, hmHintAndDefault, hmTooltip };
+
+struct TVirtualTreeColumn
+{
+    int Width = 50;
+};
+
+struct TVTHeader
+{
+    std::vector<TVirtualTreeColumn> Columns;
+    int AutoSizeIndex = -1;
+    bool Visible = false;
+};
+
+// The queue's list control: a flat list of nodes under a hidden root, each
+// node carrying one record. Indexes among siblings and the node count are
+// O(1); only the rows in view are painted.
+class TVirtualStringTree : public QAbstractScrollArea, public TObject
+{
+public:
+    explicit TVirtualStringTree(QWidget* parent = nullptr);
+    // Raises OnFreeNode for every node still in the list.
+    ~TVirtualStringTree() override;
+
+    // Settings.
+    TVTHeader Header;
+    TColor Color = clWindow;
+    int DefaultNodeHeight = 18;
+    QImage Background;
+    int BackgroundOffsetX = 0;
+    int BackgroundOffsetY = 0;
+    THintMode HintMode = hmDefault;
+
+    // The record type may also be set directly, before the first node exists.
+    void SetNodeDataType(const TNodeDataType& type);
+    const TNodeDataType& NodeDataType() const { return FDataType; }
+
+    // Model.
+    PVirtualNode RootNode() const;
+    // Appends a node after the last one. The list is flat: Parent must be
+    // none or the hidden root.
+    PVirtualNode AddChild(PVirtualNode Parent);
+    // The node's record, or nullptr for no node, the hidden root, or a T
+    // that is not the record type.
+    template<typename T>
+    T* GetNodeData(PVirtualNode Node) const
+    {
+        return static_cast<T*>(NodeData(Node, typeid(T)));
+    }
+    void* NodeData(PVirtualNode Node, const std::type_info& type) const;
+    unsigned GetNodeLevel(PVirtualNode Node) const;
+
+    void BeginUpdate();
+    void EndUpdate();
+    int UpdateCount() const { return FUpdateCount; }
+    void InvalidateNode(PVirtualNode Node);
+
+    PVirtualNode GetFirst() const;
+    PVirtualNode GetNext(PVirtualNode Node) const;
+    PVirtualNode GetNextSibling(PVirtualNode Node) const { return GetNext(Node); }
+    PVirtualNode GetPrevious(PVirtualNode Node) const;
+    PVirtualNode GetLast() const;
+    // Position among the siblings, 0 for the first.
+    unsigned GetNodeIndex(PVirtualNode Node) const;
+    // The node at a position, or nullptr when there is none.
+    PVirtualNode GetNodeAtIndex(unsigned Index) const;
+    unsigned TotalCount() const { return static_cast<unsigned>(FNodes.size()); }
+    unsigned RootNodeCount() const { return TotalCount(); }
+
+    void DeleteNode(PVirtualNode Node);
+    void DeleteSelectedNodes();
+    void Clear();
+
+    // One selected node at a time.
+    PVirtualNode FocusedNode() const { return FFocused; }
+    void SetFocusedNode(PVirtualNode Node);
+    bool Selected(PVirtualNode Node) const { return Node && Node == FSelected; }
+    void SetSelected(PVirtualNode Node, bool Value);
+    PVirtualNode GetFirstSelected() const { return FSelected; }
+    unsigned SelectedCount() const { return FSelected ? 1 : 0; }
+    void ClearSelection();
+    void SetFocus() { setFocus(Qt::OtherFocusReason); }
+
+    // Geometry, in viewport coordinates.
+    QRect GetDisplayRect(PVirtualNode Node) const;
+    PVirtualNode GetNodeAt(int y) const;
+    int ColumnAt(int x) const;
+    void ScrollIntoView(PVirtualNode Node);
+
+    // Events; the first argument is always the control.
+    TNotifyEvent OnResize;
+    TEvent<TNodeDataType& /*NodeDataType*/> OnGetNodeDataSize;
+    TEvent<PVirtualNode> OnFreeNode;
+    TEvent<PVirtualNode, TVTImageKind, int /*Column*/, bool& /*Ghosted*/, int& /*ImageIndex*/> OnGetImageIndex;
+    TEvent<PVirtualNode, int /*Column*/, TVSTTextType, QString& /*CellText*/> OnGetText;
+    TEvent<PVirtualNode, int /*Column*/, QString& /*HintText*/> OnGetHint;
+    TEvent<PVirtualNode, int /*Column*/, const QPoint&, bool& /*AskParent*/, TPopupMenu*& /*PopupMenu*/> OnGetPopupMenu;
+    TEvent<int /*Column*/, Qt::KeyboardModifiers> OnColumnDblClick;
+    TEvent<TCanvas*, PVirtualNode, int /*Column*/, TVTCellPaintMode, TRect /*CellRect*/, TRect& /*ContentRect*/> OnBeforeCellPaint;
+
+    // Paints the rows that intersect the given viewport rectangle onto a canvas
+    // of the viewport's size.
+    void PaintRows(TCanvas& canvas, const QRect& area);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void EnsureDataType();
+    void FreeNode(PVirtualNode Node);
+    void Renumber() const;
+    unsigned IndexOf(PVirtualNode Node) const;
+    void NodesChanged();
+    void UpdateScrollRange();
+
+    TNodeDataType FDataType;
+    bool FDataTypeKnown = false;
+    std::vector<PVirtualNode> FNodes;
+    // Nodes from this position on may carry stale cached indexes.
+    mutable std::size_t FStaleFrom = 0;
+    PVirtualNode FRoot;
+    PVirtualNode FFocused = nullptr;
+    PVirtualNode FSelected = nullptr;
+    int FUpdateCount = 0;
+    bool FDeleting = false;
+};
