@@ -1,0 +1,937 @@
+#include "platform/SimpleXML.h"
+
+#include "platform/codepage.h"
+
+#include <QFile>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+EJclSimpleXMLError::EJclSimpleXMLError(const QString& what, int line, int column)
+    : Exception(QStringLiteral("Invalid XML document: %1 (line %2, column %3)").arg(what).arg(line).arg(column))
+    , FLine(line)
+    , FColumn(column)
+{
+}
+
+// ---------------------------------------------------------------------------
+// Nodes
+
+namespace {
+
+char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+bool SameTextAscii(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TJclSimpleXMLElems::~TJclSimpleXMLElems()
+{
+    Clear();
+}
+
+TJclSimpleXMLElem& TJclSimpleXMLElems::Item(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw EListError::OutOfBounds(index);
+    return *FItems[static_cast<size_t>(index)];
+}
+
+TJclSimpleXMLElem* TJclSimpleXMLElems::ItemNamed(std::string_view name) const
+{
+    for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) {
+        if ((*it)->IsElement() && SameTextAscii((*it)->Name(), name))
+            return it->get();
+    }
+    return nullptr;
+}
+
+TJclSimpleXMLElem& TJclSimpleXMLElems::Add(std::string name, std::string value)
+{
+    FItems.push_back(std::make_unique<TJclSimpleXMLElem>(std::move(name), std::move(value)));
+    return *FItems.back();
+}
+
+TJclSimpleXMLElem& TJclSimpleXMLElems::AddNode(TXmlNodeKind kind, std::string value, std::string name)
+{
+    FItems.push_back(std::make_unique<TJclSimpleXMLElem>(std::move(name), std::move(value), kind));
+    return *FItems.back();
+}
+
+void TJclSimpleXMLElems::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        throw EListError::OutOfBounds(index);
+    std::vector<std::unique_ptr<TJclSimpleXMLElem>> gone;
+    gone.push_back(std::move(FItems[static_cast<size_t>(index)]));
+    FItems.erase(FItems.begin() + index);
+    DestroyIteratively(gone);
+}
+
+void TJclSimpleXMLElems::Clear()
+{
+    DestroyIteratively(FItems);
+}
+
+// Frees a subtree without recursion, so that a deeply nested document cannot
+// overflow the stack when it goes: every node is emptied of its children
+// before it is destroyed.
+void TJclSimpleXMLElems::DestroyIteratively(std::vector<std::unique_ptr<TJclSimpleXMLElem>>& items)
+{
+    std::vector<std::unique_ptr<TJclSimpleXMLElem>> pending;
+    pending.swap(items);
+    while (!pending.empty()) {
+        std::unique_ptr<TJclSimpleXMLElem> node = std::move(pending.back());
+        pending.pop_back();
+        auto& children = node->FItems.FItems;
+        for (auto& child : children)
+            pending.push_back(std::move(child));
+        children.clear();
+    }
+}
+
+TJclSimpleXMLElem::TJclSimpleXMLElem(std::string name, std::string value, TXmlNodeKind kind)
+    : FName(std::move(name))
+    , FValue(std::move(value))
+    , FKind(kind)
+{
+}
+
+TJclSimpleXMLElem::~TJclSimpleXMLElem() = default;
+
+// ---------------------------------------------------------------------------
+// Reader
+
+namespace {
+
+bool IsBlank(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Bytes that may stand before the first "<": blanks, NUL and the bytes of
+// byte-order marks.
+bool IsLeadingByte(unsigned char c)
+{
+    return c == 0x00 || c == 0x09 || c == 0x0A || c == 0x0D || c == 0x20 || c == 0xEF || c == 0xBB || c == 0xBF
+        || c == 0xFE || c == 0xFF;
+}
+
+struct TNameTable
+{
+    std::array<bool, 256> name{};
+    TNameTable()
+    {
+        for (int c = 0; c < 256; ++c)
+            name[static_cast<size_t>(c)] = true;
+        for (unsigned char c : std::string_view(" \t\r\n/><=\"'"))
+            name[c] = false;
+    }
+};
+
+const TNameTable& NameTable()
+{
+    static const TNameTable table;
+    return table;
+}
+
+bool IsNameByte(unsigned char c)
+{
+    return NameTable().name[c];
+}
+
+bool StartsWith(const char* p, const char* end, std::string_view prefix)
+{
+    return static_cast<size_t>(end - p) >= prefix.size() && std::memcmp(p, prefix.data(), prefix.size()) == 0;
+}
+
+bool AllBlank(const char* s, const char* e)
+{
+    for (; s != e; ++s) {
+        if (!IsBlank(static_cast<unsigned char>(*s)))
+            return false;
+    }
+    return true;
+}
+
+// A name shown in a message; garbage can make names long.
+QString Shown(std::string_view bytes)
+{
+    constexpr size_t limit = 60;
+    if (bytes.size() > limit)
+        return AnsiToWide(std::string(bytes.substr(0, limit))) + QStringLiteral("...");
+    return AnsiToWide(std::string(bytes));
+}
+
+} // namespace
+
+class TXmlReader
+{
+public:
+    explicit TXmlReader(std::string_view text)
+        : FBegin(text.data())
+        , FP(text.data())
+        , FEnd(text.data() + text.size())
+    {
+    }
+
+    // Fills the given (fresh) prolog and root; returns whether a root element was found.
+    bool Read(TJclSimpleXMLProlog& prolog, TJclSimpleXMLElem& root);
+
+private:
+    struct TOpen
+    {
+        TJclSimpleXMLElem* Elem;
+        const char* Start;
+        const char* TextBegin = nullptr;
+        const char* TextEnd = nullptr;
+        bool Mixed = false;
+    };
+
+    [[noreturn]] void Fail(const char* at, const QString& what) const;
+    int LineOf(const char* at) const;
+    void SkipBlanks()
+    {
+        while (FP != FEnd && IsBlank(static_cast<unsigned char>(*FP)))
+            ++FP;
+    }
+    const char* ScanName(const char* q) const
+    {
+        while (q != FEnd && IsNameByte(static_cast<unsigned char>(*q)))
+            ++q;
+        return q;
+    }
+    // Returns the position of `terminator` at or after FP, or fails with `what` at `start`.
+    const char* Find(std::string_view terminator, const char* start, const char* what) const;
+
+    void ReadElements(TJclSimpleXMLElem& root);
+    bool ReadStartTag(TJclSimpleXMLElem& elem);
+    void ReadEndTag(const TOpen& open);
+    bool ReadMarkupChild(TOpen& open);
+    std::string ReadComment();
+    std::string ReadCData();
+    void ReadInstruction(std::string& target, std::string& data, const char*& dataStart);
+    std::string ReadDocType();
+    void ReadDeclaration(TJclSimpleXMLProlog& prolog, std::string_view data, const char* dataStart);
+    void AddText(TOpen& open, const char* s, const char* e);
+    void MarkMixed(TOpen& open);
+    std::string Decode(const char* s, const char* e) const;
+    unsigned char DecodeReference(const char*& q, const char* e) const;
+
+    const char* FBegin;
+    const char* FP;
+    const char* FEnd;
+};
+
+int TXmlReader::LineOf(const char* at) const
+{
+    int line = 1;
+    for (const char* q = FBegin; q < at; ++q) {
+        if (*q == '\n' || (*q == '\r' && (q + 1 == FEnd || q[1] != '\n')))
+            ++line;
+    }
+    return line;
+}
+
+void TXmlReader::Fail(const char* at, const QString& what) const
+{
+    int line = 1;
+    int column = 1;
+    for (const char* q = FBegin; q < at; ++q) {
+        if (*q == '\n' || (*q == '\r' && (q + 1 == FEnd || q[1] != '\n'))) {
+            ++line;
+            column = 1;
+        } else if (*q != '\r') {
+            ++column;
+        }
+    }
+    throw EJclSimpleXMLError(what, line, column);
+}
+
+const char* TXmlReader::Find(std::string_view terminator, const char* start, const char* what) const
+{
+    const std::string_view rest(FP, static_cast<size_t>(FEnd - FP));
+    const size_t at = rest.find(terminator);
+    if (at == std::string_view::npos)
+        Fail(start, QString::fromLatin1(what));
+    return FP + at;
+}
+
+bool TXmlReader::Read(TJclSimpleXMLProlog& prolog, TJclSimpleXMLElem& root)
+{
+    while (FP != FEnd && IsLeadingByte(static_cast<unsigned char>(*FP)))
+        ++FP;
+    if (FP == FEnd)
+        return false;
+    if (*FP != '<')
+        Fail(FP, QStringLiteral("text before the first tag"));
+
+    bool declared = false;
+    for (;;) {
+        SkipBlanks();
+        if (FP == FEnd)
+            break;
+        if (*FP != '<')
+            Fail(FP, QStringLiteral("text before the root element"));
+        if (StartsWith(FP, FEnd, "<?")) {
+            std::string target, data;
+            const char* dataStart = nullptr;
+            ReadInstruction(target, data, dataStart);
+            if (target == "xml") {
+                ReadDeclaration(prolog, data, dataStart);
+                declared = true;
+            } else {
+                prolog.Items().AddNode(TXmlNodeKind::ProcessingInstruction, std::move(data), std::move(target));
+            }
+        } else if (StartsWith(FP, FEnd, "<!--")) {
+            prolog.Items().AddNode(TXmlNodeKind::Comment, ReadComment());
+        } else if (StartsWith(FP, FEnd, "<!DOCTYPE")) {
+            prolog.Items().AddNode(TXmlNodeKind::DocType, ReadDocType());
+        } else if (StartsWith(FP, FEnd, "<!")) {
+            Fail(FP, QStringLiteral("unexpected markup before the root element"));
+        } else {
+            ReadElements(root);
+            break;
+        }
+    }
+    if (!declared) {
+        prolog.SetVersion("1.0");
+        prolog.SetEncoding("iso-8859-1");
+    }
+    const bool hasRoot = !root.Name().empty();
+
+    // After the root: blanks, NUL padding, comments and instructions only.
+    for (;;) {
+        while (FP != FEnd && (IsBlank(static_cast<unsigned char>(*FP)) || *FP == '\0'))
+            ++FP;
+        if (FP == FEnd)
+            break;
+        if (StartsWith(FP, FEnd, "<!--")) {
+            ReadComment();
+        } else if (StartsWith(FP, FEnd, "<?")) {
+            std::string target, data;
+            const char* dataStart = nullptr;
+            ReadInstruction(target, data, dataStart);
+        } else {
+            Fail(FP, QStringLiteral("content after the root element"));
+        }
+    }
+    return hasRoot;
+}
+
+void TXmlReader::ReadDeclaration(TJclSimpleXMLProlog& prolog, std::string_view data, const char* dataStart)
+{
+    bool hasEncoding = false;
+    size_t i = 0;
+    const auto failAt = [&](size_t at, const char* what) { Fail(dataStart + at, QString::fromLatin1(what)); };
+    for (;;) {
+        while (i < data.size() && IsBlank(static_cast<unsigned char>(data[i])))
+            ++i;
+        if (i == data.size())
+            break;
+        const size_t nameStart = i;
+        while (i < data.size() && IsNameByte(static_cast<unsigned char>(data[i])))
+            ++i;
+        if (i == nameStart)
+            failAt(i, "attribute name expected in the XML declaration");
+        const std::string_view name = data.substr(nameStart, i - nameStart);
+        while (i < data.size() && IsBlank(static_cast<unsigned char>(data[i])))
+            ++i;
+        if (i == data.size() || data[i] != '=')
+            failAt(i, "'=' expected in the XML declaration");
+        ++i;
+        while (i < data.size() && IsBlank(static_cast<unsigned char>(data[i])))
+            ++i;
+        if (i == data.size() || (data[i] != '"' && data[i] != '\''))
+            failAt(i, "quoted value expected in the XML declaration");
+        const size_t close = data.find(data[i], i + 1);
+        if (close == std::string_view::npos)
+            failAt(i, "value not closed in the XML declaration");
+        std::string value(data.substr(i + 1, close - i - 1));
+        i = close + 1;
+        if (name == "version") {
+            prolog.SetVersion(std::move(value));
+        } else if (name == "encoding") {
+            prolog.SetEncoding(std::move(value));
+            hasEncoding = true;
+        }
+    }
+    if (!hasEncoding)
+        prolog.SetEncoding({});
+}
+
+void TXmlReader::ReadInstruction(std::string& target, std::string& data, const char*& dataStart)
+{
+    const char* start = FP;
+    const char* nameEnd = ScanName(FP + 2);
+    if (nameEnd == FP + 2)
+        Fail(FP + 2, QStringLiteral("processing instruction without a target name"));
+    target.assign(FP + 2, nameEnd);
+    FP = nameEnd;
+    SkipBlanks();
+    const char* close = Find("?>", start, "processing instruction not closed");
+    dataStart = FP;
+    data.assign(FP, close);
+    FP = close + 2;
+}
+
+std::string TXmlReader::ReadComment()
+{
+    const char* start = FP;
+    FP += 4;
+    const char* close = Find("-->", start, "comment not closed");
+    std::string text(FP, close);
+    FP = close + 3;
+    return text;
+}
+
+std::string TXmlReader::ReadCData()
+{
+    const char* start = FP;
+    FP += 9;
+    const char* close = Find("]]>", start, "CDATA section not closed");
+    std::string text(FP, close);
+    FP = close + 3;
+    return text;
+}
+
+// The document type is kept as written and never interpreted: entity
+// declarations in its internal subset are not expanded.
+std::string TXmlReader::ReadDocType()
+{
+    const char* start = FP;
+    const char* q = FP + 9;
+    int depth = 0;
+    while (q != FEnd) {
+        const char c = *q;
+        if (c == '"' || c == '\'') {
+            const void* close = std::memchr(q + 1, c, static_cast<size_t>(FEnd - q - 1));
+            if (!close)
+                break;
+            q = static_cast<const char*>(close) + 1;
+        } else if (depth > 0 && StartsWith(q, FEnd, "<!--")) {
+            FP = q;
+            const char* close = Find("-->", start, "document type declaration not closed");
+            q = close + 3;
+        } else if (depth > 0 && StartsWith(q, FEnd, "<?")) {
+            FP = q;
+            const char* close = Find("?>", start, "document type declaration not closed");
+            q = close + 2;
+        } else if (c == '[') {
+            ++depth;
+            ++q;
+        } else if (c == ']') {
+            if (depth > 0)
+                --depth;
+            ++q;
+        } else if (c == '>' && depth == 0) {
+            std::string text(start + 9, q);
+            FP = q + 1;
+            return text;
+        } else {
+            ++q;
+        }
+    }
+    Fail(start, QStringLiteral("document type declaration not closed"));
+}
+
+// Reads the root element and everything in it. Open elements are kept on a
+// stack of our own, so the depth of nesting is bounded by memory only.
+void TXmlReader::ReadElements(TJclSimpleXMLElem& root)
+{
+    std::vector<TOpen> open;
+    const char* rootStart = FP;
+    if (!ReadStartTag(root))
+        open.push_back(TOpen{&root, rootStart});
+    while (!open.empty()) {
+        TOpen& top = open.back();
+        const char* s = FP;
+        const void* lt = std::memchr(FP, '<', static_cast<size_t>(FEnd - FP));
+        FP = lt ? static_cast<const char*>(lt) : FEnd;
+        if (FP != s)
+            AddText(top, s, FP);
+        if (FP == FEnd)
+            Fail(FEnd, QStringLiteral("unexpected end of the document: element <%1> of line %2 is not closed")
+                           .arg(Shown(top.Elem->Name()))
+                           .arg(LineOf(top.Start)));
+        if (FP + 1 != FEnd && FP[1] == '/') {
+            ReadEndTag(top);
+            if (!top.Mixed && top.TextBegin)
+                top.Elem->SetValue(Decode(top.TextBegin, top.TextEnd));
+            open.pop_back();
+        } else if (!ReadMarkupChild(top)) {
+            MarkMixed(top);
+            const char* start = FP;
+            auto& items = top.Elem->Items().FItems;
+            items.push_back(std::make_unique<TJclSimpleXMLElem>());
+            TJclSimpleXMLElem& child = *items.back();
+            if (!ReadStartTag(child))
+                open.push_back(TOpen{&child, start}); // `top` is not used after this
+        }
+    }
+}
+
+// Comments, CDATA sections and instructions inside an element become child
+// nodes. Returns false when FP is at a start tag instead.
+bool TXmlReader::ReadMarkupChild(TOpen& open)
+{
+    if (StartsWith(FP, FEnd, "<!--")) {
+        MarkMixed(open);
+        open.Elem->Items().AddNode(TXmlNodeKind::Comment, ReadComment());
+    } else if (StartsWith(FP, FEnd, "<![CDATA[")) {
+        MarkMixed(open);
+        open.Elem->Items().AddNode(TXmlNodeKind::CData, ReadCData());
+    } else if (StartsWith(FP, FEnd, "<?")) {
+        MarkMixed(open);
+        std::string target, data;
+        const char* dataStart = nullptr;
+        ReadInstruction(target, data, dataStart);
+        open.Elem->Items().AddNode(TXmlNodeKind::ProcessingInstruction, std::move(data), std::move(target));
+    } else if (StartsWith(FP, FEnd, "<!")) {
+        Fail(FP, QStringLiteral("unexpected markup inside element <%1>").arg(Shown(open.Elem->Name())));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Reads "<name attributes...>" or "<name .../>" with FP at "<"; returns
+// whether the tag was an empty-element tag. Attributes are checked and dropped.
+bool TXmlReader::ReadStartTag(TJclSimpleXMLElem& elem)
+{
+    const char* q = ScanName(FP + 1);
+    if (q == FP + 1)
+        Fail(FP + 1, QStringLiteral("element name expected after '<'"));
+    elem.FName.assign(FP + 1, q);
+    for (;;) {
+        while (q != FEnd && IsBlank(static_cast<unsigned char>(*q)))
+            ++q;
+        if (q == FEnd)
+            Fail(q, QStringLiteral("unexpected end of the document inside tag <%1>").arg(Shown(elem.FName)));
+        if (*q == '>') {
+            FP = q + 1;
+            return false;
+        }
+        if (*q == '/') {
+            if (q + 1 != FEnd && q[1] == '>') {
+                FP = q + 2;
+                return true;
+            }
+            Fail(q, QStringLiteral("'>' expected after '/' in tag <%1>").arg(Shown(elem.FName)));
+        }
+        const char* nameStart = q;
+        q = ScanName(q);
+        if (q == nameStart)
+            Fail(q, QStringLiteral("attribute name expected in tag <%1>").arg(Shown(elem.FName)));
+        while (q != FEnd && IsBlank(static_cast<unsigned char>(*q)))
+            ++q;
+        if (q == FEnd || *q != '=')
+            Fail(q, QStringLiteral("'=' expected after attribute %1").arg(Shown({nameStart, static_cast<size_t>(q - nameStart)})));
+        ++q;
+        while (q != FEnd && IsBlank(static_cast<unsigned char>(*q)))
+            ++q;
+        if (q == FEnd || (*q != '"' && *q != '\''))
+            Fail(q, QStringLiteral("quoted value expected for an attribute of tag <%1>").arg(Shown(elem.FName)));
+        const void* close = std::memchr(q + 1, *q, static_cast<size_t>(FEnd - q - 1));
+        if (!close)
+            Fail(q, QStringLiteral("attribute value not closed in tag <%1>").arg(Shown(elem.FName)));
+        q = static_cast<const char*>(close) + 1;
+    }
+}
+
+void TXmlReader::ReadEndTag(const TOpen& open)
+{
+    const char* start = FP;
+    const char* q = ScanName(FP + 2);
+    const std::string_view name(FP + 2, static_cast<size_t>(q - FP - 2));
+    if (name != open.Elem->Name())
+        Fail(start, QStringLiteral("end tag </%1> does not match start tag <%2> of line %3")
+                        .arg(Shown(name), Shown(open.Elem->Name()))
+                        .arg(LineOf(open.Start)));
+    while (q != FEnd && IsBlank(static_cast<unsigned char>(*q)))
+        ++q;
+    if (q == FEnd || *q != '>')
+        Fail(q, QStringLiteral("'>' expected to close end tag </%1>").arg(Shown(name)));
+    FP = q + 1;
+}
+
+// Content that is one run of character data becomes the element's value;
+// once other nodes appear, each run that is not blank becomes a text node.
+void TXmlReader::AddText(TOpen& open, const char* s, const char* e)
+{
+    if (open.Mixed) {
+        if (!AllBlank(s, e))
+            open.Elem->Items().AddNode(TXmlNodeKind::Text, Decode(s, e));
+    } else {
+        open.TextBegin = s;
+        open.TextEnd = e;
+    }
+}
+
+void TXmlReader::MarkMixed(TOpen& open)
+{
+    if (open.Mixed)
+        return;
+    open.Mixed = true;
+    if (open.TextBegin && !AllBlank(open.TextBegin, open.TextEnd))
+        open.Elem->Items().AddNode(TXmlNodeKind::Text, Decode(open.TextBegin, open.TextEnd));
+}
+
+std::string TXmlReader::Decode(const char* s, const char* e) const
+{
+    const void* amp = std::memchr(s, '&', static_cast<size_t>(e - s));
+    if (!amp)
+        return std::string(s, e);
+    std::string out;
+    out.reserve(static_cast<size_t>(e - s));
+    const char* q = s;
+    while (q != e) {
+        const char* next = static_cast<const char*>(std::memchr(q, '&', static_cast<size_t>(e - q)));
+        if (!next) {
+            out.append(q, e);
+            break;
+        }
+        out.append(q, next);
+        q = next;
+        out.push_back(static_cast<char>(DecodeReference(q, e)));
+    }
+    return out;
+}
+
+// Decodes the reference at q ("&...;") to one byte and moves q past it.
+unsigned char TXmlReader::DecodeReference(const char*& q, const char* e) const
+{
+    const char* amp = q;
+    const char* p = q + 1;
+    if (p != e && *p == '#') {
+        ++p;
+        int base = 10;
+        if (p != e && (*p == 'x' || *p == 'X')) {
+            base = 16;
+            ++p;
+        }
+        const char* digits = p;
+        unsigned value = 0;
+        for (; p != e && *p != ';'; ++p) {
+            const char c = AsciiLower(*p);
+            unsigned digit;
+            if (c >= '0' && c <= '9')
+                digit = static_cast<unsigned>(c - '0');
+            else if (base == 16 && c >= 'a' && c <= 'f')
+                digit = static_cast<unsigned>(c - 'a' + 10);
+            else
+                Fail(p, QStringLiteral("invalid character reference"));
+            value = value * static_cast<unsigned>(base) + digit;
+            if (value > 0xFFFF)
+                value = 0xFFFF; // stays out of range without overflowing
+        }
+        if (p == e)
+            Fail(amp, QStringLiteral("character reference without ';'"));
+        if (p == digits)
+            Fail(amp, QStringLiteral("character reference without digits"));
+        if (value == 0 || value > 255)
+            Fail(amp, QStringLiteral("character reference %1 is outside 1 to 255")
+                          .arg(QString::fromLatin1(amp, static_cast<qsizetype>(p - amp + 1))));
+        q = p + 1;
+        return static_cast<unsigned char>(value);
+    }
+    static constexpr std::pair<std::string_view, char> entities[] = {
+        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"apos", '\''}, {"quot", '"'},
+    };
+    const char* nameStart = p;
+    while (p != e && *p != ';' && p - nameStart < 8)
+        ++p;
+    if (p != e && *p == ';') {
+        const std::string_view name(nameStart, static_cast<size_t>(p - nameStart));
+        for (const auto& [entity, byte] : entities) {
+            if (SameTextAscii(name, entity)) {
+                q = p + 1;
+                return static_cast<unsigned char>(byte);
+            }
+        }
+        Fail(amp, QStringLiteral("unknown entity &%1;").arg(Shown(name)));
+    }
+    Fail(amp, QStringLiteral("'&' that does not start a reference (write &amp;)"));
+}
+
+// ---------------------------------------------------------------------------
+// Writer
+
+namespace {
+
+struct TEscapeTable
+{
+    std::array<std::string_view, 256> with{};
+    char hex[128][7]{};
+    TEscapeTable()
+    {
+        with['"'] = "&quot;";
+        with['&'] = "&amp;";
+        with['\''] = "&apos;";
+        with['<'] = "&lt;";
+        with['>'] = "&gt;";
+        static const char digits[] = "0123456789ABCDEF";
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            char* s = hex[b - 0x80];
+            s[0] = '&';
+            s[1] = '#';
+            s[2] = 'x';
+            s[3] = digits[b >> 4];
+            s[4] = digits[b & 15];
+            s[5] = ';';
+            with[static_cast<size_t>(b)] = std::string_view(s, 6);
+        }
+    }
+};
+
+const TEscapeTable& EscapeTable()
+{
+    static const TEscapeTable table;
+    return table;
+}
+
+void AppendEscaped(std::string& out, std::string_view text)
+{
+    const auto& with = EscapeTable().with;
+    size_t plain = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const std::string_view replacement = with[static_cast<unsigned char>(text[i])];
+        if (!replacement.empty()) {
+            out.append(text.data() + plain, i - plain);
+            out.append(replacement);
+            plain = i + 1;
+        }
+    }
+    out.append(text.data() + plain, text.size() - plain);
+}
+
+void AppendIndent(std::string& out, int depth)
+{
+    out.append(static_cast<size_t>(depth) * 2, ' ');
+}
+
+// A node that takes one line: every non-element node and every element
+// without children.
+void AppendLeaf(std::string& out, const TJclSimpleXMLElem& node, int depth)
+{
+    AppendIndent(out, depth);
+    switch (node.Kind()) {
+    case TXmlNodeKind::Element:
+        out += '<';
+        AppendEscaped(out, node.Name());
+        if (node.Value().empty()) {
+            out += "/>";
+        } else {
+            out += '>';
+            AppendEscaped(out, node.Value());
+            out += "</";
+            AppendEscaped(out, node.Name());
+            out += '>';
+        }
+        break;
+    case TXmlNodeKind::Text:
+        AppendEscaped(out, node.Value());
+        break;
+    case TXmlNodeKind::CData:
+        out += "<![CDATA[";
+        out += node.Value();
+        out += "]]>";
+        break;
+    case TXmlNodeKind::Comment:
+        out += "<!--";
+        out += node.Value();
+        out += "-->";
+        break;
+    case TXmlNodeKind::ProcessingInstruction:
+        out += "<?";
+        out += node.Name();
+        if (!node.Value().empty()) {
+            out += ' ';
+            out += node.Value();
+        }
+        out += "?>";
+        break;
+    case TXmlNodeKind::DocType:
+        out += "<!DOCTYPE";
+        out += node.Value();
+        out += '>';
+        break;
+    }
+    out += "\r\n";
+}
+
+void AppendTag(std::string& out, const TJclSimpleXMLElem& elem, int depth, bool closing)
+{
+    AppendIndent(out, depth);
+    out += closing ? "</" : "<";
+    AppendEscaped(out, elem.Name());
+    out += ">\r\n";
+}
+
+// Writes a subtree without recursion, for the same reason the reader has none.
+void AppendTree(std::string& out, const TJclSimpleXMLElem& root)
+{
+    if (!root.IsElement() || root.Items().Count() == 0) {
+        AppendLeaf(out, root, 0);
+        return;
+    }
+    struct TFrame
+    {
+        const TJclSimpleXMLElem* Elem;
+        int Next;
+        int Depth;
+    };
+    std::vector<TFrame> stack;
+    AppendTag(out, root, 0, false);
+    stack.push_back({&root, 0, 0});
+    while (!stack.empty()) {
+        TFrame& top = stack.back();
+        if (top.Next == top.Elem->Items().Count()) {
+            AppendTag(out, *top.Elem, top.Depth, true);
+            stack.pop_back();
+            continue;
+        }
+        const TJclSimpleXMLElem& child = top.Elem->Items().Item(top.Next++);
+        const int depth = top.Depth + 1;
+        if (child.IsElement() && child.Items().Count() > 0) {
+            AppendTag(out, child, depth, false);
+            stack.push_back({&child, 0, depth}); // `top` is not used after this
+        } else {
+            AppendLeaf(out, child, depth);
+        }
+    }
+}
+
+void CheckNames(const TJclSimpleXMLElem& root)
+{
+    std::vector<const TJclSimpleXMLElem*> pending{&root};
+    while (!pending.empty()) {
+        const TJclSimpleXMLElem* node = pending.back();
+        pending.pop_back();
+        if (node->IsElement() && node->Name().empty())
+            throw Exception(QStringLiteral("An XML element without a name cannot be written"));
+        for (const auto& child : node->Items())
+            pending.push_back(child.get());
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Document
+
+TJclSimpleXML::TJclSimpleXML()
+    : FProlog(std::make_unique<TJclSimpleXMLProlog>())
+    , FRoot(std::make_unique<TJclSimpleXMLElem>())
+{
+}
+
+TJclSimpleXML::~TJclSimpleXML() = default;
+
+void TJclSimpleXML::LoadFromString(std::string_view bytes)
+{
+    auto prolog = std::make_unique<TJclSimpleXMLProlog>();
+    auto root = std::make_unique<TJclSimpleXMLElem>();
+    TXmlReader reader(bytes);
+    if (!reader.Read(*prolog, *root))
+        root->SetName(FRoot->Name());
+    FProlog = std::move(prolog);
+    FRoot = std::move(root);
+}
+
+void TJclSimpleXML::LoadFromFile(const QString& fileName)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw EFOpenError(fileName, SysErrorMessage(errno));
+    std::string bytes;
+    struct stat info{};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0)
+        bytes.reserve(static_cast<size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int code = errno;
+            ::close(fd);
+            throw EFOpenError(fileName, SysErrorMessage(code));
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    LoadFromString(bytes);
+}
+
+std::string TJclSimpleXML::SaveToString() const
+{
+    std::string out;
+    out += "<?xml version=\"";
+    AppendEscaped(out, FProlog->Version());
+    out += '"';
+    if (!FProlog->Encoding().empty()) {
+        out += " encoding=\"";
+        AppendEscaped(out, FProlog->Encoding());
+        out += '"';
+    }
+    out += "?>\r\n";
+    for (const auto& entry : FProlog->Items())
+        AppendLeaf(out, *entry, 0);
+    // A nameless root without children is a document without root element,
+    // as a file without one reads.
+    if (!FRoot->Name().empty() || FRoot->Items().Count() > 0) {
+        CheckNames(*FRoot);
+        AppendTree(out, *FRoot);
+    }
+    return out;
+}
+
+void TJclSimpleXML::SaveToFile(const QString& fileName) const
+{
+    const std::string bytes = SaveToString();
+    const QByteArray path = QFile::encodeName(fileName);
+    const bool existed = ::access(path.constData(), F_OK) == 0;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int code = errno;
+        if (existed)
+            throw EFOpenError(fileName, SysErrorMessage(code));
+        throw EFCreateError(fileName, SysErrorMessage(code));
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int code = errno;
+            ::close(fd);
+            throw EOSError(code);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0)
+        throw EOSError(errno);
+}

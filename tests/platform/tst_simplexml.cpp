@@ -1,0 +1,424 @@
+#include "platform/SimpleXML.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string Bytes(const char* text)
+{
+    return std::string(text);
+}
+
+// A literal with its NUL bytes.
+template<size_t N>
+QByteArray Raw(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
+// A compact picture of a node tree: name="value"[children], other kinds as
+// #text="…", #comment="…", #cdata="…", #pi.
+void DumpNode(std::ostringstream& out, const TJclSimpleXMLElem& node)
+{
+    switch (node.Kind()) {
+    case TXmlNodeKind::Element:
+        out << node.Name();
+        if (!node.Value().empty())
+            out << "=\"" << node.Value() << '"';
+        break;
+    case TXmlNodeKind::Text:
+        out << "#text=\"" << node.Value() << '"';
+        break;
+    case TXmlNodeKind::CData:
+        out << "#cdata=\"" << node.Value() << '"';
+        break;
+    case TXmlNodeKind::Comment:
+        out << "#comment=\"" << node.Value() << '"';
+        break;
+    case TXmlNodeKind::ProcessingInstruction:
+        out << "#pi";
+        break;
+    case TXmlNodeKind::DocType:
+        out << "#doctype";
+        break;
+    }
+    if (node.Items().Count() > 0) {
+        out << '[';
+        bool first = true;
+        for (const auto& child : node.Items()) {
+            if (!first)
+                out << ',';
+            first = false;
+            DumpNode(out, *child);
+        }
+        out << ']';
+    }
+}
+
+QByteArray Dump(const TJclSimpleXML& doc)
+{
+    std::ostringstream out;
+    DumpNode(out, doc.Root());
+    return QByteArray::fromStdString(out.str());
+}
+
+std::string Item(const char* fileName, const char* format, const char* path)
+{
+    return std::string("  <item>\r\n    <filename>") + fileName + "</filename>\r\n    <format>" + format
+        + "</format>\r\n    " + path + "\r\n  </item>\r\n";
+}
+
+const char* const Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+
+void AddListItem(TJclSimpleXMLElem& root, std::string fileName, std::string format, std::string path)
+{
+    TJclSimpleXMLElem& item = root.Items().Add("item");
+    item.Items().Add("filename", std::move(fileName));
+    item.Items().Add("format", std::move(format));
+    item.Items().Add("path", std::move(path));
+}
+
+} // namespace
+
+class TestSimpleXML : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void writesTheListFormatExactly()
+    {
+        TJclSimpleXML doc;
+        doc.Prolog().SetEncoding("UTF-8");
+        doc.Root().SetName("list");
+        QCOMPARE(QByteArray::fromStdString(doc.SaveToString()), QByteArray(Declaration) + "<list/>\r\n");
+
+        AddListItem(doc.Root(), "C:\\Videos\\\xDC" "bung & Test.avi", "2", "");
+        AddListItem(doc.Root(), "", "-1", "/out/it's \"<here>\"/");
+        const std::string expected = std::string(Declaration) + "<list>\r\n"
+            + Item("C:\\Videos\\&#xDC;bung &amp; Test.avi", "2", "<path/>")
+            + "  <item>\r\n    <filename/>\r\n    <format>-1</format>\r\n"
+              "    <path>/out/it&apos;s &quot;&lt;here&gt;&quot;/</path>\r\n  </item>\r\n"
+            + "</list>\r\n";
+        QCOMPARE(QByteArray::fromStdString(doc.SaveToString()), QByteArray::fromStdString(expected));
+    }
+
+    void escapesEveryHighByteAndKeepsOthers()
+    {
+        TJclSimpleXML doc;
+        doc.Root().SetName("r");
+        std::string all;
+        for (int b = 1; b < 256; ++b)
+            all += static_cast<char>(b);
+        doc.Root().Items().Add("v", all);
+        const std::string out = doc.SaveToString();
+        const size_t start = out.find("<v>") + 3;
+        const std::string written = out.substr(start, out.find("</v>") - start);
+        std::string expected;
+        for (int b = 1; b < 256; ++b) {
+            switch (b) {
+            case '"': expected += "&quot;"; break;
+            case '&': expected += "&amp;"; break;
+            case '\'': expected += "&apos;"; break;
+            case '<': expected += "&lt;"; break;
+            case '>': expected += "&gt;"; break;
+            default:
+                if (b >= 0x80)
+                    expected += QStringLiteral("&#x%1;").arg(QString::number(b, 16).toUpper()).toStdString();
+                else
+                    expected += static_cast<char>(b);
+            }
+        }
+        QCOMPARE(QByteArray::fromStdString(written), QByteArray::fromStdString(expected));
+        for (unsigned char c : out)
+            QVERIFY(c < 0x80);
+    }
+
+    void writesPrologAndOtherNodes()
+    {
+        TJclSimpleXML doc;
+        doc.LoadFromString("<?xml version='1.1'?><!-- made by hand --><!DOCTYPE list [<!ENTITY x 'y'>]>"
+                           "<list a='1'><!--c--><item><![CDATA[<raw>]]></item>text</list>");
+        QCOMPARE(doc.Prolog().Version(), Bytes("1.1"));
+        QCOMPARE(doc.Prolog().Encoding(), Bytes(""));
+        QCOMPARE(QByteArray::fromStdString(doc.SaveToString()),
+                 QByteArray("<?xml version=\"1.1\"?>\r\n<!-- made by hand -->\r\n<!DOCTYPE list [<!ENTITY x 'y'>]>\r\n"
+                            "<list>\r\n  <!--c-->\r\n  <item>\r\n    <![CDATA[<raw>]]>\r\n  </item>\r\n  text\r\n</list>\r\n"));
+    }
+
+    void reads_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QByteArray>("tree");
+
+        QTest::newRow("written list") << QByteArray(Declaration) + "<list>\r\n" + Item("a.avi", "2", "<path/>").c_str() + "</list>\r\n"
+                                      << QByteArray("list[item[filename=\"a.avi\",format=\"2\",path]]");
+        QTest::newRow("byte-order mark and leading bytes") << Raw("\xEF\xBB\xBF\r\n\t \0\xFE\xFF<r/>") << QByteArray("r");
+        QTest::newRow("empty document") << QByteArray() << QByteArray("");
+        QTest::newRow("only leading bytes") << QByteArray("\xEF\xBB\xBF \r\n") << QByteArray("");
+        QTest::newRow("declaration without root") << QByteArray("<?xml version=\"1.0\"?>\r\n<!-- nothing -->\r\n") << QByteArray("");
+        QTest::newRow("prolog entries are skipped")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<?xml-stylesheet href=\"a.xsl\"?>\n"
+                          "<!-- note -->\n<!DOCTYPE list SYSTEM \"x.dtd\" [ <!ENTITY e \"]>\"> <!-- ]> --> ]>\n<list/>")
+            << QByteArray("list");
+        QTest::newRow("any root name, attributes ignored")
+            << QByteArray("<Catalogue version=\"2\" x='a>b'><p id=\"1\"><format lang='en'>X</format></p></Catalogue>")
+            << QByteArray("Catalogue[p[format=\"X\"]]");
+        QTest::newRow("tag with blanks") << QByteArray("<r\r\n  a = \"1\"\t/>") << QByteArray("r");
+        QTest::newRow("end tag with blanks") << QByteArray("<r><a>x</a \r\n></r >") << QByteArray("r[a=\"x\"]");
+        QTest::newRow("entities in any letter case")
+            << QByteArray("<r><v>&amp;&LT;&Gt;&aPos;&QUOT;</v></r>") << QByteArray("r[v=\"&<>'\"\"]");
+        QTest::newRow("numeric references")
+            << QByteArray("<r><v>&#65;&#x42;&#X43;&#xe9;&#233;&#0065;</v></r>") << QByteArray("r[v=\"ABC\xE9\xE9" "A\"]");
+        QTest::newRow("white space is kept") << QByteArray("<r><v>\r\n  a b \r\n</v></r>") << QByteArray("r[v=\"\r\n  a b \r\n\"]");
+        QTest::newRow("blank value is kept") << QByteArray("<r><v>  </v></r>") << QByteArray("r[v=\"  \"]");
+        QTest::newRow("high bytes taken as they are") << QByteArray("<r><v>\xC3\xA9</v></r>") << QByteArray("r[v=\"\xC3\xA9\"]");
+        QTest::newRow("empty forms") << QByteArray("<r><a/><b></b><c /></r>") << QByteArray("r[a,b,c]");
+        QTest::newRow("child elements give no value") << QByteArray("<r><v><x>1</x></v></r>") << QByteArray("r[v[x=\"1\"]]");
+        QTest::newRow("comment between profiles counts")
+            << QByteArray("<r>\n <p/>\n <!-- gap -->\n <p/>\n</r>") << QByteArray("r[p,#comment=\" gap \",p]");
+        QTest::newRow("cdata and text in the root count")
+            << QByteArray("<r><p/><![CDATA[a<b]]>loose &amp; text<p/></r>") << QByteArray("r[p,#cdata=\"a<b\",#text=\"loose & text\",p]");
+        QTest::newRow("text before a child counts") << QByteArray("<r>lead<p/></r>") << QByteArray("r[#text=\"lead\",p]");
+        QTest::newRow("comment inside a value empties it")
+            << QByteArray("<r><v>a<!--c-->b</v></r>") << QByteArray("r[v[#text=\"a\",#comment=\"c\",#text=\"b\"]]");
+        QTest::newRow("content after the root may be comments")
+            << Raw("<r/>\r\n<!-- end -->\r\n<?pi x?>\r\n\0\0") << QByteArray("r");
+        QTest::newRow("greater-than in text") << QByteArray("<r><v>a > b ]]> c</v></r>") << QByteArray("r[v=\"a > b ]]> c\"]");
+    }
+
+    void reads()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(QByteArray, tree);
+        TJclSimpleXML doc;
+        doc.LoadFromString(document.toStdString());
+        QCOMPARE(Dump(doc), tree);
+    }
+
+    void readsTheDeclaration()
+    {
+        TJclSimpleXML doc;
+        doc.LoadFromString("<r/>");
+        QCOMPARE(doc.Prolog().Version(), Bytes("1.0"));
+        QCOMPARE(doc.Prolog().Encoding(), Bytes("iso-8859-1"));
+        doc.LoadFromString("<?xml version=\"1.0\" encoding='UTF-8' standalone=\"yes\"?><r/>");
+        QCOMPARE(doc.Prolog().Encoding(), Bytes("UTF-8"));
+        QCOMPARE(doc.Prolog().Items().Count(), 0);
+    }
+
+    void rejects_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("what");
+
+        QTest::newRow("text before the first tag") << QByteArray("  abc<r/>") << 1 << 3 << "text before the first tag";
+        QTest::newRow("text before the root") << QByteArray("<?xml version='1.0'?>\r\nx<r/>") << 2 << 1 << "text before the root element";
+        QTest::newRow("mismatched end tag") << QByteArray("<r>\r\n  <a>\r\n  </b>\r\n</r>") << 3 << 3
+                                            << "end tag </b> does not match start tag <a> of line 2";
+        QTest::newRow("end tag in other case") << QByteArray("<r></R>") << 1 << 4 << "does not match";
+        QTest::newRow("missing end tag") << QByteArray("<r>\n<a>x</a>\n") << 3 << 1 << "element <r> of line 1 is not closed";
+        QTest::newRow("truncated tag") << QByteArray("<r><a b=\"1\"") << 1 << 12 << "inside tag <a>";
+        QTest::newRow("truncated attribute") << QByteArray("<r><a b=\"1></a></r>") << 1 << 9 << "attribute value not closed";
+        QTest::newRow("attribute without value") << QByteArray("<r a></r>") << 1 << 5 << "'=' expected";
+        QTest::newRow("no element name") << QByteArray("<r>< a/></r>") << 1 << 5 << "element name expected";
+        QTest::newRow("second root") << QByteArray("<r/><s/>") << 1 << 5 << "content after the root element";
+        QTest::newRow("text after the root") << QByteArray("<r/>x") << 1 << 5 << "content after the root element";
+        QTest::newRow("unknown entity") << QByteArray("<r><v>&e;</v></r>") << 1 << 7 << "unknown entity &e;";
+        QTest::newRow("doctype entity is not expanded")
+            << QByteArray("<!DOCTYPE r [<!ENTITY e \"boom\">]>\n<r>&e;</r>") << 2 << 4 << "unknown entity &e;";
+        QTest::newRow("bare ampersand") << QByteArray("<r>a & b</r>") << 1 << 6 << "does not start a reference";
+        QTest::newRow("reference without semicolon") << QByteArray("<r>&amp</r>") << 1 << 4 << "does not start a reference";
+        QTest::newRow("reference zero") << QByteArray("<r>&#0;</r>") << 1 << 4 << "&#0; is outside 1 to 255";
+        QTest::newRow("reference above 255") << QByteArray("<r>&#x100;</r>") << 1 << 4 << "outside 1 to 255";
+        QTest::newRow("huge reference") << QByteArray("<r>&#99999999999999999999;</r>") << 1 << 4 << "outside 1 to 255";
+        QTest::newRow("reference not a number") << QByteArray("<r>&#1a;</r>") << 1 << 7 << "invalid character reference";
+        QTest::newRow("reference without digits") << QByteArray("<r>&#x;</r>") << 1 << 4 << "without digits";
+        QTest::newRow("comment not closed") << QByteArray("<r><!-- x</r>") << 1 << 4 << "comment not closed";
+        QTest::newRow("cdata not closed") << QByteArray("<r><![CDATA[x</r>") << 1 << 4 << "CDATA section not closed";
+        QTest::newRow("doctype not closed") << QByteArray("<!DOCTYPE r [ <r/>") << 1 << 1 << "document type declaration not closed";
+        QTest::newRow("unknown markup") << QByteArray("<r><!ELEMENT x></r>") << 1 << 4 << "unexpected markup";
+        QTest::newRow("bad declaration") << QByteArray("<?xml version?><r/>") << 1 << 14 << "'=' expected";
+        QTest::newRow("lone CR counts as a line break") << QByteArray("<r>\r\r</x>") << 3 << 1 << "does not match";
+        QTest::newRow("binary garbage") << QByteArray("\x01\x02<r/>") << 1 << 1 << "text before the first tag";
+    }
+
+    void rejects()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(int, line);
+        QFETCH(int, column);
+        QFETCH(QString, what);
+        TJclSimpleXML doc;
+        doc.Root().SetName("keep");
+        doc.Root().Items().Add("child", "v");
+        try {
+            doc.LoadFromString(document.toStdString());
+            QFAIL("no error");
+        } catch (const EJclSimpleXMLError& e) {
+            QVERIFY2(e.Message().contains(what), qPrintable(e.Message()));
+            QVERIFY2(e.Message().endsWith(QStringLiteral("(line %1, column %2)").arg(line).arg(column)), qPrintable(e.Message()));
+            QCOMPARE(e.Line(), line);
+            QCOMPARE(e.Column(), column);
+        }
+        // A rejected document leaves the old one as it was.
+        QCOMPARE(Dump(doc), QByteArray("keep[child=\"v\"]"));
+    }
+
+    void documentWithoutRootKeepsTheRootName()
+    {
+        TJclSimpleXML doc;
+        doc.Root().SetName("list");
+        doc.Root().Items().Add("item");
+        doc.LoadFromString("<?xml version=\"1.0\"?>");
+        QCOMPARE(Dump(doc), QByteArray("list"));
+    }
+
+    void findsChildrenByName()
+    {
+        TJclSimpleXML doc;
+        doc.LoadFromString("<r><p><FORMAT>first</FORMAT><!--format--><Format>last</Format><ext>mp4</ext></p></r>");
+        const TJclSimpleXMLElems& items = doc.Root().Items().Item(0).Items();
+        QVERIFY(items.ItemNamed("format"));
+        QCOMPARE(items.ItemNamed("format")->Value(), Bytes("last"));
+        QCOMPARE(items.ItemNamed("EXT")->Value(), Bytes("mp4"));
+        QVERIFY(!items.ItemNamed("params"));
+        QVERIFY(!items.ItemNamed("form"));
+    }
+
+    void editsChildren()
+    {
+        TJclSimpleXML doc;
+        TJclSimpleXMLElems& items = doc.Root().Items();
+        items.Add("a", "1");
+        items.Add("b").Items().Add("deep");
+        items.AddNode(TXmlNodeKind::Comment, "c");
+        QCOMPARE(items.Count(), 3);
+        items.Delete(1);
+        QCOMPARE(items.Count(), 2);
+        QCOMPARE(items.Item(1).Kind(), TXmlNodeKind::Comment);
+        QVERIFY_THROWS_EXCEPTION(EListError, items.Item(2));
+        QVERIFY_THROWS_EXCEPTION(EListError, items.Item(-1));
+        QVERIFY_THROWS_EXCEPTION(EListError, items.Delete(5));
+        try {
+            items.Item(7);
+        } catch (const EListError& e) {
+            QCOMPARE(e.Message(), QStringLiteral("List index out of bounds (7)"));
+        }
+        items.Clear();
+        QCOMPARE(items.Count(), 0);
+    }
+
+    void roundTrips()
+    {
+        TJclSimpleXML doc;
+        doc.Prolog().SetEncoding("UTF-8");
+        doc.Root().SetName("list");
+        std::string all;
+        for (int b = 1; b < 256; ++b)
+            all += static_cast<char>(b);
+        AddListItem(doc.Root(), all, "-2147483648", " \r\n lead and trail \t");
+        AddListItem(doc.Root(), "/v/\xC3\x9C" "bung.mkv", "0", "");
+        const std::string first = doc.SaveToString();
+
+        TJclSimpleXML again;
+        again.LoadFromString(first);
+        QCOMPARE(Dump(again), Dump(doc));
+        QCOMPARE(again.Prolog().Encoding(), Bytes("UTF-8"));
+        QCOMPARE(QByteArray::fromStdString(again.SaveToString()), QByteArray::fromStdString(first));
+    }
+
+    void deepNestingNeitherCrashesNorOverflows_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::newRow("100000 levels") << 100000;
+        QTest::newRow("3000 levels, written too") << 3000; // the written form grows with the square of the depth
+    }
+
+    void deepNestingNeitherCrashesNorOverflows()
+    {
+        QFETCH(int, depth);
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "<a>";
+        const std::string unclosed = text;
+        text += "x";
+        for (int i = 0; i < depth; ++i)
+            text += "</a>";
+        {
+            TJclSimpleXML doc;
+            doc.LoadFromString(text);
+            const TJclSimpleXMLElem* node = &doc.Root();
+            int levels = 1;
+            while (node->Items().Count() == 1) {
+                node = &node->Items().Item(0);
+                ++levels;
+            }
+            QCOMPARE(levels, depth);
+            QCOMPARE(node->Value(), Bytes("x"));
+            if (depth <= 3000) {
+                TJclSimpleXML again;
+                again.LoadFromString(doc.SaveToString());
+                QCOMPARE(Dump(again), Dump(doc));
+            }
+            doc.Root().Items().Delete(0);
+        }
+        TJclSimpleXML doc;
+        QVERIFY_THROWS_EXCEPTION(EJclSimpleXMLError, doc.LoadFromString(unclosed));
+    }
+
+    void filesAreReadAndWritten()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString name = dir.filePath(QStringLiteral("Übung list.zfl"));
+        {
+            std::ofstream longer(QFile::encodeName(name).constData(), std::ios::binary);
+            longer << std::string(10000, 'x');
+        }
+        TJclSimpleXML doc;
+        doc.Prolog().SetEncoding("UTF-8");
+        doc.Root().SetName("list");
+        AddListItem(doc.Root(), "a", "1", "b");
+        doc.SaveToFile(name);
+        QFile written(name);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray::fromStdString(doc.SaveToString()));
+
+        TJclSimpleXML read;
+        read.LoadFromFile(name);
+        QCOMPARE(Dump(read), Dump(doc));
+    }
+
+    void fileErrors()
+    {
+        QTemporaryDir dir;
+        TJclSimpleXML doc;
+        const QString missing = dir.filePath(QStringLiteral("missing.zfl"));
+        try {
+            doc.LoadFromFile(missing);
+            QFAIL("no error");
+        } catch (const EFOpenError& e) {
+            QCOMPARE(e.Message(), QStringLiteral("Cannot open file \"%1\". %2").arg(missing, SysErrorMessage(ENOENT)));
+        }
+        QVERIFY_THROWS_EXCEPTION(EFOpenError, doc.LoadFromFile(dir.path()));
+
+        doc.Root().SetName("list");
+        const QString nowhere = dir.filePath(QStringLiteral("no/such/folder.zfl"));
+        try {
+            doc.SaveToFile(nowhere);
+            QFAIL("no error");
+        } catch (const EFCreateError& e) {
+            QCOMPARE(e.Message(), QStringLiteral("Cannot create file \"%1\". %2").arg(nowhere, SysErrorMessage(ENOENT)));
+        }
+        QVERIFY_THROWS_EXCEPTION(EFOpenError, doc.SaveToFile(dir.path()));
+    }
+};
+
+QTEST_MAIN(TestSimpleXML)
+#include "tst_simplexml.moc"
