@@ -1,5 +1,7 @@
 #include "platform/VirtualTrees.h"
 
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -339,41 +341,70 @@ void TVirtualStringTree::ScrollIntoView(PVirtualNode Node)
 
 void TVirtualStringTree::PaintRows(TCanvas& canvas, const QRect& area)
 {
+    canvas.ResetClip();
     canvas.Brush.Color = Color;
     canvas.Brush.Style = bsSolid;
     canvas.FillRect(TRect::FromQRect(area));
+    // A static background lies still in the client area while rows scroll.
     if (!Background.isNull())
         canvas.Draw(BackgroundOffsetX, BackgroundOffsetY, Background);
 
-    const int height = std::max(1, DefaultNodeHeight);
-    PVirtualNode node = GetNodeAt(std::max(0, area.top()));
     std::vector<TVirtualTreeColumn> columns = Header.Columns;
     if (columns.empty())
         columns.push_back({viewport()->width()});
-    canvas.Font = TFont::FromQFont(font(), clWindowText);
-    for (; node; node = GetNext(node)) {
-        QRect row = GetDisplayRect(node);
+    // Only the rows that meet the area are asked for and painted.
+    for (PVirtualNode node = GetNodeAt(std::max(0, area.top())); node; node = GetNext(node)) {
+        const QRect row = GetDisplayRect(node);
         if (row.top() > area.bottom())
             break;
-        int left = 0;
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            TRect cell = Rect(left, row.top(), left + columns[c].Width, row.top() + height);
-            left = cell.Right;
-            canvas.Brush.Color = Selected(node) ? clHighlight : Color;
-            canvas.Brush.Style = Selected(node) ? bsSolid : bsClear;
-            if (Selected(node))
-                canvas.FillRect(cell);
-            TRect content = cell;
-            Raise(OnBeforeCellPaint, this, &canvas, node, int(c), cpmPaint, cell, content);
-            QString text;
-            Raise(OnGetText, this, node, int(c), ttNormal, text);
-            if (!text.isEmpty()) {
-                canvas.Brush.Style = bsClear;
-                TRect r = content;
-                r.Left += 4;
-                canvas.DrawText(text, r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-            }
+        PaintNode(canvas, node, row, columns);
+    }
+}
+
+void TVirtualStringTree::PaintNode(TCanvas& canvas, PVirtualNode Node, const QRect& Row, const std::vector<TVirtualTreeColumn>& Columns)
+{
+    const bool selected = Selected(Node);
+    int left = 0;
+    for (std::size_t c = 0; c < Columns.size(); ++c) {
+        const int column = int(c);
+        const TRect cell = Rect(left, Row.top(), left + Columns[c].Width, Row.top() + Row.height());
+        left = cell.Right;
+        if (cell.IsEmpty())
+            continue;
+        canvas.IntersectClipRect(cell);
+        canvas.Pen = TPen();
+        canvas.Brush.Color = Color;
+        canvas.Brush.Style = bsSolid;
+        canvas.Font = Font;
+        TRect content = cell;
+        Raise(OnBeforeCellPaint, this, &canvas, Node, column, cpmPaint, cell, content);
+
+        int x = content.Left + Margin;
+        QString text;
+        Raise(OnGetText, this, Node, column, ttNormal, text);
+        if (!text.isEmpty()) {
+            canvas.Font = Font;
+            canvas.Brush.Style = bsClear;
+            TRect r = Rect(x + TextMargin, content.Top, content.Right - TextMargin, content.Bottom);
+            const QString shown = QFontMetrics(Font.ToQFont()).elidedText(text, Qt::ElideRight, std::max(0, r.Width()));
+            canvas.DrawText(shown, r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         }
+        canvas.ResetClip();
+    }
+
+    // A full-row selection is blended over what the row shows, then framed.
+    if (selected && left > 0) {
+        const bool focused = hasFocus();
+        const QRect band(0, Row.top(), left, Row.height());
+        {
+            QPainter painter(canvas.Image());
+            QColor blend = ToQColor(focused ? FocusedSelectionColor : UnfocusedSelectionColor);
+            blend.setAlpha(std::clamp(SelectionBlendFactor, 0, 255));
+            painter.fillRect(band, blend);
+        }
+        canvas.Brush.Color = focused ? FocusedSelectionBorderColor : UnfocusedSelectionBorderColor;
+        canvas.Brush.Style = bsSolid;
+        canvas.FrameRect(TRect::FromQRect(band));
     }
 }
 
@@ -388,11 +419,89 @@ void TVirtualStringTree::paintEvent(QPaintEvent* event)
     painter.drawImage(event->rect(), image, event->rect());
 }
 
+void TVirtualStringTree::SetBorderWidth(int Width)
+{
+    FBorderWidth = std::max(0, Width);
+    setViewportMargins(FBorderWidth, FBorderWidth, FBorderWidth, FBorderWidth);
+}
+
+void TVirtualStringTree::SetBorderColor(TColor Value)
+{
+    FBorderColor = Value;
+    // The margins around the viewport show the scroll area's own background.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ToQColor(Value));
+    setPalette(pal);
+    setAutoFillBackground(true);
+}
+
 void TVirtualStringTree::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollRange();
     Raise(OnResize, this);
+}
+
+void TVirtualStringTree::MoveFocusTo(PVirtualNode Node)
+{
+    if (!Node)
+        return;
+    SetFocusedNode(Node);
+    SetSelected(Node, true);
+    ScrollIntoView(Node);
+}
+
+int TVirtualStringTree::RowsPerPage() const
+{
+    return std::max(1, viewport()->height() / std::max(1, DefaultNodeHeight));
+}
+
+void TVirtualStringTree::keyPressEvent(QKeyEvent* event)
+{
+    if (FNodes.empty()) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    const long last = long(FNodes.size()) - 1;
+    const long current = FFocused ? long(IndexOf(FFocused)) : -1;
+    long target;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        target = current < 0 ? 0 : current - 1;
+        break;
+    case Qt::Key_Down:
+        target = current + 1;
+        break;
+    case Qt::Key_PageUp:
+        target = current < 0 ? 0 : current - RowsPerPage();
+        break;
+    case Qt::Key_PageDown:
+        target = current < 0 ? 0 : current + RowsPerPage();
+        break;
+    case Qt::Key_Home:
+        target = 0;
+        break;
+    case Qt::Key_End:
+        target = last;
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    MoveFocusTo(FNodes[std::size_t(std::clamp(target, 0L, last))]);
+    event->accept();
+}
+
+void TVirtualStringTree::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    InvalidateNode(FSelected);
+}
+
+void TVirtualStringTree::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    InvalidateNode(FSelected);
 }
 
 void TVirtualStringTree::mousePressEvent(QMouseEvent* event)

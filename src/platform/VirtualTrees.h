@@ -74,6 +74,26 @@ public:
     int BackgroundOffsetX = 0;
     int BackgroundOffsetY = 0;
     THintMode HintMode = hmDefault;
+    // The font of the rows; its colour is the text colour.
+    TFont Font;
+    // Space from a cell's left edge to its picture, between picture and
+    // text, and before the text.
+    int Margin = 4;
+    int ImagesMargin = 2;
+    int TextMargin = 4;
+    // Selection colours, with the tree focused and not.
+    TColor FocusedSelectionColor = clHighlight;
+    TColor FocusedSelectionBorderColor = clHighlight;
+    TColor UnfocusedSelectionColor = clBtnFace;
+    TColor UnfocusedSelectionBorderColor = clBtnFace;
+    // Opacity of the selection blended over a selected row, of 255.
+    int SelectionBlendFactor = 128;
+
+    // A band of BorderColor on every side of the client area.
+    int BorderWidth() const { return FBorderWidth; }
+    void SetBorderWidth(int Width);
+    TColor BorderColor() const { return FBorderColor; }
+    void SetBorderColor(TColor Value);
 
     // The record type may also be set directly, before the first node exists.
     void SetNodeDataType(const TNodeDataType& type);
@@ -149,11 +169,18 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void PaintNode(TCanvas& canvas, PVirtualNode Node, const QRect& Row, const std::vector<TVirtualTreeColumn>& Columns);
+    // Focuses and selects Node as the only selected one and brings it into view.
+    void MoveFocusTo(PVirtualNode Node);
+    int RowsPerPage() const;
     void EnsureDataType();
     void FreeNode(PVirtualNode Node);
     void Renumber() const;
@@ -171,4 +198,6 @@ private:
     PVirtualNode FSelected = nullptr;
     int FUpdateCount = 0;
     bool FDeleting = false;
+    int FBorderWidth = 0;
+    TColor FBorderColor = clBtnFace;
 };

@@ -1,0 +1,115 @@
+#include "app/SplashForm.h"
+#include "app/mainForm.h"
+#include "app/program.h"
+#include "app/uihook.h"
+#include "platform/application.h"
+#include "platform/label.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+// Notes when the splash window is shown and hidden, and whether the main
+// window existed at the moment it was hidden.
+class TSplashWatch : public QObject
+{
+public:
+    QElapsedTimer Clock;
+    qint64 ShownAt = -1;
+    qint64 HiddenAt = -1;
+    bool MainExistedAtHide = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == SplashDlg && event->type() == QEvent::Show && ShownAt < 0)
+            ShownAt = Clock.elapsed();
+        if (watched == SplashDlg && event->type() == QEvent::Hide && HiddenAt < 0) {
+            HiddenAt = Clock.elapsed();
+            MainExistedAtHide = mainDlg != nullptr;
+        }
+        return false;
+    }
+};
+}
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void splashStaysASecondAndGoesAfterTheMainWindowIsBuilt()
+    {
+        TSplashWatch watch;
+        watch.Clock.start();
+        qApp->installEventFilter(&watch);
+        bool handled = false;
+        QTimer::singleShot(50, [&] { handled = true; });
+        StartProgram();
+        qApp->removeEventFilter(&watch);
+
+        QVERIFY(watch.ShownAt >= 0);
+        QVERIFY(watch.HiddenAt - watch.ShownAt >= 1000);
+        QVERIFY(watch.MainExistedAtHide);
+        QVERIFY(handled); // events are handled during the wait
+        QVERIFY(!SplashDlg);
+        QVERIFY(mainDlg);
+        QVERIFY(!mainDlg->isVisible()); // the message loop shows it
+        delete mainDlg;
+        QVERIFY(!mainDlg);
+    }
+
+    void splashWindowLooks()
+    {
+        TSplashDlg splash;
+        QCOMPARE(splash.size(), QSize(570, 330));
+        QVERIFY(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(!splash.windowFlags().testFlag(Qt::NoDropShadowWindowHint));
+        QCOMPARE(qRound(splash.windowOpacity() * 255), 200);
+    }
+
+    void waitOutlastsAWrapOfTheTickCounter()
+    {
+        QElapsedTimer real;
+        real.start();
+        const uint32_t origin = 0xFFFFFFFFu - 300; // wraps 300 ms into the wait
+        uint32_t last = 0;
+        WaitHandlingEvents(1000, [&] { return last = origin + uint32_t(real.elapsed()); });
+        QVERIFY(real.elapsed() >= 1000);
+        QVERIFY(last < origin); // the counter did wrap
+        QVERIFY(uint32_t(last - origin) >= 1000);
+    }
+
+    void mainWindowIsFixedCentredAndTitled()
+    {
+        TmainDlg window;
+        QCOMPARE(window.size(), QSize(861, 529));
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Zavo Clipmill"));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QVERIFY(qAbs(window.geometry().center().x() - screen.center().x()) <= 1);
+        QVERIFY(qAbs(window.geometry().center().y() - screen.center().y()) <= 1);
+    }
+
+    void updateLinkShowsTheSystemHand()
+    {
+        TmainDlg window;
+        QCOMPARE(window.lbUpdate->cursor().shape(), Qt::PointingHandCursor);
+        // Sized to its text, its right edge kept where the window puts it.
+        QCOMPARE(window.lbUpdate->geometry().left() + window.lbUpdate->width(), 844);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    InstallHandCursor();
+    TApplication app(argc, argv);
+    app.SetTitle(QStringLiteral("Zavo Clipmill"));
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup.moc"
