@@ -1,0 +1,266 @@
+#include "platform/DosCommand.h"
+
+#include "platform/application.h"
+#include "platform/codepage.h"
+#include "platform/messagebox.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QProcess>
+#include <QStringList>
+
+std::vector<std::string> SplitWords(std::string_view text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+    while (i < n) {
+        const char c = text[i];
+        if (isBlank(c)) {
+            if (inWord) {
+                words.push_back(std::move(word));
+                word.clear();
+                inWord = false;
+            }
+            ++i;
+            continue;
+        }
+        inWord = true;
+        if (c == '\'') {
+            std::size_t end = text.find('\'', i + 1);
+            if (end == std::string_view::npos)
+                end = n;
+            word.append(text.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else if (c == '"') {
+            ++i;
+            while (i < n && text[i] != '"') {
+                if (text[i] == '\\' && i + 1 < n) {
+                    const char next = text[i + 1];
+                    if (next == '\n') {
+                        i += 2;
+                        continue;
+                    }
+                    if (next == '$' || next == '`' || next == '"' || next == '\\') {
+                        word += next;
+                        i += 2;
+                        continue;
+                    }
+                }
+                word += text[i++];
+            }
+            ++i;
+        } else if (c == '\\') {
+            if (i + 1 < n) {
+                if (text[i + 1] != '\n')
+                    word += text[i + 1];
+                else if (word.empty())
+                    inWord = false; // a line continuation alone makes no word
+            }
+            i += 2;
+        } else {
+            word += c;
+            ++i;
+        }
+    }
+    if (inWord)
+        words.push_back(std::move(word));
+    return words;
+}
+
+void TLineSplitter::Feed(const char* data, std::size_t size, const TSink& sink)
+{
+    const char* p = data;
+    const char* end = data + size;
+    while (p < end) {
+        if (FAfterCR && *p == '\n') {
+            FAfterCR = false;
+            ++p;
+            continue;
+        }
+        FAfterCR = false;
+        const char* stop = p;
+        while (stop < end && *stop != '\r' && *stop != '\n' && *stop != '\0')
+            ++stop;
+        FLine.append(p, stop);
+        if (stop == end)
+            break;
+        if (*stop == '\0') {
+            p = stop + 1;
+            continue;
+        }
+        FAfterCR = *stop == '\r';
+        sink(FLine, otEntireLine);
+        FLine.clear();
+        FReported = 0;
+        p = stop + 1;
+    }
+    if (!FLine.empty() && FLine.size() != FReported) {
+        FReported = FLine.size();
+        sink(FLine, otBeginningOfLine);
+    }
+}
+
+void TLineSplitter::Flush(const TSink& sink)
+{
+    if (!FLine.empty())
+        sink(FLine, otEntireLine);
+    FLine.clear();
+    FReported = 0;
+    FAfterCR = false;
+}
+
+TDosCommand::TDosCommand()
+    : FContext(std::make_unique<QObject>())
+{
+}
+
+TDosCommand::~TDosCommand()
+{
+    FState->Alive = false;
+    // Every delivery still queued is dropped with the context; when this
+    // runs inside one, the context goes once that delivery has returned.
+    FContext->disconnect();
+    QCoreApplication::removePostedEvents(FContext.get());
+    if (FState->Delivering > 0)
+        FContext.release()->deleteLater();
+    else
+        FContext.reset();
+    KillAndReap();
+}
+
+// Runs a queued delivery; fn may destroy this runner.
+template<typename Fn>
+void TDosCommand::Deliver(Fn&& fn)
+{
+    std::shared_ptr<TState> state = FState;
+    ++state->Delivering;
+    fn();
+    --state->Delivering;
+}
+
+void TDosCommand::KillAndReap()
+{
+    if (!FProcess)
+        return;
+    FProcess->disconnect();
+    if (FProcess->state() != QProcess::NotRunning) {
+        FProcess->kill();
+        FProcess->waitForFinished(-1);
+    }
+    FProcess.reset();
+}
+
+void TDosCommand::Release()
+{
+    if (FProcess && !FRunning)
+        FProcess.reset();
+}
+
+void TDosCommand::Execute()
+{
+    if (CommandLine.empty())
+        return;
+    if (FRunning) {
+        // The earlier child still gets its one OnTerminated.
+        KillAndReap();
+        FSplitter.Flush([this](const std::string& line, TOutputType type) { EmitLine(line, type); });
+        FRunning = false;
+        Raise(OnTerminated, this, STILL_ACTIVE);
+    }
+    Release();
+
+    const std::vector<std::string> words = Arguments.empty() ? SplitWords(CommandLine) : Arguments;
+    const unsigned generation = ++FGeneration;
+    FRunning = true;
+    FStopRequested = false;
+    FSplitter = TLineSplitter();
+
+    if (words.empty()) {
+        QMetaObject::invokeMethod(FContext.get(), [this, generation, line = CommandLine] {
+            Deliver([&] { FailedToStart(generation, line); });
+        }, Qt::QueuedConnection);
+        return;
+    }
+
+    FProcess = std::make_unique<QProcess>();
+    QProcess* process = FProcess.get();
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::readyReadStandardOutput, FContext.get(), [this] { ReadOutput(); });
+    // The end is handled from the event loop, outside QProcess's own signal,
+    // so that a handler may start the next child or release this one.
+    QObject::connect(process, &QProcess::finished, FContext.get(),
+        [this, generation](int exitCode, QProcess::ExitStatus status) {
+            Deliver([&] { Finished(generation, exitCode, status == QProcess::CrashExit); });
+        }, Qt::QueuedConnection);
+    QObject::connect(process, &QProcess::errorOccurred, FContext.get(),
+        [this, generation, line = CommandLine](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                Deliver([&] { FailedToStart(generation, line); });
+        }, Qt::QueuedConnection);
+
+    QStringList arguments;
+    arguments.reserve(qsizetype(words.size()) - 1);
+    for (std::size_t i = 1; i < words.size(); ++i)
+        arguments.push_back(AnsiToWide(words[i]));
+    process->start(AnsiToWide(words.front()), arguments, QIODevice::ReadOnly);
+}
+
+void TDosCommand::Stop()
+{
+    if (!FRunning) {
+        Release();
+        return;
+    }
+    if (FStopRequested)
+        return;
+    FStopRequested = true;
+    if (FProcess && FProcess->state() != QProcess::NotRunning)
+        FProcess->kill();
+}
+
+void TDosCommand::EmitLine(const std::string& line, TOutputType type)
+{
+    Raise(OnNewLine, this, line, type);
+}
+
+void TDosCommand::ReadOutput()
+{
+    if (!FProcess)
+        return;
+    const QByteArray chunk = FProcess->readAllStandardOutput();
+    FSplitter.Feed(chunk.constData(), std::size_t(chunk.size()),
+                   [this](const std::string& line, TOutputType type) { EmitLine(line, type); });
+}
+
+void TDosCommand::Finished(unsigned generation, int exitCode, bool crashed)
+{
+    if (generation != FGeneration || !FRunning)
+        return;
+    ReadOutput();
+    FSplitter.Flush([this](const std::string& line, TOutputType type) { EmitLine(line, type); });
+    FRunning = false;
+    std::uint32_t code;
+    if (crashed)
+        code = FStopRequested ? STILL_ACTIVE : 128u + std::uint32_t(exitCode);
+    else
+        code = std::uint32_t(exitCode);
+    Raise(OnTerminated, this, code);
+}
+
+void TDosCommand::FailedToStart(unsigned generation, const std::string& commandLine)
+{
+    if (generation != FGeneration || !FRunning)
+        return;
+    FRunning = false;
+    // The box runs its own event loop, during which this runner may go.
+    std::shared_ptr<TState> state = FState;
+    MessageBox(nullptr, AnsiToWide(commandLine + " doesn't exist."), ApplicationTitle(), MB_OK | MB_ICONSTOP);
+    if (!state->Alive)
+        return;
+    Raise(OnTerminated, this, ExitCodeNotStarted);
+}
