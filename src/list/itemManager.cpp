@@ -1,0 +1,54 @@
+#include "list/itemManager.h"
+
+#include "platform/exceptions.h"
+
+TItemManager* GItemManager = nullptr;
+
+namespace {
+const std::string& ChildValue(const TJclSimpleXMLElem& item, const char* name)
+{
+    static const std::string empty;
+    const TJclSimpleXMLElem* child = item.Items().ItemNamed(name);
+    return child ? child->Value() : empty;
+}
+}
+
+TItemManager::TItemManager()
+    : Document(new TJclSimpleXML)
+{
+    Document->Prolog().SetEncoding("UTF-8");
+    Document->Root().SetName("list");
+}
+
+TItemManager::~TItemManager()
+{
+    delete Document;
+}
+
+void TItemManager::AddItem(const std::string& FileName, std::int32_t FormatIndex, const std::string& Path)
+{
+    TJclSimpleXMLElem& item = Document->Root().Items().Add("item");
+    item.Items().Add("filename", FileName);
+    item.Items().Add("format", std::to_string(FormatIndex));
+    item.Items().Add("path", Path);
+}
+
+std::int32_t TItemManager::ItemFormat(int Index) const
+{
+    return StrToInt(ChildValue(Document->Root().Items().Item(Index), "format"));
+}
+
+std::string TItemManager::ItemPath(int Index) const
+{
+    return ChildValue(Document->Root().Items().Item(Index), "path");
+}
+
+void TItemManager::ClearItems()
+{
+    Document->Root().Items().Clear();
+}
+
+int TItemManager::Count() const
+{
+    return Document->Root().Items().Count();
+}

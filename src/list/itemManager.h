@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/SimpleXML.h"
+#include "platform/tobject.h"
+
+#include <cstdint>
+#include <string>
+
+// The pending-additions buffer: the profile and folder chosen in the Add
+// Files dialog for each new file, until AddItems turns them into nodes.
+class TItemManager : public TObject
+{
+public:
+    TItemManager();
+    ~TItemManager() override;
+
+    TJclSimpleXML* Document;
+
+    void AddItem(const std::string& FileName, std::int32_t FormatIndex, const std::string& Path);
+    std::int32_t ItemFormat(int Index) const;
+    std::string ItemPath(int Index) const;
+    void ClearItems();
+    int Count() const;
+};
+
+extern TItemManager* GItemManager;

@@ -1,0 +1,87 @@
+#include "list/treeManager.h"
+
+#include "list/itemManager.h"
+#include "platform/codepage.h"
+
+#include <utility>
+
+TTreeManager* GTreeManager = nullptr;
+
+namespace {
+// Bound without the manager: the control frees its last nodes after the
+// manager is gone, at the end of the program.
+void ReleaseRecord(TObject* Sender, PVirtualNode Node)
+{
+    auto* tree = static_cast<TVirtualStringTree*>(Sender);
+    if (auto* data = tree->GetNodeData<TItemNodeData>(Node)) {
+        data->Root.Text = QString();
+        data->Data.FileName = QString();
+        data->Data.SavePath = QString();
+    }
+}
+
+void AnswerNodeDataSize(TObject*, TNodeDataType& NodeDataType)
+{
+    NodeDataType = TNodeDataType::Of<TItemNodeData>();
+}
+}
+
+TTreeManager::TTreeManager(TVirtualStringTree* Tree)
+{
+    if (!Tree)
+        return;
+    this->Tree = Tree;
+    Tree->OnGetNodeDataSize = AnswerNodeDataSize;
+    Tree->OnFreeNode = ReleaseRecord;
+}
+
+TTreeManager::~TTreeManager()
+{
+    if (!Tree)
+        return;
+    // The control outlives the manager; only handlers that do not need the
+    // manager stay bound.
+    Tree->OnResize = nullptr;
+    Tree->OnGetImageIndex = nullptr;
+    Tree->OnGetText = nullptr;
+    Tree->OnGetHint = nullptr;
+    Tree->OnGetPopupMenu = nullptr;
+    Tree->OnColumnDblClick = nullptr;
+    Tree->OnBeforeCellPaint = nullptr;
+}
+
+void TTreeManager::AddItems(const std::vector<std::string>* Files)
+{
+    if (!Files || Files->empty())
+        return;
+    for (std::size_t i = 0; i < Files->size(); ++i) {
+        TItemData item;
+        item.FileName = AnsiToWide((*Files)[i]);
+        item.FormatIndex = GItemManager->ItemFormat(int(i));
+        item.SavePath = AnsiToWide(GItemManager->ItemPath(int(i)));
+        item.Running = false;
+        item.MarqueePos = 0;
+        MakeItemNode(Tree, item);
+    }
+    GItemManager->ClearItems();
+}
+
+PVirtualNode MakeItemNode(TVirtualStringTree* Tree, const TItemData& Item)
+{
+    Tree->BeginUpdate();
+    PVirtualNode node = nullptr;
+    try {
+        node = Tree->AddChild(nullptr);
+        if (auto* data = Tree->GetNodeData<TItemNodeData>(node)) {
+            data->Kind = 1;
+            data->Data = Item;
+            data->Status = isWaiting;
+        }
+        Tree->InvalidateNode(node);
+    } catch (...) {
+        Tree->EndUpdate();
+        throw;
+    }
+    Tree->EndUpdate();
+    return node;
+}
