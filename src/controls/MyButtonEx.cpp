@@ -1,0 +1,266 @@
+#include "controls/MyButtonEx.h"
+
+#include "controls/controlpaint.h"
+
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QShortcutEvent>
+
+TMyButtonEx::TMyButtonEx(QWidget* parent)
+    : QWidget(parent)
+{
+    // Tab reaches the button; a press takes the focus itself, and only for
+    // the left button.
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(75, 25);
+}
+
+void TMyButtonEx::SetCaption(const QString& value)
+{
+    if (FCaption == value)
+        return;
+    FCaption = value;
+    if (FShortcutId != 0)
+        releaseShortcut(FShortcutId);
+    FShortcutId = 0;
+    const QKeySequence mnemonic = QKeySequence::mnemonic(value);
+    if (!mnemonic.isEmpty())
+        FShortcutId = grabShortcut(mnemonic);
+    update();
+}
+
+TFont TMyButtonEx::Font() const
+{
+    return TFont::FromQFont(font(), FFontColor);
+}
+
+void TMyButtonEx::SetFont(const TFont& value)
+{
+    FFontColor = value.Color;
+    setFont(value.ToQFont());
+    update();
+}
+
+void TMyButtonEx::SetEnabled(bool value)
+{
+    setEnabled(value);
+    FPressed = false;
+    repaint();
+}
+
+void TMyButtonEx::SetColorField(TColor& field, TColor value)
+{
+    field = value;
+    update();
+}
+
+void TMyButtonEx::SetGlyph(const QImage& value)
+{
+    FGlyph = value;
+    update();
+}
+
+void TMyButtonEx::SetDrawFocus(bool value)
+{
+    FDrawFocus = value;
+    update();
+}
+
+bool TMyButtonEx::CanClick() const
+{
+    return ControlVisible(this) && isEnabled();
+}
+
+void TMyButtonEx::Click()
+{
+    FPressed = true;
+    if (CanClick())
+        Raise(OnClick, this);
+}
+
+bool TMyButtonEx::DialogChar(QChar key)
+{
+    int underlined = -1;
+    const QString shown = TCanvas::StripPrefix(FCaption, &underlined);
+    if (underlined < 0 || shown[underlined].toUpper() != key.toUpper() || !ControlCanFocus(this))
+        return false;
+    Click();
+    return true;
+}
+
+bool TMyButtonEx::event(QEvent* event)
+{
+    if (event->type() == QEvent::Shortcut) {
+        auto* shortcut = static_cast<QShortcutEvent*>(event);
+        if (shortcut->shortcutId() == FShortcutId) {
+            const QString keys = shortcut->key().toString(QKeySequence::PortableText);
+            // "Alt+O": the accelerator is the part after the modifiers.
+            const QString letter = keys.section(QLatin1Char('+'), -1);
+            if (!letter.isEmpty() && DialogChar(letter[0]))
+                return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void TMyButtonEx::GradientFill(QImage& bitmap, TColor top, TColor bottom)
+{
+    if (bitmap.isNull())
+        return;
+    const int T = 0, B = bitmap.height(), L = 0, R = bitmap.width();
+    if (top == bottom) {
+        bitmap.fill(ToQColor(top));
+        return;
+    }
+    const TColor from = ColorToRGB(top), to = ColorToRGB(bottom);
+    const double dr = static_cast<double>(GetRValue(to) - GetRValue(from)) / (B - T);
+    const double dg = static_cast<double>(GetGValue(to) - GetGValue(from)) / (B - T);
+    const double db = static_cast<double>(GetBValue(to) - GetBValue(from)) / (B - T);
+    for (int y = T + 2; y < B; ++y) {
+        const int r = static_cast<int>(RoundHalfEven(GetRValue(from) + (y - T) * dr));
+        const int g = static_cast<int>(RoundHalfEven(GetGValue(from) + (y - T) * dg));
+        const int b = static_cast<int>(RoundHalfEven(GetBValue(from) + (y - T) * db));
+        const QRgb pixel = qRgb(r, g, b);
+        for (int x = 0; x < R - L - 2; ++x)
+            bitmap.setPixel(x, y, pixel);
+    }
+}
+
+QImage TMyButtonEx::FadedGlyph(const QImage& glyph)
+{
+    if (glyph.isNull())
+        return glyph;
+    const bool paletteOrGrey = !glyph.hasAlphaChannel() && (glyph.format() == QImage::Format_Indexed8
+        || glyph.format() == QImage::Format_Grayscale8 || glyph.format() == QImage::Format_Grayscale16
+        || glyph.format() == QImage::Format_Mono || glyph.format() == QImage::Format_MonoLSB);
+    QImage faded = glyph.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < faded.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(faded.scanLine(y));
+        for (int x = 0; x < faded.width(); ++x) {
+            const int a = paletteOrGrey ? 50 : static_cast<int>(RoundHalfEven(qAlpha(line[x]) / 256.0 * 51));
+            line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), a);
+        }
+    }
+    return faded;
+}
+
+QRegion TMyButtonEx::ButtonRegion(int width, int height)
+{
+    // The region spans (0, 0) to (width + 1, height + 1); its corners are cut
+    // by two pixels on the outermost row and one on the next.
+    const int right = width + 1, bottom = height + 1;
+    QRegion region;
+    for (int y = 0; y < bottom; ++y) {
+        const int fromEdge = std::min(y, bottom - 1 - y);
+        const int inset = fromEdge == 0 ? 2 : fromEdge == 1 ? 1 : 0;
+        if (right - 2 * inset > 0)
+            region += QRect(inset, y, right - 2 * inset, 1);
+    }
+    return region;
+}
+
+void TMyButtonEx::Paint(TCanvas& canvas)
+{
+    const int W = width(), H = height();
+    if (W <= 0 || H <= 0)
+        return;
+    // The rounded window region follows the size; set only when it changed.
+    const QRegion region = ButtonRegion(W, H);
+    if (mask() != region)
+        setMask(region);
+
+    QImage bitmap(W, H, QImage::Format_RGB32);
+    bitmap.fill(Qt::white);
+    TCanvas c(&bitmap);
+    c.Font = Font();
+
+    const bool hasGlyph = !FGlyph.isNull();
+    const int gw = hasGlyph ? FGlyph.width() : 0;
+    const int gh = hasGlyph ? FGlyph.height() : 0;
+    const int textWidth = c.TextWidth(FCaption);
+    const int x = hasGlyph ? (W - gw - textWidth - 3) / 2 : (W - textWidth) / 2;
+    // Halved towards minus infinity so a glyph taller than the button stays
+    // centred instead of vanishing.
+    const int gy = (H - gh) >> 1;
+    const bool enabled = isEnabled();
+    const QImage glyph = !hasGlyph ? QImage() : enabled ? FGlyph : FadedGlyph(FGlyph);
+
+    TRect captionRect;
+    if (FPressed) {
+        GradientFill(bitmap, FClickColorFrom, FClickColorTo);
+        if (hasGlyph)
+            c.Draw(x + 2, gy + 2, glyph);
+        const int tx = hasGlyph ? x + gw + 5 : x;
+        captionRect = Rect(tx, 2, tx + textWidth, H + 2);
+    } else {
+        GradientFill(bitmap, FDefaultColorFrom, FDefaultColorTo);
+        if (hasGlyph)
+            c.Draw(x, gy, glyph);
+        const int tx = hasGlyph ? x + gw + 3 : x;
+        captionRect = Rect(tx, 0, tx + textWidth, H);
+    }
+    c.Font.Color = enabled ? c.Font.Color : TColor(0xC0C0C0);
+
+    c.Pen.Color = FBorderColor;
+    c.Brush.Style = bsClear;
+    c.RoundRect(0, 0, W, H, 5, 5);
+
+    c.DrawText(FCaption, captionRect, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+
+    canvas.CopyRect(Rect(0, 0, W, H), bitmap, Rect(0, 0, W, H));
+    if (hasFocus() && enabled && FDrawFocus)
+        canvas.DrawFocusRect(Rect(4, 4, W - 4, H - 4));
+}
+
+void TMyButtonEx::paintEvent(QPaintEvent*)
+{
+    PaintThroughBitmap(this, [this](TCanvas& canvas) { Paint(canvas); }, false);
+}
+
+void TMyButtonEx::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    setMask(ButtonRegion(width(), height()));
+}
+
+void TMyButtonEx::mousePressEvent(QMouseEvent* event)
+{
+    if (!isEnabled() || event->button() != Qt::LeftButton)
+        return;
+    FPressed = true;
+    setFocus(Qt::MouseFocusReason);
+    repaint();
+}
+
+void TMyButtonEx::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!FPressed)
+        return;
+    if (!rect().contains(event->position().toPoint())) {
+        FPressed = false;
+        repaint();
+    }
+}
+
+void TMyButtonEx::mouseReleaseEvent(QMouseEvent*)
+{
+    if (!FPressed)
+        return;
+    FPressed = false;
+    repaint();
+    if (CanClick())
+        Raise(OnClick, this);
+}
+
+void TMyButtonEx::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    repaint();
+}
+
+void TMyButtonEx::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    repaint();
+}

@@ -1,0 +1,135 @@
+#include "controls/imagebutton.h"
+
+#include "controls/controlpaint.h"
+
+#include <QMouseEvent>
+
+TImageButton::TImageButton(QWidget* parent)
+    : QWidget(parent)
+{
+    // Moves are needed without a button held too: leaving the picture drops
+    // the pressed look whether or not a button is down.
+    setMouseTracking(true);
+}
+
+void TImageButton::SetImage(const QImage& value)
+{
+    FImage = value;
+    update();
+}
+
+void TImageButton::SetImageOver(const QImage& value)
+{
+    FImageOver = value;
+    update();
+}
+
+void TImageButton::SetImageDown(const QImage& value)
+{
+    FImageDown = value;
+    update();
+}
+
+void TImageButton::SetImageDisable(const QImage& value)
+{
+    FImageDisable = value;
+    update();
+}
+
+void TImageButton::SetEnabled(bool value)
+{
+    FEnabled = value;
+    update();
+}
+
+void TImageButton::MouseEnter()
+{
+    FHover = true;
+    update();
+}
+
+void TImageButton::MouseLeave()
+{
+    FHover = false;
+    update();
+}
+
+void TImageButton::MouseDown(Qt::MouseButton, int, int)
+{
+    FPressed = true;
+    update();
+}
+
+void TImageButton::MouseMove(int x, int y)
+{
+    if (!InsidePicture(x, y)) {
+        FPressed = false;
+        update();
+    }
+}
+
+void TImageButton::MouseUp(Qt::MouseButton button, int x, int y)
+{
+    FPressed = false;
+    update();
+    // The release alone decides: no press needs to have been seen.
+    if (InsidePicture(x, y) && FEnabled && button == Qt::LeftButton)
+        Raise(OnClick, this);
+}
+
+bool TImageButton::InsidePicture(int x, int y) const
+{
+    return x >= FPictureRect.Left && x < FPictureRect.Right && y >= FPictureRect.Top && y < FPictureRect.Bottom;
+}
+
+void TImageButton::Paint(TCanvas& canvas)
+{
+    const QImage* picture = &FImage;
+    int d = 0;
+    if (!FEnabled) {
+        picture = &FImageDisable;
+    } else if (FPressed) {
+        d = FUseDown ? 2 : 0;
+        picture = FImageDown.isNull() ? &FImageOver : &FImageDown;
+    } else if (FHover && !FImageOver.isNull()) {
+        picture = &FImageOver;
+    }
+    FPictureRect = Rect(d, d, picture->width() + d, picture->height() + d);
+    if (!picture->isNull())
+        canvas.Draw(d, d, *picture);
+}
+
+void TImageButton::paintEvent(QPaintEvent*)
+{
+    PaintThroughBitmap(this, [this](TCanvas& canvas) { Paint(canvas); }, true);
+}
+
+void TImageButton::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    MouseEnter();
+}
+
+void TImageButton::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    MouseLeave();
+}
+
+void TImageButton::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    MouseDown(event->button(), p.x(), p.y());
+}
+
+void TImageButton::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    MouseMove(p.x(), p.y());
+}
+
+void TImageButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    MouseUp(event->button(), p.x(), p.y());
+}
