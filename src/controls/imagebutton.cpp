@@ -54,13 +54,13 @@ void TImageButton::MouseLeave()
     update();
 }
 
-void TImageButton::MouseDown(Qt::MouseButton, int, int)
+void TImageButton::MouseDown(TMouseButton, TShiftState, int, int)
 {
     FPressed = true;
     update();
 }
 
-void TImageButton::MouseMove(int x, int y)
+void TImageButton::MouseMove(TShiftState, int x, int y)
 {
     if (!InsidePicture(x, y)) {
         FPressed = false;
@@ -68,12 +68,12 @@ void TImageButton::MouseMove(int x, int y)
     }
 }
 
-void TImageButton::MouseUp(Qt::MouseButton button, int x, int y)
+void TImageButton::MouseUp(TMouseButton button, TShiftState, int x, int y)
 {
     FPressed = false;
     update();
     // The release alone decides: no press needs to have been seen.
-    if (InsidePicture(x, y) && FEnabled && button == Qt::LeftButton)
+    if (InsidePicture(x, y) && FEnabled && button == mbLeft)
         Raise(OnClick, this);
 }
 
@@ -116,20 +116,30 @@ void TImageButton::leaveEvent(QEvent* event)
     MouseLeave();
 }
 
+namespace {
+// The extra side buttons of a mouse are none of the three the button knows.
+bool IsKnownButton(Qt::MouseButton button)
+{
+    return button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton;
+}
+}
+
 void TImageButton::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    MouseDown(event->button(), p.x(), p.y());
+    if (IsKnownButton(event->button()))
+        MouseDown(MouseButtonOf(event->button()), event->modifiers(), p.x(), p.y());
 }
 
 void TImageButton::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    MouseMove(p.x(), p.y());
+    MouseMove(event->modifiers(), p.x(), p.y());
 }
 
 void TImageButton::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    MouseUp(event->button(), p.x(), p.y());
+    if (IsKnownButton(event->button()))
+        MouseUp(MouseButtonOf(event->button()), event->modifiers(), p.x(), p.y());
 }

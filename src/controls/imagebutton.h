@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/canvas.h"
+#include "platform/mouse.h"
 #include "platform/tobject.h"
 
 #include <QImage>
@@ -44,9 +45,9 @@ public:
 
     void MouseEnter();
     void MouseLeave();
-    void MouseDown(Qt::MouseButton button, int x, int y);
-    void MouseMove(int x, int y);
-    void MouseUp(Qt::MouseButton button, int x, int y);
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void MouseMove(TShiftState shift, int x, int y);
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
 
     // Draws the current look over what the canvas holds, at the picture's
     // natural size, and records where it went.

@@ -92,7 +92,7 @@ private Q_SLOTS:
         if (hover)
             b.MouseEnter();
         if (pressed)
-            b.MouseDown(Qt::LeftButton, 0, 0);
+            b.MouseDown(mbLeft, {}, 0, 0);
         QTEST(Look(b), "look");
         QCOMPARE(QPoint(b.PictureRect().Left, b.PictureRect().Top), origin);
         if (Look(b) != QLatin1String("none"))
@@ -135,19 +135,19 @@ private Q_SLOTS:
         for (const QString& step : steps) {
             const QStringList part = step.split(QLatin1Char(' '));
             const QString op = part[0];
-            const Qt::MouseButton button = op.endsWith(QLatin1Char('R')) ? Qt::RightButton
-                : op.endsWith(QLatin1Char('M'))                          ? Qt::MiddleButton
-                                                                         : Qt::LeftButton;
+            const TMouseButton button = op.endsWith(QLatin1Char('R')) ? mbRight
+                : op.endsWith(QLatin1Char('M'))                       ? mbMiddle
+                                                                      : mbLeft;
             if (op == QLatin1String("e"))
                 b.MouseEnter();
             else if (op == QLatin1String("l"))
                 b.MouseLeave();
             else if (op.startsWith(QLatin1Char('d')))
-                b.MouseDown(button, 0, 0);
+                b.MouseDown(button, {}, 0, 0);
             else if (op == QLatin1String("m"))
-                b.MouseMove(part[1].toInt(), part[2].toInt());
+                b.MouseMove({}, part[1].toInt(), part[2].toInt());
             else
-                b.MouseUp(button, part[1].toInt(), part[2].toInt());
+                b.MouseUp(button, {}, part[1].toInt(), part[2].toInt());
             Look(b);
         }
         QTEST(clicks, "clicks");
@@ -163,14 +163,14 @@ private Q_SLOTS:
         b.SetUseDown(false);
         Look(b);
         b.MouseEnter();
-        b.MouseDown(Qt::RightButton, 3, 3);
+        b.MouseDown(mbRight, {}, 3, 3);
         QVERIFY(b.Pressed());
         b.MouseLeave(); // leaving keeps the pressed flag
         QVERIFY(b.Pressed());
         QCOMPARE(Look(b), QStringLiteral("down"));
-        b.MouseMove(25, 3);
+        b.MouseMove({}, 25, 3);
         QVERIFY(!b.Pressed());
-        b.MouseMove(3, 3); // coming back does not press again
+        b.MouseMove({}, 3, 3); // coming back does not press again
         QVERIFY(!b.Pressed());
         QCOMPARE(Look(b), QStringLiteral("normal"));
     }
