@@ -1,0 +1,44 @@
+#include "engine/commandManager.h"
+
+#include "platform/programfolder.h"
+
+#include <QFileInfo>
+
+TCommandManager* GCommandManager = nullptr;
+
+TCommandManager::TCommandManager()
+    : FDocument(std::make_unique<TJclSimpleXML>())
+{
+    LoadProfiles(ProgramFolder() + QStringLiteral("command"));
+}
+
+TCommandManager::~TCommandManager() = default;
+
+void TCommandManager::LoadProfiles(const QString& Path)
+{
+    const QFileInfo file(Path);
+    if (!file.exists() || file.isDir())
+        return;
+    FDocument->LoadFromFile(Path);
+    FFormats.clear();
+    const int count = FDocument->Root().Items().Count();
+    FFormats.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        FFormats.push_back(ProfileText(i, "format"));
+}
+
+std::string TCommandManager::GetParams(int Index) const
+{
+    return ProfileText(Index, "params");
+}
+
+std::string TCommandManager::GetExt(int Index) const
+{
+    return ProfileText(Index, "ext");
+}
+
+std::string TCommandManager::ProfileText(int index, std::string_view name) const
+{
+    const TJclSimpleXMLElem* text = FDocument->Root().Items().Item(index).Items().ItemNamed(name);
+    return text ? text->Value() : std::string();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/SimpleXML.h"
+#include "platform/tobject.h"
+
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The catalogue of output profiles, read once from the file "command" beside
+// the program. A profile is a child of the document's root; its position is
+// the number that items and list files store.
+class TCommandManager : public TObject
+{
+public:
+    // Reads ProgramFolder() + "command". A file the XML reader rejects
+    // raises its error here.
+    TCommandManager();
+    ~TCommandManager() override;
+
+    // Leaves the catalogue empty when no such file exists.
+    void LoadProfiles(const QString& Path);
+
+    // Display names; entry i belongs to profile i.
+    const std::vector<std::string>& Formats() const { return FFormats; }
+    // The encoder arguments and the output extension (without the dot) of a
+    // profile. An index outside the catalogue raises
+    // EListError::OutOfBounds, so a caller can fail that item alone.
+    std::string GetParams(int Index) const;
+    std::string GetExt(int Index) const;
+
+private:
+    std::string ProfileText(int index, std::string_view name) const;
+
+    std::unique_ptr<TJclSimpleXML> FDocument;
+    std::vector<std::string> FFormats;
+};
+
+extern TCommandManager* GCommandManager;
