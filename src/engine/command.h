@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/_consts.h"
+#include "platform/DosCommand.h"
+#include "platform/VirtualTrees.h"
+#include "platform/timer.h"
+#include "platform/tobject.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QObject;
+
+// Converts the queue: one encoder run per top-level node of the list, in
+// order, with the item's status, the marker of the converting row, the
+// overall percentage and the elapsed seconds kept up to date.
+class TCommand : public TObject
+{
+public:
+    explicit TCommand(TVirtualStringTree* Tree);
+    // Kills a running encoder; no event is raised from here on.
+    ~TCommand() override;
+
+    TTimer* Timer;
+    std::int64_t ElapsedSeconds = 0;
+    // False from StartQueue until the run has ended, just before OnQueueDone,
+    // also while a stop request is being carried out: the list may be
+    // changed only while Idle is true.
+    bool Idle = true;
+    // Set by StopQueue during a run; the run ends after the current item.
+    bool StopRequested = false;
+    TVirtualStringTree* Tree;
+    TDosCommand* Process;
+    std::string EncoderPath;
+    std::uint32_t CurrentIndex = 0;
+    std::string OutputFolder;
+    std::string OutputName;
+    PVirtualNode CurrentNode = nullptr;
+    TItemNodeData* CurrentItem = nullptr;
+
+    // Sender: Process. Percent: items ended so far of all, 0..100.
+    TEvent<int /*Percent*/> OnProgress;
+    // Sender: Process. Stopped: a stop ended the run before its last item.
+    TEvent<bool /*Stopped*/> OnQueueDone;
+    // Sender: Timer.
+    TNotifyEvent OnTick;
+
+    // Starts a run at the first item; does nothing during a run or with an
+    // empty list.
+    void StartQueue();
+    // Asks the running encoder to stop; the run ends once it has.
+    void StopQueue();
+    void ConvertCurrent();
+    void FinishItem(TObject* Sender, std::uint32_t ExitCode);
+    void TimerTick(TObject* Sender);
+
+    // The encoder's arguments for the current item: the encoder, -i, the
+    // source, the profile's parameters as words, the output.
+    std::vector<std::string> Arguments;
+
+private:
+    void EndRun(bool Stopped);
+    void Repaint();
+
+    std::unique_ptr<QObject> FContext; // receives queued failures of items
+    bool FDestroying = false;
+};
+
+// The output folder for items without one of their own; nothing sets it.
+extern std::string GlobalSavePath;
+
+extern TCommand* GCommand;
