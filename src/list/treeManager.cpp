@@ -31,8 +31,19 @@ TTreeManager::TTreeManager(TVirtualStringTree* Tree)
     if (!Tree)
         return;
     this->Tree = Tree;
+    Tree->OnResize = [this](TObject* Sender) { TreeResize(Sender); };
     Tree->OnGetNodeDataSize = AnswerNodeDataSize;
     Tree->OnFreeNode = ReleaseRecord;
+    Tree->OnGetImageIndex = [this](TObject* Sender, PVirtualNode Node, TVTImageKind Kind, int Column, bool& Ghosted, int& ImageIndex) {
+        TreeGetImageIndex(Sender, Node, Kind, Column, Ghosted, ImageIndex);
+    };
+    Tree->OnGetText = [this](TObject* Sender, PVirtualNode Node, int Column, TVSTTextType TextType, QString& CellText) {
+        TreeGetText(Sender, Node, Column, TextType, CellText);
+    };
+    Tree->OnBeforeCellPaint = [this](TObject* Sender, TCanvas* TargetCanvas, PVirtualNode Node, int Column,
+                                     TVTCellPaintMode CellPaintMode, TRect CellRect, TRect& ContentRect) {
+        TreeBeforeCellPaint(Sender, TargetCanvas, Node, Column, CellPaintMode, CellRect, ContentRect);
+    };
 }
 
 TTreeManager::~TTreeManager()

@@ -22,7 +22,18 @@ public:
     // GItemManager holds for the same position; empties GItemManager.
     // Nothing happens for no files.
     void AddItems(const std::vector<std::string>* Files);
+
+    // The list view's handlers of the control's events.
+    void TreeResize(TObject* Sender);
+    void TreeGetImageIndex(TObject* Sender, PVirtualNode Node, TVTImageKind Kind, int Column, bool& Ghosted, int& ImageIndex);
+    void TreeGetText(TObject* Sender, PVirtualNode Node, int Column, TVSTTextType TextType, QString& CellText);
+    void TreeBeforeCellPaint(TObject* Sender, TCanvas* TargetCanvas, PVirtualNode Node, int Column,
+                             TVTCellPaintMode CellPaintMode, TRect CellRect, TRect& ContentRect);
 };
+
+// The progress frame of a row's second cell, with the marker block while the
+// item converts.
+void PaintProgressFrame(TCanvas& Canvas, const TRect& CellRect, const TItemData& Item);
 
 // Appends a node carrying a copy of Item, waiting, in its own update.
 PVirtualNode MakeItemNode(TVirtualStringTree* Tree, const TItemData& Item);

@@ -1,0 +1,65 @@
+// The list view's answers to the list control: pictures, texts, hints, the
+// popup menu, the double click, the background's place and the progress
+// frame with its marker.
+#include "list/treeManager.h"
+
+
+namespace {
+constexpr TColor FrameColor = RGB(127, 157, 185);
+constexpr int FrameInset = 5;
+constexpr int MarkerWidth = 15;
+}
+
+void PaintProgressFrame(TCanvas& Canvas, const TRect& CellRect, const TItemData& Item)
+{
+    Canvas.Pen.Color = FrameColor;
+    const TRect r = Rect(CellRect.Left + FrameInset, CellRect.Top + FrameInset, CellRect.Right - FrameInset, CellRect.Bottom - FrameInset);
+    Canvas.Rectangle(r);
+    if (!Item.Running)
+        return;
+    const TColor brush = Canvas.Brush.Color;
+    const TBrushStyle style = Canvas.Brush.Style;
+    Canvas.Brush.Color = Canvas.Pen.Color;
+    Canvas.Brush.Style = bsSolid;
+    const int left = r.Left + int(Item.MarqueePos);
+    Canvas.FillRect(Rect(left, r.Top, left + MarkerWidth, r.Bottom));
+    Canvas.Brush.Color = brush;
+    Canvas.Brush.Style = style;
+}
+
+void TTreeManager::TreeResize(TObject*)
+{
+    const QSize client = Tree->viewport()->size();
+    Tree->BackgroundOffsetX = client.width() - Tree->Background.width();
+    Tree->BackgroundOffsetY = client.height() - Tree->Background.height();
+}
+
+void TTreeManager::TreeGetImageIndex(TObject*, PVirtualNode Node, TVTImageKind, int Column, bool&, int& ImageIndex)
+{
+    const TItemNodeData* data = Tree->GetNodeData<TItemNodeData>(Node);
+    if (!data)
+        return;
+    if (Column == 0)
+        ImageIndex = data->Status;
+    else if (Column == 1)
+        ImageIndex = -1;
+}
+
+void TTreeManager::TreeGetText(TObject*, PVirtualNode Node, int Column, TVSTTextType, QString& CellText)
+{
+    const TItemNodeData* data = Tree->GetNodeData<TItemNodeData>(Node);
+    if (!data || Tree->GetNodeLevel(Node) != 0)
+        return;
+    if (Column == 0)
+        CellText = data->Data.FileName;
+    else if (Column == 1)
+        CellText.clear();
+}
+
+void TTreeManager::TreeBeforeCellPaint(TObject*, TCanvas* TargetCanvas, PVirtualNode Node, int Column, TVTCellPaintMode, TRect CellRect, TRect&)
+{
+    const TItemNodeData* data = Tree->GetNodeData<TItemNodeData>(Node);
+    if (Column != 1 || !data)
+        return;
+    PaintProgressFrame(*TargetCanvas, CellRect, data->Data);
+}

@@ -1,0 +1,216 @@
+#include "engine/_consts.h"
+#include "list/treeManager.h"
+#include "platform/VirtualTrees.h"
+
+#include <QScrollBar>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+constexpr TColor Frame = RGB(127, 157, 185);
+constexpr TColor Background = RGB(233, 234, 238);
+
+// A list control set up as the main window has it, with its manager.
+struct TFixture
+{
+    std::unique_ptr<TVirtualStringTree> Tree = std::make_unique<TVirtualStringTree>();
+    std::unique_ptr<TTreeManager> Manager;
+
+    TFixture()
+    {
+        Tree->Header.Columns = {{700}, {100}};
+        Tree->DefaultNodeHeight = 25;
+        Tree->Color = Background;
+        Tree->setFrameShape(QFrame::NoFrame);
+        Tree->SetBorderWidth(5);
+        Tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        Tree->Background = QImage(256, 256, QImage::Format_RGB32);
+        Manager = std::make_unique<TTreeManager>(Tree.get());
+    }
+
+    PVirtualNode Add(const QString& file, int status = isWaiting, bool running = false, unsigned marquee = 0)
+    {
+        TItemData item;
+        item.FileName = file;
+        PVirtualNode node = MakeItemNode(Tree.get(), item);
+        auto* data = Tree->GetNodeData<TItemNodeData>(node);
+        data->Status = status;
+        data->Data.Running = running;
+        data->Data.MarqueePos = marquee;
+        return node;
+    }
+
+    // Resizes the control so that its client area has the given size.
+    void SetClientSize(int width, int height)
+    {
+        Tree->resize(1000, 1000);
+        const QSize extra = Tree->size() - Tree->viewport()->size();
+        Tree->resize(width + extra.width(), height + extra.height());
+        QCoreApplication::sendPostedEvents();
+    }
+};
+
+QImage Cell(const TItemData& item)
+{
+    QImage image(100, 25, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TCanvas canvas(&image);
+    canvas.Brush.Color = clWhite;
+    PaintProgressFrame(canvas, Rect(0, 0, 100, 25), item);
+    return image;
+}
+
+TColor At(const QImage& image, int x, int y)
+{
+    return FromQColor(image.pixelColor(x, y));
+}
+}
+
+class TestListView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void backgroundSitsAtTheBottomRightOfTheClientArea_data()
+    {
+        QTest::addColumn<QSize>("client");
+        QTest::addColumn<QPoint>("offset");
+        QTest::newRow("window's list") << QSize(818, 239) << QPoint(562, -17);
+        QTest::newRow("larger than the picture") << QSize(300, 300) << QPoint(44, 44);
+    }
+
+    void backgroundSitsAtTheBottomRightOfTheClientArea()
+    {
+        QFETCH(QSize, client);
+        QFETCH(QPoint, offset);
+        TFixture f;
+        f.Tree->show();
+        f.SetClientSize(client.width(), client.height());
+        QCOMPARE(f.Tree->viewport()->size(), client);
+        QCOMPARE(QPoint(f.Tree->BackgroundOffsetX, f.Tree->BackgroundOffsetY), offset);
+    }
+
+    void progressFrameAndMarker_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<int>("marquee");
+        QTest::newRow("waiting: empty frame") << false << 0;
+        QTest::newRow("first position") << true << 0;
+        QTest::newRow("middle") << true << 37;
+        QTest::newRow("last position") << true << 74;
+    }
+
+    void progressFrameAndMarker()
+    {
+        QFETCH(bool, running);
+        QFETCH(int, marquee);
+        TItemData item;
+        item.Running = running;
+        item.MarqueePos = unsigned(marquee);
+        const QImage cell = Cell(item);
+        // The frame: 90 x 15 from (5, 5), one pixel wide; nothing outside it.
+        for (int x = 5; x < 95; ++x) {
+            QCOMPARE(At(cell, x, 5), Frame);
+            QCOMPARE(At(cell, x, 19), Frame);
+        }
+        for (int y = 5; y < 20; ++y) {
+            QCOMPARE(At(cell, 5, y), Frame);
+            QCOMPARE(At(cell, 94, y), Frame);
+        }
+        QCOMPARE(At(cell, 4, 12), clWhite);
+        QCOMPARE(At(cell, 95, 12), clWhite);
+        QCOMPARE(At(cell, 50, 4), clWhite);
+        QCOMPARE(At(cell, 50, 20), clWhite);
+        // Inside: the 15-pixel block of full frame height, or nothing.
+        for (int x = 6; x < 94; ++x) {
+            const bool block = running && x >= 5 + marquee && x < 5 + marquee + 15;
+            for (int y = 6; y < 19; ++y)
+                QCOMPARE(At(cell, x, y), block ? Frame : clWhite);
+        }
+    }
+
+    void rowsShowTheirFileStatusAndNoTextInTheSecondColumn()
+    {
+        TFixture f;
+        PVirtualNode node = f.Add(QStringLiteral("/videos/a b.avi"), isDone);
+        int image = 7;
+        bool ghosted = true;
+        f.Tree->OnGetImageIndex(f.Tree.get(), node, ikNormal, 0, ghosted, image);
+        QCOMPARE(image, isDone);
+        f.Tree->OnGetImageIndex(f.Tree.get(), node, ikSelected, 0, ghosted, image);
+        QCOMPARE(image, isDone);
+        QVERIFY(ghosted); // untouched
+        f.Tree->OnGetImageIndex(f.Tree.get(), node, ikNormal, 1, ghosted, image);
+        QCOMPARE(image, -1);
+        image = 7;
+        f.Tree->OnGetImageIndex(f.Tree.get(), node, ikNormal, 2, ghosted, image);
+        QCOMPARE(image, 7);
+
+        QString text = QStringLiteral("given");
+        f.Tree->OnGetText(f.Tree.get(), node, 0, ttNormal, text);
+        QCOMPARE(text, QStringLiteral("/videos/a b.avi"));
+        f.Tree->OnGetText(f.Tree.get(), node, 1, ttStatic, text);
+        QCOMPARE(text, QString());
+        text = QStringLiteral("given");
+        f.Tree->OnGetText(f.Tree.get(), node, -1, ttNormal, text);
+        QCOMPARE(text, QStringLiteral("given"));
+    }
+
+    void paintedRowShowsTheFrameAndSelectionKeepsIt()
+    {
+        TFixture f;
+        f.Tree->show();
+        f.SetClientSize(818, 239);
+        f.Tree->Background = QImage();
+        f.Add(QStringLiteral("/a.avi"));
+        PVirtualNode second = f.Add(QStringLiteral("/b.avi"), isConverting, true, 10);
+        QImage image(f.Tree->viewport()->size(), QImage::Format_RGB32);
+        TCanvas canvas(&image);
+        f.Tree->PaintRows(canvas, image.rect());
+        // Row 0: empty frame in column 1 (x 700..800), on the list colour.
+        QCOMPARE(At(image, 705, 5), Frame);
+        QCOMPARE(At(image, 750, 12), Background);
+        // Row 1: the marker 10 pixels into the frame.
+        QCOMPARE(At(image, 705 + 10, 25 + 12), Frame);
+        QCOMPARE(At(image, 705 + 9, 25 + 12), Background);
+        // A selected row is tinted, the marker still shows.
+        f.Tree->SetFocusedNode(second);
+        f.Tree->SetSelected(second, true);
+        f.Tree->PaintRows(canvas, image.rect());
+        QVERIFY(At(image, 750, 25 + 12) != Background);
+        QVERIFY(At(image, 705 + 9, 25 + 12) != At(image, 705 + 10, 25 + 12));
+        // Beyond the last row only the list colour.
+        QCOMPARE(At(image, 750, 100), Background);
+    }
+
+    void keysMoveFocusAndSelectionAsAListDoes()
+    {
+        TFixture f;
+        f.Tree->show();
+        f.SetClientSize(818, 239); // 9 full rows
+        std::vector<PVirtualNode> nodes;
+        for (int i = 0; i < 30; ++i)
+            nodes.push_back(f.Add(QStringLiteral("/v%1.avi").arg(i)));
+        auto press = [&](Qt::Key key) {
+            QTest::keyClick(f.Tree.get(), key);
+            return f.Tree->FocusedNode() ? int(f.Tree->GetNodeIndex(f.Tree->FocusedNode())) : -1;
+        };
+        QCOMPARE(press(Qt::Key_Down), 0);
+        QCOMPARE(press(Qt::Key_Down), 1);
+        QCOMPARE(press(Qt::Key_Up), 0);
+        QCOMPARE(press(Qt::Key_Up), 0);
+        QCOMPARE(press(Qt::Key_PageDown), 9);
+        QCOMPARE(press(Qt::Key_End), 29);
+        QVERIFY(f.Tree->verticalScrollBar()->value() > 0); // brought into view
+        QCOMPARE(press(Qt::Key_Down), 29);
+        QCOMPARE(press(Qt::Key_PageUp), 20);
+        QCOMPARE(press(Qt::Key_Home), 0);
+        QCOMPARE(f.Tree->verticalScrollBar()->value(), 0);
+        QCOMPARE(f.Tree->GetFirstSelected(), nodes[0]);
+        QCOMPARE(f.Tree->SelectedCount(), 1u);
+    }
+};
+
+QTEST_MAIN(TestListView)
+#include "tst_listview.moc"
