@@ -381,7 +381,9 @@ void TXmlReader::ReadDeclaration(TJclSimpleXMLProlog& prolog, std::string_view d
 void TXmlReader::ReadInstruction(std::string& target, std::string& data, const char*& dataStart)
 {
     const char* start = FP;
-    const char* nameEnd = ScanName(FP + 2);
+    const char* nameEnd = FP + 2;
+    while (nameEnd != FEnd && *nameEnd != '?' && IsNameByte(static_cast<unsigned char>(*nameEnd)))
+        ++nameEnd;
     if (nameEnd == FP + 2)
         Fail(FP + 2, QStringLiteral("processing instruction without a target name"));
     target.assign(FP + 2, nameEnd);

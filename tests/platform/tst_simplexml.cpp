@@ -187,6 +187,7 @@ private Q_SLOTS:
             << QByteArray("<r><v>a<!--c-->b</v></r>") << QByteArray("r[v[#text=\"a\",#comment=\"c\",#text=\"b\"]]");
         QTest::newRow("content after the root may be comments")
             << Raw("<r/>\r\n<!-- end -->\r\n<?pi x?>\r\n\0\0") << QByteArray("r");
+        QTest::newRow("instructions without data") << QByteArray("<?xml?><?pi?><r><?x?></r>") << QByteArray("r[#pi]");
         QTest::newRow("greater-than in text") << QByteArray("<r><v>a > b ]]> c</v></r>") << QByteArray("r[v=\"a > b ]]> c\"]");
     }
 
