@@ -1,5 +1,10 @@
 #include "platform/VirtualTrees.h"
 
+#include "platform/hints.h"
+#include "platform/imagelist.h"
+#include "platform/menus.h"
+
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -25,6 +30,9 @@ TVirtualStringTree::TVirtualStringTree(QWidget* parent)
     , FRoot(new TVirtualNode)
 {
     setFocusPolicy(Qt::StrongFocus);
+    SetHintProvider(this, [this](const QPoint& pos, QString& hint, QRect& cursorRect) { return RowHint(pos, hint, cursorRect); });
+    FHintErrorTimer.setSingleShot(true);
+    QObject::connect(&FHintErrorTimer, &QTimer::timeout, this, [this] { ShowHintError(); });
     horizontalScrollBar()->setRange(0, 0);
     verticalScrollBar()->setSingleStep(DefaultNodeHeight);
 }
@@ -177,6 +185,11 @@ PVirtualNode TVirtualStringTree::GetNodeAtIndex(unsigned Index) const
 
 void TVirtualStringTree::FreeNode(PVirtualNode Node)
 {
+    if (Node == FHintErrorNode) {
+        FHintErrorNode = nullptr;
+        FHintError = nullptr;
+        FHintErrorTimer.stop();
+    }
     if (Node == FFocused)
         FFocused = nullptr;
     if (Node == FSelected)
@@ -380,6 +393,15 @@ void TVirtualStringTree::PaintNode(TCanvas& canvas, PVirtualNode Node, const QRe
         Raise(OnBeforeCellPaint, this, &canvas, Node, column, cpmPaint, cell, content);
 
         int x = content.Left + Margin;
+        if (Images) {
+            int index = -1;
+            bool ghosted = false;
+            Raise(OnGetImageIndex, this, Node, ikNormal, column, ghosted, index);
+            if (index >= 0) {
+                Images->Draw(canvas, x, content.Top + (content.Height() - Images->Height()) / 2, index);
+                x += Images->Width() + ImagesMargin;
+            }
+        }
         QString text;
         Raise(OnGetText, this, Node, column, ttNormal, text);
         if (!text.isEmpty()) {
@@ -520,6 +542,85 @@ void TVirtualStringTree::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         Raise(OnColumnDblClick, this, ColumnAt(int(event->position().x())), event->modifiers());
     QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+void TVirtualStringTree::contextMenuEvent(QContextMenuEvent* event)
+{
+    PVirtualNode node = nullptr;
+    int column = -1;
+    QPoint pos = event->pos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        node = FFocused;
+        if (node) {
+            column = 0;
+            pos = GetDisplayRect(node).bottomLeft();
+        }
+    } else {
+        node = GetNodeAt(pos.y());
+        column = node ? ColumnAt(pos.x()) : -1;
+    }
+    TPopupMenu* menu = nullptr;
+    bool askParent = true;
+    Raise(OnGetPopupMenu, this, node, column, pos, askParent, menu);
+    event->accept();
+    if (menu) {
+        const QPoint global = viewport()->mapToGlobal(pos);
+        menu->Popup(global.x(), global.y());
+    }
+}
+
+bool TVirtualStringTree::RowHint(const QPoint& pos, QString& hint, QRect& cursorRect)
+{
+    if (HintMode != hmHint)
+        return false;
+    const QPoint local = viewport()->mapFrom(this, pos);
+    if (!viewport()->rect().contains(local))
+        return false;
+    PVirtualNode node = GetNodeAt(local.y());
+    const int column = node ? ColumnAt(local.x()) : -1;
+    if (node != FHintErrorNode) {
+        FHintErrorNode = nullptr;
+        FHintError = nullptr;
+        FHintErrorTimer.stop();
+    }
+    if (!node || column < 0)
+        return false;
+    if (node == FHintErrorNode)
+        return false;
+    QString text;
+    try {
+        Raise(OnGetHint, this, node, column, text);
+    } catch (...) {
+        // The hint machinery asks on every move; the error is shown once,
+        // when the hint would have appeared.
+        FHintErrorNode = node;
+        FHintError = std::current_exception();
+        FHintErrorTimer.start(THintManager::Instance()->HintPause);
+        return false;
+    }
+    if (text.isEmpty())
+        return false;
+    int left = 0;
+    for (int c = 0; c < column && c < int(Header.Columns.size()); ++c)
+        left += Header.Columns[std::size_t(c)].Width;
+    const int width = column < int(Header.Columns.size()) ? Header.Columns[std::size_t(column)].Width : viewport()->width();
+    const QRect row = GetDisplayRect(node);
+    cursorRect = QRect(viewport()->mapTo(this, QPoint(left, row.top())), QSize(width, row.height()));
+    hint = text;
+    return true;
+}
+
+void TVirtualStringTree::ShowHintError()
+{
+    if (!FHintError || !FHintErrorNode)
+        return;
+    // Only while the pointer still rests on that row.
+    const QPoint local = viewport()->mapFromGlobal(HintCursorPos());
+    if (!viewport()->rect().contains(local) || GetNodeAt(local.y()) != FHintErrorNode)
+        return;
+    std::exception_ptr error = FHintError;
+    FHintError = nullptr;
+    std::rethrow_exception(error);
 }
 
 void TVirtualStringTree::scrollContentsBy(int, int)

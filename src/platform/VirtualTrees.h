@@ -8,12 +8,15 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <QTimer>
 
 #include <cstddef>
+#include <exception>
 #include <new>
 #include <typeinfo>
 #include <vector>
 
+class TImageList;
 class TPopupMenu;
 
 // A node of the list control; only the control looks inside it.
@@ -73,7 +76,11 @@ public:
     QImage Background;
     int BackgroundOffsetX = 0;
     int BackgroundOffsetY = 0;
+    // With hmHint each row's hint comes from OnGetHint, shown for the first
+    // column only; the control must also show hints.
     THintMode HintMode = hmDefault;
+    // The pictures that OnGetImageIndex picks from; not owned.
+    const TImageList* Images = nullptr;
     // The font of the rows; its colour is the text colour.
     TFont Font;
     // Space from a cell's left edge to its picture, between picture and
@@ -174,6 +181,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -181,6 +189,9 @@ private:
     // Focuses and selects Node as the only selected one and brings it into view.
     void MoveFocusTo(PVirtualNode Node);
     int RowsPerPage() const;
+    // The hint of the row under a point of the control, for the hint machinery.
+    bool RowHint(const QPoint& pos, QString& hint, QRect& cursorRect);
+    void ShowHintError();
     void EnsureDataType();
     void FreeNode(PVirtualNode Node);
     void Renumber() const;
@@ -198,6 +209,11 @@ private:
     PVirtualNode FSelected = nullptr;
     int FUpdateCount = 0;
     bool FDeleting = false;
+    // A row whose hint failed: its error is shown once the pointer has
+    // rested on the row for the hint pause.
+    PVirtualNode FHintErrorNode = nullptr;
+    std::exception_ptr FHintError;
+    QTimer FHintErrorTimer;
     int FBorderWidth = 0;
     TColor FBorderColor = clBtnFace;
 };
