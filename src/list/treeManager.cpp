@@ -40,6 +40,12 @@ TTreeManager::TTreeManager(TVirtualStringTree* Tree)
     Tree->OnGetText = [this](TObject* Sender, PVirtualNode Node, int Column, TVSTTextType TextType, QString& CellText) {
         TreeGetText(Sender, Node, Column, TextType, CellText);
     };
+    Tree->OnGetHint = [this](TObject* Sender, PVirtualNode Node, int Column, QString& HintText) {
+        TreeGetHint(Sender, Node, Column, HintText);
+    };
+    Tree->OnGetPopupMenu = [this](TObject* Sender, PVirtualNode Node, int Column, const QPoint& P, bool& AskParent, TPopupMenu*& PopupMenu) {
+        TreeGetPopupMenu(Sender, Node, Column, P, AskParent, PopupMenu);
+    };
     Tree->OnBeforeCellPaint = [this](TObject* Sender, TCanvas* TargetCanvas, PVirtualNode Node, int Column,
                                      TVTCellPaintMode CellPaintMode, TRect CellRect, TRect& ContentRect) {
         TreeBeforeCellPaint(Sender, TargetCanvas, Node, Column, CellPaintMode, CellRect, ContentRect);

@@ -27,9 +27,15 @@ public:
     void TreeResize(TObject* Sender);
     void TreeGetImageIndex(TObject* Sender, PVirtualNode Node, TVTImageKind Kind, int Column, bool& Ghosted, int& ImageIndex);
     void TreeGetText(TObject* Sender, PVirtualNode Node, int Column, TVSTTextType TextType, QString& CellText);
+    void TreeGetHint(TObject* Sender, PVirtualNode Node, int Column, QString& HintText);
+    void TreeGetPopupMenu(TObject* Sender, PVirtualNode Node, int Column, const QPoint& P, bool& AskParent, TPopupMenu*& PopupMenu);
     void TreeBeforeCellPaint(TObject* Sender, TCanvas* TargetCanvas, PVirtualNode Node, int Column,
                              TVTCellPaintMode CellPaintMode, TRect CellRect, TRect& ContentRect);
 };
+
+// The row's hint: file, profile name and folder on three lines. A profile
+// index outside the catalogue raises the list's range error.
+QString ItemHint(const TItemData& Item);
 
 // The progress frame of a row's second cell, with the marker block while the
 // item converts.

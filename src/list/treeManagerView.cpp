@@ -3,11 +3,26 @@
 // frame with its marker.
 #include "list/treeManager.h"
 
+#include "controls/menuDraw.h"
+#include "engine/command.h"
+#include "engine/commandManager.h"
+#include "platform/codepage.h"
+#include "platform/exceptions.h"
 
 namespace {
 constexpr TColor FrameColor = RGB(127, 157, 185);
 constexpr int FrameInset = 5;
 constexpr int MarkerWidth = 15;
+}
+
+QString ItemHint(const TItemData& Item)
+{
+    const std::vector<std::string>& formats = GCommandManager->Formats();
+    if (Item.FormatIndex < 0 || std::size_t(Item.FormatIndex) >= formats.size())
+        throw EListError::OutOfBounds(Item.FormatIndex);
+    const std::string text = "[File Name]: " + WideToAnsi(Item.FileName) + "\n[format]: " + formats[std::size_t(Item.FormatIndex)]
+        + "\n[path]: " + WideToAnsi(Item.SavePath);
+    return AnsiToWide(text);
 }
 
 void PaintProgressFrame(TCanvas& Canvas, const TRect& CellRect, const TItemData& Item)
@@ -54,6 +69,21 @@ void TTreeManager::TreeGetText(TObject*, PVirtualNode Node, int Column, TVSTText
         CellText = data->Data.FileName;
     else if (Column == 1)
         CellText.clear();
+}
+
+void TTreeManager::TreeGetHint(TObject*, PVirtualNode Node, int Column, QString& HintText)
+{
+    const TItemNodeData* data = Tree->GetNodeData<TItemNodeData>(Node);
+    if (Column != 0 || !data)
+        return;
+    HintText = ItemHint(data->Data);
+}
+
+void TTreeManager::TreeGetPopupMenu(TObject*, PVirtualNode, int Column, const QPoint&, bool&, TPopupMenu*& PopupMenu)
+{
+    // Only while no run is in progress, when the menu's commands may act.
+    if (Column == 0 && GCommand && GCommand->Idle && GMenuDraw)
+        PopupMenu = GMenuDraw->Menu();
 }
 
 void TTreeManager::TreeBeforeCellPaint(TObject*, TCanvas* TargetCanvas, PVirtualNode Node, int Column, TVTCellPaintMode, TRect CellRect, TRect&)

@@ -1,6 +1,14 @@
+#include "controls/menuDraw.h"
 #include "engine/_consts.h"
+#include "engine/command.h"
+#include "engine/commandManager.h"
 #include "list/treeManager.h"
 #include "platform/VirtualTrees.h"
+#include "platform/application.h"
+#include "platform/hints.h"
+#include "platform/menus.h"
+#include "platform/messagebox.h"
+#include "platform/programfolder.h"
 
 #include <QScrollBar>
 #include <QtTest>
@@ -71,7 +79,134 @@ class TestListView : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir FFolder;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The shipped catalogue, read from a program folder of our own.
+        QVERIFY(QFile::copy(QStringLiteral(CLIPMILL_SOURCE_DIR "/assets/command"), FFolder.filePath(QStringLiteral("command"))));
+        SetProgramFolderForTesting(FFolder.path() + QLatin1Char('/'));
+        GCommandManager = new TCommandManager();
+        QVERIFY(GCommandManager->Formats().size() > 2);
+    }
+
+    void cleanupTestCase()
+    {
+        delete GCommandManager;
+        GCommandManager = nullptr;
+    }
+
+    void hintNamesFileProfileAndFolder()
+    {
+        TItemData item;
+        item.FileName = QStringLiteral("/videos/a & b.avi");
+        item.FormatIndex = 2;
+        QCOMPARE(ItemHint(item), QStringLiteral("[File Name]: /videos/a & b.avi\n[format]: ") + QString::fromStdString(GCommandManager->Formats()[2])
+                                     + QStringLiteral("\n[path]: "));
+        item.SavePath = QStringLiteral("/out/");
+        QVERIFY(ItemHint(item).endsWith(QStringLiteral("\n[path]: /out/")));
+    }
+
+    void hintOfAProfileOutsideTheCatalogueFails_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("none selected") << -1;
+        QTest::newRow("one past the end") << int(GCommandManager->Formats().size());
+    }
+
+    void hintOfAProfileOutsideTheCatalogueFails()
+    {
+        QFETCH(int, index);
+        TItemData item;
+        item.FormatIndex = index;
+        try {
+            ItemHint(item);
+            QFAIL("no error");
+        } catch (const EListError& error) {
+            QCOMPARE(error.Message(), QStringLiteral("List index out of bounds (%1)").arg(index));
+        }
+    }
+
+    void rowHintsComeFromTheFirstColumnOnly()
+    {
+        TFixture f;
+        f.Tree->HintMode = hmHint;
+        SetControlShowHint(f.Tree.get(), true);
+        f.Tree->show();
+        f.SetClientSize(818, 239);
+        PVirtualNode node = f.Add(QStringLiteral("/v/a.avi"));
+        f.Tree->GetNodeData<TItemNodeData>(node)->Data.FormatIndex = 0;
+        const QPoint inRow = f.Tree->viewport()->mapTo(f.Tree.get(), QPoint(100, 10));
+        std::optional<TFoundHint> found = FindHint(f.Tree.get(), inRow);
+        QVERIFY(found);
+        QVERIFY(found->Text.startsWith(QStringLiteral("[File Name]: /v/a.avi\n")));
+        // The hint stays while the pointer is in the row's first cell.
+        QCOMPARE(found->CursorRect.size(), QSize(700, 25));
+        QVERIFY(!FindHint(f.Tree.get(), f.Tree->viewport()->mapTo(f.Tree.get(), QPoint(750, 10))));
+        QVERIFY(!FindHint(f.Tree.get(), f.Tree->viewport()->mapTo(f.Tree.get(), QPoint(100, 60))));
+    }
+
+    void failingRowHintShowsOneErrorBoxAndNoHint()
+    {
+        TFixture f;
+        f.Tree->HintMode = hmHint;
+        SetControlShowHint(f.Tree.get(), true);
+        f.Tree->show();
+        f.SetClientSize(818, 239);
+        PVirtualNode node = f.Add(QStringLiteral("/v/a.avi"));
+        f.Tree->GetNodeData<TItemNodeData>(node)->Data.FormatIndex = -1;
+        const QPoint local(100, 10);
+        THintScreenSeam screen(f.Tree->viewport()->mapToGlobal(local), QRect(0, 0, 1280, 1024));
+        TMessageBoxSeam boxes;
+        const QPoint inRow = f.Tree->viewport()->mapTo(f.Tree.get(), local);
+        QVERIFY(!FindHint(f.Tree.get(), inRow));
+        QVERIFY(!FindHint(f.Tree.get(), inRow)); // moving within the row asks nothing more
+        QTRY_COMPARE(boxes.Calls.size(), size_t(1));
+        QCOMPARE(boxes.Calls[0].Text, QStringLiteral("List index out of bounds (-1)"));
+        QCOMPARE(boxes.Calls[0].Flags, unsigned(MB_OK | MB_ICONERROR));
+        QVERIFY(!FindHint(f.Tree.get(), inRow));
+        QTest::qWait(THintManager::Instance()->HintPause + 100);
+        QCOMPARE(boxes.Calls.size(), size_t(1));
+    }
+
+    void popupOnlyInTheFirstColumnWhileIdle_data()
+    {
+        QTest::addColumn<bool>("onRow");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("idle");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("first column, idle") << true << 0 << true << true;
+        QTest::newRow("second column") << true << 1 << true << false;
+        QTest::newRow("below the last row") << false << -1 << true << false;
+        QTest::newRow("during a run") << true << 0 << false << false;
+    }
+
+    void popupOnlyInTheFirstColumnWhileIdle()
+    {
+        QFETCH(bool, onRow);
+        QFETCH(int, column);
+        QFETCH(bool, idle);
+        QFETCH(bool, offered);
+        TFixture f;
+        TPopupMenu menu;
+        GMenuDraw = new TMenuDraw();
+        GMenuDraw->AttachMenu(&menu);
+        GCommand = new TCommand(f.Tree.get());
+        GCommand->Idle = idle;
+        PVirtualNode node = f.Add(QStringLiteral("/v/a.avi"));
+        TPopupMenu* asked = nullptr;
+        bool askParent = true;
+        f.Tree->OnGetPopupMenu(f.Tree.get(), onRow ? node : nullptr, column, QPoint(), askParent, asked);
+        QCOMPARE(asked, offered ? &menu : nullptr);
+        QVERIFY(askParent);
+        GCommand->Idle = true;
+        delete GCommand;
+        GCommand = nullptr;
+        delete GMenuDraw;
+        GMenuDraw = nullptr;
+    }
+
     void backgroundSitsAtTheBottomRightOfTheClientArea_data()
     {
         QTest::addColumn<QSize>("client");
@@ -212,5 +347,11 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestListView)
+int main(int argc, char** argv)
+{
+    TApplication app(argc, argv);
+    app.SetTitle(QStringLiteral("Zavo Clipmill"));
+    TestListView test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_listview.moc"
