@@ -1,0 +1,135 @@
+#include "list/saveManager.h"
+
+#include "engine/_consts.h"
+#include "list/treeManager.h"
+#include "platform/SimpleXML.h"
+#include "platform/VirtualTrees.h"
+#include "platform/codepage.h"
+#include "platform/exceptions.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+TSaveManager* GSaveManager = nullptr;
+
+namespace {
+// The list file's own declaration and root, whatever an import left behind,
+// so that other readers always get the format they know.
+void ResetToListFormat(TJclSimpleXML& document)
+{
+    document.Prolog().SetVersion("1.0");
+    document.Prolog().SetEncoding("UTF-8");
+    document.Prolog().Items().Clear();
+    document.Root().SetName("list");
+    document.Root().SetValue({});
+    document.Root().Items().Clear();
+}
+
+[[noreturn]] void ThrowWriteError(const QString& fileName, bool existed, const QString& reason)
+{
+    if (existed)
+        throw EFOpenError(fileName, reason);
+    throw EFCreateError(fileName, reason);
+}
+
+// Writes the bytes under a temporary name beside the file and puts them in
+// its place only when all of them are on disk, so a failed export never
+// costs the user the list saved before.
+void ReplaceFile(const QString& fileName, const std::string& bytes)
+{
+    const bool existed = QFileInfo::exists(fileName);
+    QSaveFile file(fileName);
+    // Unbuffered, so that a failing write is seen here: a buffered flush
+    // that fails inside commit() would still rename the short file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        ThrowWriteError(fileName, existed, file.errorString());
+    const char* next = bytes.data();
+    qint64 left = static_cast<qint64>(bytes.size());
+    while (left > 0) {
+        // A short write is retried; the retry reports the reason it stopped.
+        const qint64 written = file.write(next, left);
+        if (written <= 0) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            ThrowWriteError(fileName, existed, reason);
+        }
+        next += written;
+        left -= written;
+    }
+    if (!file.commit())
+        ThrowWriteError(fileName, existed, file.errorString());
+}
+
+const std::string* ValueOf(const TJclSimpleXMLElems& fields, const char* name)
+{
+    const TJclSimpleXMLElem* field = fields.ItemNamed(name);
+    return field ? &field->Value() : nullptr;
+}
+}
+
+TSaveManager::TSaveManager(TVirtualStringTree* Tree)
+    : Tree(Tree)
+    , Document(new TJclSimpleXML)
+{
+    ResetToListFormat(*Document);
+}
+
+TSaveManager::~TSaveManager()
+{
+    delete Document;
+}
+
+void TSaveManager::SaveList(const std::string& FileName)
+{
+    ResetToListFormat(*Document);
+    TJclSimpleXMLElems& items = Document->Root().Items();
+    for (PVirtualNode node = Tree->GetFirst(); node; node = Tree->GetNextSibling(node)) {
+        const TItemNodeData* data = Tree->GetNodeData<TItemNodeData>(node);
+        if (!data)
+            continue;
+        TJclSimpleXMLElems& fields = items.Add("item").Items();
+        fields.Add("filename", WideToAnsi(data->Data.FileName));
+        fields.Add("format", std::to_string(data->Data.FormatIndex));
+        fields.Add("path", WideToAnsi(data->Data.SavePath));
+    }
+    const std::string bytes = Document->SaveToString();
+    // The items are in the file now; holding a second copy of a long list
+    // until the next export would only cost memory.
+    items.Clear();
+    ReplaceFile(AnsiToWide(FileName), bytes);
+}
+
+void TSaveManager::LoadList(const std::string& FileName)
+{
+    const QString name = AnsiToWide(FileName);
+    if (!QFileInfo::exists(name))
+        return;
+    Document->LoadFromFile(name);
+
+    TJclSimpleXMLElems& items = Document->Root().Items();
+    try {
+        for (const auto& item : items) {
+            const TJclSimpleXMLElems& fields = item->Items();
+            // A child without a file name (a comment, stray text, an element
+            // of another kind) has nothing to convert.
+            const std::string* fileName = ValueOf(fields, "filename");
+            if (!fileName)
+                continue;
+            const std::string* format = ValueOf(fields, "format");
+            const std::string* path = ValueOf(fields, "path");
+            TItemData data;
+            data.FileName = AnsiToWide(*fileName);
+            // Without a format the item has no profile, as when it was added
+            // with an empty catalogue.
+            data.FormatIndex = format ? StrToInt(*format) : -1;
+            data.SavePath = path ? AnsiToWide(*path) : QString();
+            data.Running = false;
+            data.MarqueePos = 0;
+            MakeItemNode(Tree, data);
+        }
+    } catch (...) {
+        items.Clear();
+        throw;
+    }
+    items.Clear();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/tobject.h"
+
+#include <string>
+
+class TJclSimpleXML;
+class TVirtualStringTree;
+
+// Writes the whole queue to a list file (export) and appends the items of a
+// list file to the queue (import).
+class TSaveManager : public TObject
+{
+public:
+    // Tree is not owned; Document is made here and reused by every import
+    // and export.
+    explicit TSaveManager(TVirtualStringTree* Tree);
+    ~TSaveManager() override;
+
+    TVirtualStringTree* Tree = nullptr;
+    TJclSimpleXML* Document = nullptr;
+
+    // Writes every item, in list order, in the list file format. The earlier
+    // file of that name is replaced only once the new one is complete; when
+    // the file cannot be written it stays as it was (EFCreateError for a new
+    // file, EFOpenError for an existing one).
+    void SaveList(const std::string& FileName);
+
+    // Appends the file's items after the existing ones, each waiting. A name
+    // that no file has does nothing. A file that cannot be read (EFOpenError)
+    // or is not well-formed (EJclSimpleXMLError) adds nothing; a format that
+    // is not a decimal integer (EConvertError) stops the import at that item.
+    void LoadList(const std::string& FileName);
+};
+
+extern TSaveManager* GSaveManager;
