@@ -35,6 +35,14 @@ THintProviderHolder* providerOf(QWidget* control)
     return control->findChild<THintProviderHolder*>(QStringLiteral("clipmillHintProvider"), Qt::FindDirectChildrenOnly);
 }
 
+// A control that has a hint needs the machinery to be watching, so that the
+// toolkit's own tool tips never show instead.
+void ensureMachinery()
+{
+    if (qApp)
+        THintManager::Instance();
+}
+
 TBiDiMode bidiModeOf(const QWidget* control)
 {
     return control->layoutDirection() == Qt::RightToLeft ? bdRightToLeft : bdLeftToRight;
@@ -45,6 +53,7 @@ TBiDiMode bidiModeOf(const QWidget* control)
 
 void SetControlHint(QWidget* control, const QString& hint)
 {
+    ensureMachinery();
     control->setToolTip(hint);
 }
 
@@ -72,6 +81,7 @@ bool ControlShowHint(QWidget* control)
 
 void SetHintProvider(QWidget* control, THintProvider provider)
 {
+    ensureMachinery();
     THintProviderHolder* holder = providerOf(control);
     if (!provider) {
         delete holder;

@@ -66,8 +66,11 @@ struct THintInfo
 using TShowHintEvent = TEvent<QString& /*HintStr*/, bool& /*CanShow*/, THintInfo& /*HintInfo*/>;
 
 // A control's own source of hints that depend on the point, such as the rows
-// of a list: returns false for no hint there; cursorRect (control
-// coordinates) is where the same hint stays.
+// of a list. pos and cursorRect are in the coordinates of the control the
+// provider is set on (a move over a child, such as a scroll area's viewport,
+// is mapped). Returns false for no hint there; cursorRect is where the same
+// hint stays. Asked on every mouse move over the control and again when the
+// hint is due.
 using THintProvider = std::function<bool(const QPoint& pos, QString& hint, QRect& cursorRect)>;
 
 // The hint text of a control (its tool tip) and whether it shows hints

@@ -164,7 +164,8 @@ void TPopupMenu::Popup(int x, int y)
         return;
     const int chosen = window->Chosen();
     FWindow = nullptr;
-    window->deleteLater();
+    // The loop has returned, so no event of the window is being handled.
+    delete window;
     // The item runs only now that the menu is gone.
     if (chosen >= 0 && chosen < Count()) {
         TMenuItem* item = Items(chosen);
