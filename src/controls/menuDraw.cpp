@@ -46,24 +46,38 @@ void drawGutter(TCanvas& canvas, const TRect& r)
 }
 }
 
+TMenuDraw::TMenuDraw()
+    : FSelf(std::make_shared<TMenuDraw*>(this))
+{
+}
+
+TMenuDraw::~TMenuDraw()
+{
+    *FSelf = nullptr;
+}
+
 void TMenuDraw::AttachMenu(TPopupMenu* menu)
 {
     FMenu = menu;
     if (!menu)
         return;
     menu->OwnerDraw = true;
+    const std::shared_ptr<TMenuDraw*> self = FSelf;
     for (int i = 0; i < menu->Count(); ++i) {
         TMenuItem* item = menu->Items(i);
-        item->OnMeasureItem = [this](TObject* sender, TCanvas& canvas, int& width, int& height) {
-            MeasureItem(sender, canvas, width, height);
+        item->OnMeasureItem = [self](TObject* sender, TCanvas& canvas, int& width, int& height) {
+            if (*self)
+                (*self)->MeasureItem(sender, canvas, width, height);
         };
         if (item->IsLine())
-            item->OnDrawItem = [this](TObject* sender, TCanvas& canvas, const TRect& r, bool selected) {
-                DrawLineItem(sender, canvas, r, selected);
+            item->OnDrawItem = [self](TObject* sender, TCanvas& canvas, const TRect& r, bool selected) {
+                if (*self)
+                    (*self)->DrawLineItem(sender, canvas, r, selected);
             };
         else
-            item->OnDrawItem = [this](TObject* sender, TCanvas& canvas, const TRect& r, bool selected) {
-                DrawItem(sender, canvas, r, selected);
+            item->OnDrawItem = [self](TObject* sender, TCanvas& canvas, const TRect& r, bool selected) {
+                if (*self)
+                    (*self)->DrawItem(sender, canvas, r, selected);
             };
     }
 }

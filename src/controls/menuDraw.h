@@ -3,6 +3,8 @@
 #include "platform/canvas.h"
 #include "platform/tobject.h"
 
+#include <memory>
+
 class TPopupMenu;
 
 // Paints a popup menu in the program's style: two-line items (bold caption
@@ -11,7 +13,8 @@ class TPopupMenu;
 class TMenuDraw : public TObject
 {
 public:
-    TMenuDraw() = default;
+    TMenuDraw();
+    ~TMenuDraw() override;
 
     // The menu last attached; not owned.
     TPopupMenu* Menu() const { return FMenu; }
@@ -38,6 +41,9 @@ public:
 
 private:
     TPopupMenu* FMenu = nullptr;
+    // The item events hold this, not the painter: a menu that outlives the
+    // painter finds its events empty-handed instead of calling a freed object.
+    std::shared_ptr<TMenuDraw*> FSelf;
 };
 
 extern TMenuDraw* GMenuDraw;

@@ -117,6 +117,18 @@ private Q_SLOTS:
         QCOMPARE(At(image, r.Right - 2, r.Top + 1), ColorToRGB(clHighlight));
     }
 
+    void menu_outlives_the_painter()
+    {
+        TPopupMenu menu;
+        menu.Add(QStringLiteral("&Delete"), QStringLiteral("delete selected item"));
+        auto* draw = new TMenuDraw;
+        draw->AttachMenu(&menu);
+        delete draw;
+        // The events are still set but reach no painter.
+        QVERIFY(menu.Items(0)->OnDrawItem);
+        menu.RenderItems(0);
+    }
+
     void measure()
     {
         QImage scratch(1, 1, QImage::Format_RGB32);
