@@ -1,0 +1,206 @@
+#include "engine/_consts.h"
+#include "engine/command.h"
+#include "engine/commandManager.h"
+#include "platform/DosCommand.h"
+#include "platform/programfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The runner with the real encoder and the shipped profiles, on clips made
+// here, one of every type that Add Files offers.
+class TestConvert : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+    std::unique_ptr<TVirtualStringTree> FTree;
+    std::vector<bool> FDone;
+
+    QString Folder() const { return FDir.path() + QLatin1Char('/'); }
+    QString Source(const QString& name) const { return Folder() + QStringLiteral("in/") + name; }
+    QString Output(const QString& name) const { return Folder() + QStringLiteral("convert/") + name; }
+
+    static bool Generate(const QString& path, const QStringList& options)
+    {
+        QStringList arguments{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                              "testsrc=size=96x64:rate=25:duration=0.4", "-f", "lavfi", "-i",
+                              "sine=frequency=440:duration=0.4", "-shortest"};
+        arguments << options << path;
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral(CLIPMILL_FFMPEG), arguments);
+        return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+    }
+
+    // The first shipped profile that makes files of this extension.
+    static int Profile(const std::string& ext)
+    {
+        for (int i = 0; i < int(GCommandManager->Formats().size()); ++i)
+            if (GCommandManager->GetExt(i) == ext)
+                return i;
+        return -1;
+    }
+
+    void AddItem(const QString& fileName, int format, const QString& savePath = {})
+    {
+        auto* data = FTree->GetNodeData<TItemNodeData>(FTree->AddChild(nullptr));
+        data->Kind = 1;
+        data->Data.FileName = fileName;
+        data->Data.FormatIndex = format;
+        data->Data.SavePath = savePath;
+    }
+
+    std::vector<int> Run()
+    {
+        const std::size_t before = FDone.size();
+        GCommand->StartQueue();
+        if (!QTest::qWaitFor([&] { return FDone.size() > before; }, 300000))
+            return {};
+        std::vector<int> statuses;
+        for (PVirtualNode node = FTree->GetFirst(); node; node = FTree->GetNext(node))
+            statuses.push_back(FTree->GetNodeData<TItemNodeData>(node)->Status);
+        return statuses;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(FDir.isValid());
+        QVERIFY(QFile::exists(QStringLiteral(CLIPMILL_FFMPEG)));
+        QDir folder(Folder());
+        QVERIFY(folder.mkpath(QStringLiteral("bin")) && folder.mkpath(QStringLiteral("convert")) && folder.mkpath(QStringLiteral("in")));
+        QVERIFY(QFile::link(QStringLiteral(CLIPMILL_FFMPEG), Folder() + QStringLiteral("bin/ffmpeg")));
+        QVERIFY(QFile::copy(QStringLiteral(CLIPMILL_SOURCE_DIR "/assets/command"), Folder() + QStringLiteral("command")));
+        SetProgramFolderForTesting(Folder());
+        GCommandManager = new TCommandManager;
+        QVERIFY(Profile("mp4") >= 0 && Profile("avi") >= 0 && Profile("mkv") >= 0 && Profile("wmv") >= 0);
+    }
+
+    void init()
+    {
+        FTree = std::make_unique<TVirtualStringTree>();
+        FTree->SetNodeDataType(TNodeDataType::Of<TItemNodeData>());
+        GCommand = new TCommand(FTree.get());
+        GCommand->OnQueueDone = [this](TObject*, bool stopped) { FDone.push_back(stopped); };
+    }
+
+    void cleanup()
+    {
+        delete GCommand;
+        GCommand = nullptr;
+        FTree.reset();
+    }
+
+    void cleanupTestCase()
+    {
+        delete GCommandManager;
+        GCommandManager = nullptr;
+        SetProgramFolderForTesting(QString());
+    }
+
+    void everyTypeConverts()
+    {
+        struct TClip
+        {
+            QString Type;
+            QStringList Options;
+        };
+        const std::vector<TClip> clips{
+            {"mpg", {"-c:v", "mpeg1video", "-c:a", "mp2", "-f", "mpeg"}},
+            {"mpeg", {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "mpeg"}},
+            {"wmv", {"-c:v", "wmv2", "-c:a", "wmav2", "-f", "asf"}},
+            {"avi", {"-c:v", "mpeg4", "-c:a", "libmp3lame", "-f", "avi"}},
+            {"vob", {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob"}},
+            {"mov", {"-c:v", "libx264", "-c:a", "aac", "-f", "mov"}},
+            {"mp2", {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob"}},
+            {"mpv", {"-c:v", "mpeg2video", "-an", "-f", "mpeg2video"}},
+            {"mp4", {"-c:v", "libx264", "-c:a", "aac", "-f", "mp4"}},
+            {"flv", {"-c:v", "flv", "-c:a", "libmp3lame", "-f", "flv"}},
+        };
+        const std::vector<std::string> exts{"mp4", "avi", "mkv", "wmv"};
+        QStringList outputs;
+        for (std::size_t i = 0; i < clips.size(); ++i) {
+            const QString name = QStringLiteral("clip_") + clips[i].Type;
+            QVERIFY2(Generate(Source(name + '.' + clips[i].Type), clips[i].Options), qPrintable(clips[i].Type));
+            const std::string ext = exts[i % exts.size()];
+            AddItem(Source(name + '.' + clips[i].Type), Profile(ext));
+            outputs << name + '.' + QString::fromStdString(ext);
+        }
+        QCOMPARE(Run(), std::vector<int>(clips.size(), isDone));
+        for (const QString& output : outputs)
+            QVERIFY2(QFileInfo(Output(output)).size() > 0, qPrintable(output));
+    }
+
+    void existingOutputsGetNewNames()
+    {
+        QVERIFY(Generate(Source(QStringLiteral("again.avi")), {"-c:v", "mpeg4", "-c:a", "libmp3lame"}));
+        AddItem(Source(QStringLiteral("again.avi")), Profile("mkv"));
+        for (int run = 0; run < 3; ++run)
+            QCOMPARE(Run(), std::vector<int>{isDone});
+        for (const char* name : {"again.mkv", "again_2.mkv", "again_2_2.mkv"})
+            QVERIFY2(QFileInfo(Output(QString::fromLatin1(name))).size() > 0, name);
+    }
+
+    void missingOutputFolderFailsTheItem()
+    {
+        QVERIFY(Generate(Source(QStringLiteral("lost.avi")), {"-c:v", "mpeg4", "-c:a", "libmp3lame"}));
+        AddItem(Source(QStringLiteral("lost.avi")), Profile("mp4"), Folder() + QStringLiteral("nowhere/"));
+        AddItem(Source(QStringLiteral("lost.avi")), Profile("mp4"));
+        QCOMPARE(Run(), (std::vector<int>{isFailed, isDone}));
+        QVERIFY(!QFileInfo::exists(Folder() + QStringLiteral("nowhere")));
+    }
+
+    void oddSourceNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("blanks") << QStringLiteral("my holiday clip.avi");
+        QTest::newRow("quotes") << QStringLiteral("say \"cheese\" 'now'.avi");
+        QTest::newRow("leading minus") << QStringLiteral("-y.avi");
+        QTest::newRow("colon") << QStringLiteral("file:part.avi");
+        QTest::newRow("non-ASCII letters") << QStringLiteral("Übung ñandú ÆØÅ.avi");
+    }
+
+    void oddSourceNames()
+    {
+        QFETCH(QString, name);
+        QVERIFY(Generate(Source(QStringLiteral("plain.avi")), {"-c:v", "mpeg4", "-c:a", "libmp3lame"}));
+        QFile::remove(Source(name));
+        QVERIFY(QFile::copy(Source(QStringLiteral("plain.avi")), Source(name)));
+        AddItem(Source(name), Profile("mp4"));
+        QCOMPARE(Run(), std::vector<int>{isDone});
+        QVERIFY(QFileInfo(Output(name.chopped(4) + QStringLiteral(".mp4"))).size() > 0);
+    }
+
+    void overwriteQuestionEndsTheEncoder()
+    {
+        // Whatever puts a file in the way after the name was chosen, the
+        // encoder's question is answered by its input's end, not waited on.
+        QVERIFY(Generate(Source(QStringLiteral("ask.avi")), {"-c:v", "mpeg4", "-c:a", "libmp3lame"}));
+        QVERIFY(Generate(Output(QStringLiteral("taken.avi")), {"-c:v", "mpeg4", "-c:a", "libmp3lame"}));
+        TDosCommand process;
+        std::vector<std::uint32_t> codes;
+        std::string lines;
+        process.OnNewLine = [&](TObject*, const std::string& line, TOutputType type) {
+            if (type == otEntireLine)
+                lines += line + '\n';
+        };
+        process.OnTerminated = [&](TObject*, std::uint32_t code) { codes.push_back(code); };
+        process.CommandLine = "ffmpeg -i ask.avi taken.avi";
+        process.Arguments = {CLIPMILL_FFMPEG, "-i", Source(QStringLiteral("ask.avi")).toStdString(),
+                             Output(QStringLiteral("taken.avi")).toStdString()};
+        process.Execute();
+        QTRY_COMPARE_WITH_TIMEOUT(codes.size(), size_t(1), 60000);
+        QVERIFY(codes[0] != 0);
+        QVERIFY2(lines.find("Not overwriting") != std::string::npos, lines.c_str());
+    }
+};
+
+QTEST_MAIN(TestConvert)
+#include "tst_convert.moc"
