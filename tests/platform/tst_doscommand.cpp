@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <csignal>
@@ -209,6 +210,36 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(run.Codes.size(), size_t(1));
         QCOMPARE(ZombieChildren(), 0);
+    }
+
+    void stopAfterTheChildEndedKeepsItsCode()
+    {
+        const QString pidFile = FDir.filePath(QStringLiteral("ended.pid"));
+        TRun run('"' + Script(QStringLiteral("ender"), "echo $$ > '" + pidFile.toUtf8() + "'; exit 4") + '"');
+        run.Command->Execute();
+        // Without handling events, wait until the child has ended: its end
+        // is then known to the system but not yet to the runner.
+        QDeadlineTimer deadline(30000);
+        auto ended = [&] {
+            QFile file(pidFile);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray pid = file.readAll().trimmed();
+            if (pid.isEmpty())
+                return false;
+            QFile stat(QStringLiteral("/proc/") + QString::fromLatin1(pid) + QStringLiteral("/stat"));
+            if (!stat.open(QIODevice::ReadOnly))
+                return true;
+            const QByteArray text = stat.readAll();
+            return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+        };
+        while (!ended() && !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+        QVERIFY(!deadline.hasExpired());
+        QVERIFY(run.Codes.empty());
+        run.Command->Stop();
+        QTRY_COMPARE(run.Codes.size(), size_t(1));
+        QCOMPARE(run.Codes[0], 4u);
     }
 
     void startWhileRunningEndsTheFirst()
