@@ -1,0 +1,60 @@
+// The artwork generator: paints every picture of the windows with QPainter.
+// It runs at build time; its output is compiled into the program as resources.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPainterPath>
+#include <QString>
+
+namespace artgen {
+
+// The window colours every picture is made to sit on.
+inline const QColor kWindowBlue(129, 164, 209);
+inline const QColor kCaptionBlue(21, 66, 139);
+inline const QColor kFrameBlue(141, 178, 227);
+inline const QColor kPanelBlue(191, 219, 255);
+inline const QColor kListGrey(233, 234, 238);
+
+// The accents shared by the set.
+inline const QColor kHotOrange(240, 150, 32);
+inline const QColor kGreenLight(120, 214, 96);
+inline const QColor kGreenDark(30, 128, 40);
+inline const QColor kGreenEdge(22, 92, 30);
+
+struct Picture {
+    QString name;   // file name under the resource prefix
+    QImage image;
+};
+
+// A transparent ARGB canvas, the start of every PNG picture.
+QImage NewCanvas(int w, int h);
+
+// Shapes shared by several pictures.
+QPainterPath RoundedTopRect(const QRectF& r, qreal radius);
+QPainterPath FolderBack(const QRectF& r, qreal tabWidth, qreal tabHeight, qreal radius);
+
+// Colours of one folder: back panel, front panel top and bottom, outline, highlight line.
+struct FolderColours {
+    QColor back, frontTop, frontBottom, edge, shine;
+};
+void PaintFolderBack(QPainter& p, const QRectF& r, const FolderColours& c, qreal tabWidth, qreal tabHeight, qreal radius);
+void PaintFolderFront(QPainter& p, const QRectF& r, const FolderColours& c, qreal radius);
+
+// Greys a picture out as a disabled control shows it: luminance only, faded.
+QImage Greyed(const QImage& src, qreal opacity);
+// A soft shadow of a picture's alpha, blurred by a box of the given radius.
+QImage SoftShadow(const QImage& src, int radius, const QColor& colour);
+
+QList<Picture> ToolButtonPictures();
+QList<Picture> WindowPictures();
+QList<Picture> SmallPictures();
+QImage ProgramIcon(int size);
+QImage ListBackground();
+QImage Splash(const QString& version);
+
+// Lays every picture out on one review sheet.
+QImage ContactSheet(const QList<Picture>& pictures);
+
+}  // namespace artgen

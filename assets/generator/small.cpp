@@ -1,0 +1,195 @@
+// The small pictures: the list's status buttons, the dialogs' folders and the program icon.
+#include <QPainter>
+#include <QtMath>
+
+#include "artgen.h"
+
+namespace artgen {
+
+namespace {
+
+enum class Sign { Down, Right, Up, Minus };
+
+// A round glossy green button, 16 x 16, with a white sign.
+QImage StatusPicture(Sign sign)
+{
+    QImage img = NewCanvas(16, 16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF disc(0.5, 0.5, 15, 15);
+    QRadialGradient fill(QPointF(8, 11), 9, QPointF(8, 13));
+    fill.setColorAt(0.0, QColor(132, 226, 104));
+    fill.setColorAt(1.0, QColor(36, 148, 48));
+    p.setPen(QPen(kGreenEdge, 1.0));
+    p.setBrush(fill);
+    p.drawEllipse(disc);
+    QLinearGradient gloss(QPointF(0, 1.5), QPointF(0, 8));
+    gloss.setColorAt(0.0, QColor(255, 255, 255, 200));
+    gloss.setColorAt(1.0, QColor(255, 255, 255, 20));
+    p.setPen(Qt::NoPen);
+    p.setBrush(gloss);
+    p.drawEllipse(QRectF(3, 1.5, 10, 6.5));
+
+    // The sign, drawn pointing down and turned; a faint shade under it keeps
+    // it legible on the lighter top of the button.
+    QPainterPath shape;
+    if (sign == Sign::Minus) {
+        shape.addRect(QRectF(4, 7, 8, 2));
+    } else {
+        shape.moveTo(7, 3.5);
+        shape.lineTo(9, 3.5);
+        shape.lineTo(9, 8);
+        shape.lineTo(12, 8);
+        shape.lineTo(8, 12.5);
+        shape.lineTo(4, 8);
+        shape.lineTo(7, 8);
+        shape.closeSubpath();
+        QTransform turn;
+        turn.translate(8, 8);
+        turn.rotate(sign == Sign::Right ? -90 : sign == Sign::Up ? 180 : 0);
+        turn.translate(-8, -8);
+        shape = turn.map(shape);
+    }
+    p.setBrush(QColor(16, 90, 24, 110));
+    p.drawPath(shape.translated(0, 1));
+    p.setBrush(Qt::white);
+    p.drawPath(shape);
+    return img;
+}
+
+const FolderColours kBlueFolder{QColor(74, 120, 196), QColor(154, 202, 250), QColor(72, 134, 214),
+                                QColor(34, 78, 150), QColor(214, 236, 255)};
+const FolderColours kGreenFolder{QColor(70, 150, 62), QColor(168, 230, 128), QColor(70, 170, 64),
+                                 QColor(28, 100, 34), QColor(226, 250, 206)};
+
+QImage BlueFolder16()
+{
+    QImage img = NewCanvas(16, 16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    PaintFolderBack(p, QRectF(1, 2, 14, 12), kBlueFolder, 6, 2, 1);
+    p.fillRect(QRect(3, 5, 10, 2), QColor(240, 245, 252));
+    PaintFolderFront(p, QRectF(1, 6, 14, 8), kBlueFolder, 1);
+    return img;
+}
+
+QImage FolderPlus32()
+{
+    QImage img = NewCanvas(32, 32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    PaintFolderBack(p, QRectF(1, 4, 27, 22), kGreenFolder, 11, 3, 2);
+    p.setPen(QPen(QColor(150, 160, 176), 1.0));
+    p.setBrush(QColor(244, 247, 252));
+    p.drawRect(QRectF(4.5, 8.5, 20, 8));
+    PaintFolderFront(p, QRectF(1, 11, 27, 15), kGreenFolder, 2);
+
+    // A blue plus with a white rim, over the folder's lower right corner.
+    QPainterPath plus;
+    plus.addRect(QRectF(22, 16, 4, 14));
+    plus.addRect(QRectF(17, 21, 14, 4));
+    plus = plus.simplified();
+    QPainterPathStroker rim;
+    rim.setWidth(3);
+    rim.setJoinStyle(Qt::MiterJoin);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawPath(rim.createStroke(plus).united(plus));
+    QLinearGradient blue(QPointF(0, 16), QPointF(0, 30));
+    blue.setColorAt(0.0, QColor(84, 150, 240));
+    blue.setColorAt(1.0, QColor(24, 84, 190));
+    p.setBrush(blue);
+    p.drawPath(plus);
+    return img;
+}
+
+}  // namespace
+
+QImage ProgramIcon(int size)
+{
+    QImage img = NewCanvas(size, size);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    const qreal m = size >= 32 ? qRound(s * 0.06) : 0;
+    const qreal line = qMax<qreal>(1.0, qRound(s / 64.0));
+    const QRectF tile = QRectF(m, m, s - 2 * m, s - 2 * m).adjusted(line / 2, line / 2, -line / 2, -line / 2);
+    const qreal radius = s * 0.2;
+
+    QLinearGradient fill(tile.topLeft(), tile.bottomLeft());
+    fill.setColorAt(0.0, QColor(104, 158, 226));
+    fill.setColorAt(1.0, kCaptionBlue);
+    p.setPen(QPen(QColor(12, 40, 92), line));
+    p.setBrush(fill);
+    p.drawRoundedRect(tile, radius, radius);
+
+    p.save();
+    QPainterPath tilePath;
+    tilePath.addRoundedRect(tile, radius, radius);
+    p.setClipPath(tilePath);
+    QLinearGradient gloss(tile.topLeft(), QPointF(tile.left(), tile.center().y()));
+    gloss.setColorAt(0.0, QColor(255, 255, 255, 110));
+    gloss.setColorAt(1.0, QColor(255, 255, 255, 10));
+    p.setPen(Qt::NoPen);
+    p.setBrush(gloss);
+    p.drawEllipse(QRectF(tile.left() - s * 0.3, tile.top() - s * 0.62, tile.width() + s * 0.6, s * 1.05));
+    p.restore();
+
+    const QPointF c = tile.center();
+    const qreal u = tile.width();
+    if (size >= 32) {
+        // Two green arrows turning round the picture: the conversion.
+        const qreal r = u * 0.33;
+        const qreal w = qMax<qreal>(2.0, u * 0.075);
+        for (int half = 0; half < 2; ++half) {
+            const qreal start = half * 180.0 + 20.0;
+            const qreal sweep = 125.0;
+            QPainterPath arc;
+            arc.arcMoveTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), start);
+            arc.arcTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), start, sweep);
+            QPen pen(QColor(142, 232, 110), w, Qt::SolidLine, Qt::FlatCap);
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(arc);
+            // The head at the end of the arc, pointing along it (counter-clockwise).
+            const qreal end = qDegreesToRadians(start + sweep);
+            const QPointF tip = c + QPointF(qCos(end), -qSin(end)) * r;
+            const QPointF along(-qSin(end), -qCos(end));
+            const QPointF across(qCos(end), -qSin(end));
+            const qreal hl = w * 1.6, hw = w * 1.5;
+            QPolygonF head;
+            head << tip + along * hl << tip + across * hw << tip - across * hw;
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(142, 232, 110));
+            p.drawPolygon(head);
+        }
+    }
+    // The white play sign in the middle.
+    const qreal t = size >= 32 ? u * 0.36 : u * 0.56;
+    QPolygonF play;
+    play << QPointF(c.x() - t * 0.38, c.y() - t * 0.5) << QPointF(c.x() + t * 0.52, c.y())
+         << QPointF(c.x() - t * 0.38, c.y() + t * 0.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(10, 36, 84, 90));
+    p.drawPolygon(play.translated(0, qMax<qreal>(1.0, s / 64.0)));
+    p.setBrush(Qt::white);
+    p.drawPolygon(play);
+    return img;
+}
+
+QList<Picture> SmallPictures()
+{
+    QList<Picture> out{
+        {QStringLiteral("status_0.png"), StatusPicture(Sign::Down)},
+        {QStringLiteral("status_1.png"), StatusPicture(Sign::Right)},
+        {QStringLiteral("status_2.png"), StatusPicture(Sign::Up)},
+        {QStringLiteral("status_3.png"), StatusPicture(Sign::Minus)},
+        {QStringLiteral("folder_plus_32.png"), FolderPlus32()},
+        {QStringLiteral("folder_16.png"), BlueFolder16()},
+    };
+    for (int size : {16, 24, 32, 48, 64, 72, 96, 128, 256})
+        out.append({QStringLiteral("icon_%1.png").arg(size), ProgramIcon(size)});
+    return out;
+}
+
+}  // namespace artgen
