@@ -1,0 +1,137 @@
+#include "controls/LinePanelUnit.h"
+
+#include "controls/controlpaint.h"
+
+#include <QEvent>
+
+TLinePanel::TLinePanel(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setGeometry(0, 0, 185, 41);
+}
+
+void TLinePanel::SetLineColor(TColor value)
+{
+    FLineColor = value;
+    update();
+}
+
+void TLinePanel::SetLineBorders(TLineBorders value)
+{
+    FLineBorders = value;
+    update();
+}
+
+void TLinePanel::SetCaption(const QString& value)
+{
+    if (FCaption == value)
+        return;
+    FCaption = value;
+    update();
+}
+
+TFont TLinePanel::Font() const
+{
+    return TFont::FromQFont(font(), FFontColor);
+}
+
+void TLinePanel::SetFont(const TFont& value)
+{
+    FFontColor = value.Color;
+    setFont(value.ToQFont());
+    update();
+}
+
+TColor TLinePanel::Color() const
+{
+    return FParentColor && parentWidget() ? ParentColorOf(this) : FColor;
+}
+
+void TLinePanel::SetColor(TColor value)
+{
+    FColor = value;
+    FParentColor = false;
+    // Children that follow their parent's colour read it from the palette.
+    SetWidgetColor(this, value);
+    update();
+}
+
+void TLinePanel::SetParentColor(bool value)
+{
+    FParentColor = value;
+    update();
+}
+
+void TLinePanel::SetAlignment(TAlignment value)
+{
+    FAlignment = value;
+    update();
+}
+
+void TLinePanel::SetBorderWidth(int value)
+{
+    FBorderWidth = value;
+    setContentsMargins(value, value, value, value);
+    update();
+}
+
+void TLinePanel::Paint(TCanvas& canvas) const
+{
+    const TRect R = Rect(0, 0, width(), height());
+    if (R.IsEmpty())
+        return;
+    unsigned format = DT_SINGLELINE | DT_VCENTER;
+    if (FAlignment == taRightJustify)
+        format |= DT_RIGHT;
+    else if (FAlignment == taCenter)
+        format |= DT_CENTER;
+
+    QImage bitmap(R.Width(), R.Height(), QImage::Format_RGB32);
+    TCanvas c(&bitmap);
+    c.Brush.Color = Color();
+    c.FillRect(R);
+
+    c.Pen.Color = FLineColor;
+    c.Pen.Width = 1;
+    auto line = [&](int x1, int y1, int x2, int y2) {
+        c.MoveTo(x1, y1);
+        c.LineTo(x2, y2);
+    };
+    if (FLineBorders.Contains(lbTop))
+        line(R.Left, R.Top, R.Right, R.Top);
+    if (FLineBorders.Contains(lbLeft))
+        line(R.Left, R.Top, R.Left, R.Bottom);
+    if (FLineBorders.Contains(lbRight))
+        line(R.Right - 1, R.Top, R.Right - 1, R.Bottom);
+    if (FLineBorders.Contains(lbBottom))
+        line(R.Left, R.Bottom - 1, R.Right, R.Bottom - 1);
+
+    c.Font = Font();
+    c.Brush.Style = bsClear;
+    if (isEnabled()) {
+        TRect r = R;
+        c.DrawText(FCaption, r, format);
+    } else {
+        TRect r = Rect(R.Left + 1, R.Top + 1, R.Right + 1, R.Bottom + 1);
+        c.Font.Color = clBtnHighlight;
+        c.DrawText(FCaption, r, format);
+        r = R;
+        c.Font.Color = clBtnShadow;
+        c.DrawText(FCaption, r, format);
+    }
+    canvas.CopyRect(R, bitmap, R);
+}
+
+void TLinePanel::paintEvent(QPaintEvent*)
+{
+    PaintThroughBitmap(this, [this](TCanvas& canvas) { Paint(canvas); }, false);
+}
+
+void TLinePanel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::ParentChange
+        || event->type() == QEvent::PaletteChange)
+        update();
+}
