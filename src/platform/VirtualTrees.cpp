@@ -376,7 +376,32 @@ void TVirtualStringTree::PaintRows(TCanvas& canvas, const QRect& area)
 
 void TVirtualStringTree::PaintNode(TCanvas& canvas, PVirtualNode Node, const QRect& Row, const std::vector<TVirtualTreeColumn>& Columns)
 {
-    const bool selected = Selected(Node);
+    int width = 0;
+    for (const TVirtualTreeColumn& column : Columns)
+        width += column.Width;
+
+    // A full-row selection tints what lies beneath the row and is framed;
+    // pictures and text are drawn over it, so they stay crisp.
+    TColor cellColor = Color;
+    if (Selected(Node) && width > 0) {
+        const bool focused = hasFocus();
+        const QRect band(0, Row.top(), width, Row.height());
+        const QColor selection = ToQColor(focused ? FocusedSelectionColor : UnfocusedSelectionColor);
+        const int alpha = std::clamp(SelectionBlendFactor, 0, 255);
+        {
+            QPainter painter(canvas.Image());
+            QColor blend = selection;
+            blend.setAlpha(alpha);
+            painter.fillRect(band, blend);
+        }
+        const QColor base = ToQColor(Color);
+        auto mix = [alpha](int from, int to) { return from + (to - from) * alpha / 255; };
+        cellColor = RGB(mix(base.red(), selection.red()), mix(base.green(), selection.green()), mix(base.blue(), selection.blue()));
+        canvas.Brush.Color = focused ? FocusedSelectionBorderColor : UnfocusedSelectionBorderColor;
+        canvas.Brush.Style = bsSolid;
+        canvas.FrameRect(TRect::FromQRect(band));
+    }
+
     int left = 0;
     for (std::size_t c = 0; c < Columns.size(); ++c) {
         const int column = int(c);
@@ -386,7 +411,8 @@ void TVirtualStringTree::PaintNode(TCanvas& canvas, PVirtualNode Node, const QRe
             continue;
         canvas.IntersectClipRect(cell);
         canvas.Pen = TPen();
-        canvas.Brush.Color = Color;
+        // The brush a cell handler finds: the row's background colour.
+        canvas.Brush.Color = cellColor;
         canvas.Brush.Style = bsSolid;
         canvas.Font = Font;
         TRect content = cell;
@@ -412,21 +438,6 @@ void TVirtualStringTree::PaintNode(TCanvas& canvas, PVirtualNode Node, const QRe
             canvas.DrawText(shown, r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         }
         canvas.ResetClip();
-    }
-
-    // A full-row selection is blended over what the row shows, then framed.
-    if (selected && left > 0) {
-        const bool focused = hasFocus();
-        const QRect band(0, Row.top(), left, Row.height());
-        {
-            QPainter painter(canvas.Image());
-            QColor blend = ToQColor(focused ? FocusedSelectionColor : UnfocusedSelectionColor);
-            blend.setAlpha(std::clamp(SelectionBlendFactor, 0, 255));
-            painter.fillRect(band, blend);
-        }
-        canvas.Brush.Color = focused ? FocusedSelectionBorderColor : UnfocusedSelectionBorderColor;
-        canvas.Brush.Style = bsSolid;
-        canvas.FrameRect(TRect::FromQRect(band));
     }
 }
 
