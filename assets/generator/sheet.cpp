@@ -34,6 +34,71 @@ void Tile(QPainter& p, const QPoint& at, const QImage& img, const QColor& back)
     p.drawImage(at + QPoint(kPad, kPad), img);
 }
 
+const QImage& Find(const QList<Picture>& pictures, const char* name)
+{
+    static const QImage none;
+    for (const Picture& pic : pictures)
+        if (pic.name == QLatin1String(name))
+            return pic.image;
+    return none;
+}
+
+// The pictures where the main window puts them, to judge them together: the
+// tool buttons in their four looks, the tabs, a few list rows and the strip.
+QImage WindowPreview(const QList<Picture>& pictures)
+{
+    QImage img(861, 529, QImage::Format_RGB32);
+    img.fill(kWindowBlue);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.drawImage(0, 0, Find(pictures, "image1.png"));
+    const struct { const char* picture; int left; int labelLeft; const char* caption; } buttons[] = {
+        {"btn_add_normal.png", 16, 60, "Add"},
+        {"btn_convert_hover.png", 144, 176, "Convert"},
+        {"btn_stop_disabled.png", 272, 315, "Stop"},
+        {"btn_support_pressed.png", 400, 432, "Support"},
+    };
+    QFont caption(QStringLiteral("Lato"));
+    caption.setPixelSize(13);
+    caption.setBold(true);
+    p.setFont(caption);
+    p.setPen(kCaptionBlue);
+    for (const auto& b : buttons) {
+        p.drawImage(b.left, 16, Find(pictures, b.picture));
+        p.drawText(QRect(b.labelLeft, 96, 60, 18), Qt::AlignLeft | Qt::AlignVCenter, QLatin1String(b.caption));
+    }
+
+    // The list panel with its tabs, rule and list.
+    p.translate(16, 136);
+    p.fillRect(QRect(0, 0, 828, 289), kPanelBlue);
+    p.drawImage(8, 14, Find(pictures, "tab_normal.png"));
+    p.drawImage(73, 14, Find(pictures, "tab_hover.png"));
+    p.fillRect(QRect(0, 39, 828, 1), kFrameBlue);
+    QFont tab = caption;
+    tab.setPixelSize(11);
+    p.setFont(tab);
+    p.drawText(QRect(32, 21, 40, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("List"));
+    p.drawText(QRect(88, 21, 40, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Option"));
+    p.fillRect(QRect(0, 40, 828, 249), kListGrey);
+    p.setClipRect(QRect(5, 45, 818, 239));
+    p.drawImage(5 + 818 - 256, 45 + 239 - 256, Find(pictures, "list_background.bmp"));
+    QFont row(QStringLiteral("Lato"));
+    row.setPixelSize(16);
+    p.setFont(row);
+    p.setPen(QColor(147, 121, 121));
+    for (int i = 0; i < 4; ++i) {
+        const int top = 45 + i * 25;
+        p.drawImage(9, top + 4, Find(pictures, qPrintable(QStringLiteral("status_%1.png").arg(i))));
+        p.drawText(QRect(32, top, 600, 25), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("/home/user/Videos/holiday-%1.mp4").arg(i + 1));
+    }
+    p.setClipping(false);
+    p.resetTransform();
+    p.drawImage(QRect(0, 508, 861, 21), Find(pictures, "image2.png"));
+    p.drawImage(849, 517, Find(pictures, "image3.png"));
+    return img;
+}
+
 }  // namespace
 
 QImage ContactSheet(const QList<Picture>& pictures)
@@ -56,7 +121,9 @@ QImage ContactSheet(const QList<Picture>& pictures)
 
     // Flow the cells into rows.
     QList<QPoint> places;
-    int x = kGap, y = kGap + 40, rowHeight = 0;
+    const QImage preview = WindowPreview(pictures);
+    const int previewTop = kGap + 40;
+    int x = kGap, y = previewTop + preview.height() + kGap, rowHeight = 0;
     for (const Cell& c : cells) {
         if (x + c.size.width() > kSheetWidth - kGap && x > kGap) {
             x = kGap;
@@ -79,6 +146,7 @@ QImage ContactSheet(const QList<Picture>& pictures)
     p.drawText(QPoint(kGap, kGap + 22),
                QStringLiteral("Artwork: %1 pictures, each at 1x and 4x on the window blue and on white")
                    .arg(pictures.size()));
+    p.drawImage(kGap, previewTop, preview);
     QFont label(QStringLiteral("Lato"));
     label.setPixelSize(13);
     p.setFont(label);

@@ -85,10 +85,10 @@ QImage FolderPlus32()
     PaintFolderFront(p, QRectF(1, 11, 27, 15), kGreenFolder, 2);
 
     // A blue plus with a white rim, over the folder's lower right corner.
-    QPainterPath plus;
-    plus.addRect(QRectF(22, 16, 4, 14));
-    plus.addRect(QRectF(17, 21, 14, 4));
-    plus = plus.simplified();
+    QPainterPath upright, across;
+    upright.addRect(QRectF(22, 16, 4, 14));
+    across.addRect(QRectF(17, 21, 14, 4));
+    const QPainterPath plus = upright.united(across);
     QPainterPathStroker rim;
     rim.setWidth(3);
     rim.setJoinStyle(Qt::MiterJoin);

@@ -126,8 +126,13 @@ void PaintDigit(QPainter& p, int x, int y, int digit, const QColor& lit, const Q
         {'e', QRect(x, y + 7, 2, 6)},      {'f', QRect(x, y + 1, 2, 6)},
         {'g', QRect(x + 1, y + 6, 5, 2)},
     };
+    // Faint ones first: where segments meet, a lit one wins the corner.
     for (const auto& s : segs)
-        p.fillRect(s.r, on.contains(QLatin1Char(s.name)) ? lit : dim);
+        if (!on.contains(QLatin1Char(s.name)))
+            p.fillRect(s.r, dim);
+    for (const auto& s : segs)
+        if (on.contains(QLatin1Char(s.name)))
+            p.fillRect(s.r, lit);
 }
 
 QImage ConvertSign()
@@ -230,11 +235,11 @@ void PaintPlate(QPainter& p, bool pressed)
     const QRectF plate(1.5, 1.5, kW - 3, kH - 3);
     QLinearGradient fill(plate.topLeft(), plate.bottomLeft());
     if (pressed) {
-        fill.setColorAt(0.0, QColor(246, 204, 140, 235));
-        fill.setColorAt(1.0, QColor(255, 232, 190, 215));
+        fill.setColorAt(0.0, QColor(246, 204, 140, 250));
+        fill.setColorAt(1.0, QColor(255, 232, 190, 240));
     } else {
-        fill.setColorAt(0.0, QColor(255, 251, 238, 225));
-        fill.setColorAt(1.0, QColor(255, 234, 196, 190));
+        fill.setColorAt(0.0, QColor(255, 252, 242, 250));
+        fill.setColorAt(1.0, QColor(255, 236, 200, 235));
     }
     p.setPen(QPen(pressed ? QColor(206, 116, 18) : kHotOrange, 1.0));
     p.setBrush(fill);
