@@ -41,6 +41,8 @@ struct FolderColours {
 };
 void PaintFolderBack(QPainter& p, const QRectF& r, const FolderColours& c, qreal tabWidth, qreal tabHeight, qreal radius);
 void PaintFolderFront(QPainter& p, const QRectF& r, const FolderColours& c, qreal radius);
+// A sheet of paper standing in a folder, between its back and its front.
+void PaintPaper(QPainter& p, const QRectF& r);
 
 // Greys a picture out as a disabled control shows it: luminance only, faded.
 QImage Greyed(const QImage& src, qreal opacity);

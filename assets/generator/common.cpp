@@ -75,6 +75,15 @@ void PaintFolderFront(QPainter& p, const QRectF& r, const FolderColours& c, qrea
     p.restore();
 }
 
+void PaintPaper(QPainter& p, const QRectF& r)
+{
+    p.save();
+    p.setPen(QPen(QColor(132, 145, 168), 1.0));
+    p.setBrush(QColor(240, 244, 250));
+    p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+    p.restore();
+}
+
 QImage Greyed(const QImage& src, qreal opacity)
 {
     QImage img = src.convertToFormat(QImage::Format_ARGB32);

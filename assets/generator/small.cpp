@@ -79,9 +79,7 @@ QImage FolderPlus32()
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     PaintFolderBack(p, QRectF(1, 4, 27, 22), kGreenFolder, 11, 3, 2);
-    p.setPen(QPen(QColor(150, 160, 176), 1.0));
-    p.setBrush(QColor(244, 247, 252));
-    p.drawRect(QRectF(4.5, 8.5, 20, 8));
+    PaintPaper(p, QRectF(4, 8, 21, 9));
     PaintFolderFront(p, QRectF(1, 11, 27, 15), kGreenFolder, 2);
 
     // A blue plus with a white rim, over the folder's lower right corner.

@@ -72,10 +72,7 @@ QImage AddSign()
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     PaintFolderBack(p, QRectF(22, 20, 68, 54), kDarkFolder, 28, 7, 4);
-    // A sheet of paper standing in the folder.
-    p.setPen(QPen(QColor(120, 134, 160), 1.0));
-    p.setBrush(QColor(236, 241, 248));
-    p.drawRect(QRectF(28.5, 30.5, 55, 20));
+    PaintPaper(p, QRectF(28, 30, 56, 21));
     PaintGreenArrowDown(p, 56, 3.5, 7, 29.5, 17, 53);
     PaintFolderFront(p, QRectF(22, 46, 68, 28), kDarkFolder, 4);
     return img;
@@ -87,9 +84,7 @@ QImage SupportSign()
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     PaintFolderBack(p, QRectF(22, 12, 68, 62), kDarkFolder, 28, 7, 4);
-    p.setPen(QPen(QColor(120, 134, 160), 1.0));
-    p.setBrush(QColor(236, 241, 248));
-    p.drawRect(QRectF(28.5, 22.5, 55, 20));
+    PaintPaper(p, QRectF(28, 22, 56, 21));
     const QRectF front(22, 34, 68, 40);
     PaintFolderFront(p, front, kDarkFolder, 4);
 
