@@ -43,6 +43,11 @@ bool SameTextAscii(std::string_view a, std::string_view b)
 
 } // namespace
 
+TJclSimpleXMLElems::TJclSimpleXMLElems(std::pmr::memory_resource* resource)
+    : FItems(resource)
+{
+}
+
 TJclSimpleXMLElems::~TJclSimpleXMLElems()
 {
     Clear();
@@ -59,20 +64,27 @@ TJclSimpleXMLElem* TJclSimpleXMLElems::ItemNamed(std::string_view name) const
 {
     for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) {
         if ((*it)->IsElement() && SameTextAscii((*it)->Name(), name))
-            return it->get();
+            return *it;
     }
     return nullptr;
 }
 
 TJclSimpleXMLElem& TJclSimpleXMLElems::Add(std::string name, std::string value)
 {
-    FItems.push_back(std::make_unique<TJclSimpleXMLElem>(std::move(name), std::move(value)));
-    return *FItems.back();
+    return AddNode(TXmlNodeKind::Element, std::move(value), std::move(name));
 }
 
+// A child lives in the same memory as its parent's list.
 TJclSimpleXMLElem& TJclSimpleXMLElems::AddNode(TXmlNodeKind kind, std::string value, std::string name)
 {
-    FItems.push_back(std::make_unique<TJclSimpleXMLElem>(std::move(name), std::move(value), kind));
+    std::pmr::polymorphic_allocator<TJclSimpleXMLElem> alloc(Resource());
+    FItems.push_back(nullptr);
+    try {
+        FItems.back() = alloc.new_object<TJclSimpleXMLElem>(std::move(name), std::move(value), kind, Resource());
+    } catch (...) {
+        FItems.pop_back();
+        throw;
+    }
     return *FItems.back();
 }
 
@@ -80,42 +92,93 @@ void TJclSimpleXMLElems::Delete(int index)
 {
     if (index < 0 || index >= Count())
         throw EListError::OutOfBounds(index);
-    std::vector<std::unique_ptr<TJclSimpleXMLElem>> gone;
-    gone.push_back(std::move(FItems[static_cast<size_t>(index)]));
+    TJclSimpleXMLElem* gone = FItems[static_cast<size_t>(index)];
     FItems.erase(FItems.begin() + index);
-    DestroyIteratively(gone);
+    DestroyAll({gone});
 }
 
 void TJclSimpleXMLElems::Clear()
 {
-    DestroyIteratively(FItems);
+    if (FItems.empty())
+        return;
+    std::vector<TJclSimpleXMLElem*> pending(FItems.begin(), FItems.end());
+    FItems.clear();
+    DestroyAll(std::move(pending));
 }
 
-// Frees a subtree without recursion, so that a deeply nested document cannot
+// Frees subtrees without recursion, so that a deeply nested document cannot
 // overflow the stack when it goes: every node is emptied of its children
 // before it is destroyed.
-void TJclSimpleXMLElems::DestroyIteratively(std::vector<std::unique_ptr<TJclSimpleXMLElem>>& items)
+void TJclSimpleXMLElems::DestroyAll(std::vector<TJclSimpleXMLElem*> pending)
 {
-    std::vector<std::unique_ptr<TJclSimpleXMLElem>> pending;
-    pending.swap(items);
     while (!pending.empty()) {
-        std::unique_ptr<TJclSimpleXMLElem> node = std::move(pending.back());
+        TJclSimpleXMLElem* node = pending.back();
         pending.pop_back();
         auto& children = node->FItems.FItems;
-        for (auto& child : children)
-            pending.push_back(std::move(child));
+        pending.insert(pending.end(), children.begin(), children.end());
         children.clear();
+        std::pmr::polymorphic_allocator<TJclSimpleXMLElem>(node->FItems.Resource()).delete_object(node);
     }
 }
 
-TJclSimpleXMLElem::TJclSimpleXMLElem(std::string name, std::string value, TXmlNodeKind kind)
+TJclSimpleXMLElem::TJclSimpleXMLElem(std::string name, std::string value, TXmlNodeKind kind,
+                                     std::pmr::memory_resource* resource)
     : FName(std::move(name))
     , FValue(std::move(value))
+    , FItems(resource)
     , FKind(kind)
 {
 }
 
 TJclSimpleXMLElem::~TJclSimpleXMLElem() = default;
+
+// The memory of one document: its nodes and their child lists come from one
+// pool, which goes whole with the document. Only the texts own memory of
+// their own, so dropping a document frees those and nothing node by node.
+struct TXmlArena
+{
+    std::pmr::unsynchronized_pool_resource Pool;
+    TJclSimpleXMLProlog* Prolog;
+    TJclSimpleXMLElem* Root;
+
+    TXmlArena()
+    {
+        std::pmr::polymorphic_allocator<std::byte> alloc(&Pool);
+        Prolog = alloc.new_object<TJclSimpleXMLProlog>(&Pool);
+        Root = alloc.new_object<TJclSimpleXMLElem>(std::string(), std::string(), TXmlNodeKind::Element, &Pool);
+    }
+
+    TXmlArena(const TXmlArena&) = delete;
+    TXmlArena& operator=(const TXmlArena&) = delete;
+
+    ~TXmlArena()
+    {
+        // Objects in the pool end with it; their destructors would only give
+        // memory back to it. Children without children of their own are
+        // handled in place, which is most of a list document.
+        std::string().swap(Prolog->FVersion);
+        std::string().swap(Prolog->FEncoding);
+        std::vector<TJclSimpleXMLElem*> pending(Prolog->FItems.FItems.begin(), Prolog->FItems.FItems.end());
+        pending.push_back(Root);
+        while (!pending.empty()) {
+            TJclSimpleXMLElem* node = pending.back();
+            pending.pop_back();
+            ReleaseTexts(*node);
+            for (TJclSimpleXMLElem* child : node->FItems.FItems) {
+                if (child->FItems.FItems.empty())
+                    ReleaseTexts(*child);
+                else
+                    pending.push_back(child);
+            }
+        }
+    }
+
+    static void ReleaseTexts(TJclSimpleXMLElem& node)
+    {
+        std::string().swap(node.FName);
+        std::string().swap(node.FValue);
+    }
+};
 
 // ---------------------------------------------------------------------------
 // Reader
@@ -135,27 +198,19 @@ bool IsLeadingByte(unsigned char c)
         || c == 0xFE || c == 0xFF;
 }
 
-struct TNameTable
-{
-    std::array<bool, 256> name{};
-    TNameTable()
-    {
-        for (int c = 0; c < 256; ++c)
-            name[static_cast<size_t>(c)] = true;
-        for (unsigned char c : std::string_view(" \t\r\n/><=\"'"))
-            name[c] = false;
-    }
-};
-
-const TNameTable& NameTable()
-{
-    static const TNameTable table;
+// Bytes that end a name: blanks and the characters of markup.
+constexpr std::array<bool, 256> NameBytes = [] {
+    std::array<bool, 256> table{};
+    for (auto& entry : table)
+        entry = true;
+    for (unsigned char c : std::string_view(" \t\r\n/><=\"'"))
+        table[c] = false;
     return table;
-}
+}();
 
 bool IsNameByte(unsigned char c)
 {
-    return NameTable().name[c];
+    return NameBytes[c];
 }
 
 bool StartsWith(const char* p, const char* end, std::string_view prefix)
@@ -460,6 +515,7 @@ std::string TXmlReader::ReadDocType()
 void TXmlReader::ReadElements(TJclSimpleXMLElem& root)
 {
     std::vector<TOpen> open;
+    open.reserve(64);
     const char* rootStart = FP;
     if (!ReadStartTag(root))
         open.push_back(TOpen{&root, rootStart});
@@ -482,9 +538,10 @@ void TXmlReader::ReadElements(TJclSimpleXMLElem& root)
         } else if (!ReadMarkupChild(top)) {
             MarkMixed(top);
             const char* start = FP;
-            auto& items = top.Elem->Items().FItems;
-            items.push_back(std::make_unique<TJclSimpleXMLElem>());
-            TJclSimpleXMLElem& child = *items.back();
+            TJclSimpleXMLElems& items = top.Elem->Items();
+            if (items.FItems.empty())
+                items.FItems.reserve(4); // the usual item has three children: one allocation, not three
+            TJclSimpleXMLElem& child = items.Add({});
             if (!ReadStartTag(child))
                 open.push_back(TOpen{&child, start}); // `top` is not used after this
         }
@@ -830,8 +887,8 @@ void CheckNames(const TJclSimpleXMLElem& root)
         pending.pop_back();
         if (node->IsElement() && node->Name().empty())
             throw Exception(QStringLiteral("An XML element without a name cannot be written"));
-        for (const auto& child : node->Items())
-            pending.push_back(child.get());
+        for (TJclSimpleXMLElem* child : node->Items())
+            pending.push_back(child);
     }
 }
 
@@ -841,22 +898,39 @@ void CheckNames(const TJclSimpleXMLElem& root)
 // Document
 
 TJclSimpleXML::TJclSimpleXML()
-    : FProlog(std::make_unique<TJclSimpleXMLProlog>())
-    , FRoot(std::make_unique<TJclSimpleXMLElem>())
+    : FArena(std::make_unique<TXmlArena>())
 {
 }
 
 TJclSimpleXML::~TJclSimpleXML() = default;
 
+TJclSimpleXMLProlog& TJclSimpleXML::Prolog()
+{
+    return *FArena->Prolog;
+}
+
+const TJclSimpleXMLProlog& TJclSimpleXML::Prolog() const
+{
+    return *FArena->Prolog;
+}
+
+TJclSimpleXMLElem& TJclSimpleXML::Root()
+{
+    return *FArena->Root;
+}
+
+const TJclSimpleXMLElem& TJclSimpleXML::Root() const
+{
+    return *FArena->Root;
+}
+
 void TJclSimpleXML::LoadFromString(std::string_view bytes)
 {
-    auto prolog = std::make_unique<TJclSimpleXMLProlog>();
-    auto root = std::make_unique<TJclSimpleXMLElem>();
+    auto arena = std::make_unique<TXmlArena>();
     TXmlReader reader(bytes);
-    if (!reader.Read(*prolog, *root))
-        root->SetName(FRoot->Name());
-    FProlog = std::move(prolog);
-    FRoot = std::move(root);
+    if (!reader.Read(*arena->Prolog, *arena->Root))
+        arena->Root->SetName(Root().Name());
+    FArena.swap(arena);
 }
 
 void TJclSimpleXML::LoadFromFile(const QString& fileName)
@@ -891,21 +965,21 @@ std::string TJclSimpleXML::SaveToString() const
 {
     std::string out;
     out += "<?xml version=\"";
-    AppendEscaped(out, FProlog->Version());
+    AppendEscaped(out, Prolog().Version());
     out += '"';
-    if (!FProlog->Encoding().empty()) {
+    if (!Prolog().Encoding().empty()) {
         out += " encoding=\"";
-        AppendEscaped(out, FProlog->Encoding());
+        AppendEscaped(out, Prolog().Encoding());
         out += '"';
     }
     out += "?>\r\n";
-    for (const auto& entry : FProlog->Items())
+    for (const auto& entry : Prolog().Items())
         AppendLeaf(out, *entry, 0);
     // A nameless root without children is a document without root element,
     // as a file without one reads.
-    if (!FRoot->Name().empty() || FRoot->Items().Count() > 0) {
-        CheckNames(*FRoot);
-        AppendTree(out, *FRoot);
+    if (!Root().Name().empty() || Root().Items().Count() > 0) {
+        CheckNames(Root());
+        AppendTree(out, Root());
     }
     return out;
 }

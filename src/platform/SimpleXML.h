@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,11 +42,11 @@ enum class TXmlNodeKind {
 class TJclSimpleXMLElem;
 
 // The child nodes of an element (or the prolog entries of a document), in
-// document order. Owns them.
+// document order. Owns them; they live in the memory of their document.
 class TJclSimpleXMLElems
 {
 public:
-    TJclSimpleXMLElems() = default;
+    explicit TJclSimpleXMLElems(std::pmr::memory_resource* resource = std::pmr::get_default_resource());
     TJclSimpleXMLElems(const TJclSimpleXMLElems&) = delete;
     TJclSimpleXMLElems& operator=(const TJclSimpleXMLElems&) = delete;
     ~TJclSimpleXMLElems();
@@ -64,14 +65,17 @@ public:
     void Delete(int index);
     void Clear();
 
+    // Iterates over pointers to the children.
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }
 
 private:
     friend class TJclSimpleXMLElem;
     friend class TXmlReader;
-    static void DestroyIteratively(std::vector<std::unique_ptr<TJclSimpleXMLElem>>& items);
-    std::vector<std::unique_ptr<TJclSimpleXMLElem>> FItems;
+    friend struct TXmlArena;
+    std::pmr::memory_resource* Resource() const { return FItems.get_allocator().resource(); }
+    void DestroyAll(std::vector<TJclSimpleXMLElem*> pending);
+    std::pmr::vector<TJclSimpleXMLElem*> FItems;
 };
 
 // One node. Elements have a name, a value and children; the other kinds keep
@@ -80,7 +84,8 @@ class TJclSimpleXMLElem
 {
 public:
     explicit TJclSimpleXMLElem(std::string name = {}, std::string value = {},
-                               TXmlNodeKind kind = TXmlNodeKind::Element);
+                               TXmlNodeKind kind = TXmlNodeKind::Element,
+                               std::pmr::memory_resource* resource = std::pmr::get_default_resource());
     TJclSimpleXMLElem(const TJclSimpleXMLElem&) = delete;
     TJclSimpleXMLElem& operator=(const TJclSimpleXMLElem&) = delete;
     ~TJclSimpleXMLElem();
@@ -99,6 +104,7 @@ public:
 private:
     friend class TXmlReader;
     friend class TJclSimpleXMLElems;
+    friend struct TXmlArena;
     std::string FName;
     std::string FValue;
     TJclSimpleXMLElems FItems;
@@ -110,6 +116,10 @@ private:
 class TJclSimpleXMLProlog
 {
 public:
+    explicit TJclSimpleXMLProlog(std::pmr::memory_resource* resource = std::pmr::get_default_resource())
+        : FItems(resource)
+    {
+    }
     const std::string& Version() const { return FVersion; }
     void SetVersion(std::string version) { FVersion = std::move(version); }
     // An empty encoding is left out of the declaration.
@@ -120,10 +130,13 @@ public:
 
 private:
     friend class TJclSimpleXML;
+    friend struct TXmlArena;
     std::string FVersion = "1.0";
     std::string FEncoding = "iso-8859-1";
     TJclSimpleXMLElems FItems;
 };
+
+struct TXmlArena;
 
 class TJclSimpleXML : public TObject
 {
@@ -131,10 +144,10 @@ public:
     TJclSimpleXML();
     ~TJclSimpleXML() override;
 
-    TJclSimpleXMLProlog& Prolog() { return *FProlog; }
-    const TJclSimpleXMLProlog& Prolog() const { return *FProlog; }
-    TJclSimpleXMLElem& Root() { return *FRoot; }
-    const TJclSimpleXMLElem& Root() const { return *FRoot; }
+    TJclSimpleXMLProlog& Prolog();
+    const TJclSimpleXMLProlog& Prolog() const;
+    TJclSimpleXMLElem& Root();
+    const TJclSimpleXMLElem& Root() const;
 
     // Replaces the whole document with the one read; on an error
     // (EJclSimpleXMLError) the document is left as it was. A document
@@ -154,6 +167,7 @@ public:
     void SaveToFile(const QString& fileName) const;
 
 private:
-    std::unique_ptr<TJclSimpleXMLProlog> FProlog;
-    std::unique_ptr<TJclSimpleXMLElem> FRoot;
+    // All nodes of the document; a load builds a new one and drops the old
+    // one whole.
+    std::unique_ptr<TXmlArena> FArena;
 };

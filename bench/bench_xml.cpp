@@ -1,0 +1,109 @@
+// Reads and writes a list document of 100,000 items and prints the speeds,
+// with pugixml parsing the same bytes as the reference when it is available.
+#include "platform/SimpleXML.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <string>
+
+#ifdef CLIPMILL_HAVE_PUGIXML
+#include <pugixml.hpp>
+#endif
+
+namespace {
+
+constexpr int ItemCount = 100000;
+constexpr int Rounds = 7;
+
+// CPU time of this thread, in seconds: on a shared machine it is far
+// steadier than the wall clock, and it still counts the kernel's work for us.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The best of a few rounds, in seconds of CPU time.
+double Best(const std::function<void()>& work)
+{
+    double best = 1e30;
+    for (int i = 0; i < Rounds; ++i) {
+        const double start = ThreadSeconds();
+        work();
+        best = std::min(best, ThreadSeconds() - start);
+    }
+    return best;
+}
+
+void Report(const char* what, double seconds, size_t bytes)
+{
+    std::printf("%-28s %8.2f ms  %8.1f MB/s\n", what, seconds * 1000.0, static_cast<double>(bytes) / seconds / 1e6);
+}
+
+// A list as the program saves it: paths of various lengths, some with bytes
+// of accented letters and characters that need escaping.
+void FillList(TJclSimpleXML& doc)
+{
+    doc.Prolog().SetEncoding("UTF-8");
+    doc.Root().SetName("list");
+    for (int i = 0; i < ItemCount; ++i) {
+        TJclSimpleXMLElem& item = doc.Root().Items().Add("item");
+        std::string name = "/home/user/Videos/holiday " + std::to_string(2000 + i % 25) + "/clip " + std::to_string(i);
+        if (i % 7 == 0)
+            name += " \xC3\x9C" "bung & Test";
+        if (i % 11 == 0)
+            name += " it's \"quoted\"";
+        name += i % 3 == 0 ? ".mkv" : ".mp4";
+        item.Items().Add("filename", std::move(name));
+        item.Items().Add("format", std::to_string(i % 20));
+        item.Items().Add("path", i % 4 == 0 ? std::string("/home/user/Converted/") : std::string());
+    }
+}
+
+} // namespace
+
+int main()
+{
+    TJclSimpleXML source;
+    FillList(source);
+    std::string bytes;
+    const double write = Best([&] { bytes = source.SaveToString(); });
+    std::printf("times are CPU time of the measuring thread, best of %d rounds\n", Rounds);
+    std::printf("list document: %d items, %.2f MB\n", ItemCount, static_cast<double>(bytes.size()) / 1e6);
+    Report("write (SaveToString)", write, bytes.size());
+
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("bench.zfl"));
+    const double writeFile = Best([&] { source.SaveToFile(file); });
+    Report("write (SaveToFile)", writeFile, bytes.size());
+
+    const double read = Best([&] {
+        TJclSimpleXML doc;
+        doc.LoadFromString(bytes);
+    });
+    Report("read (LoadFromString + free)", read, bytes.size());
+    const double readFile = Best([&] {
+        TJclSimpleXML doc;
+        doc.LoadFromFile(file);
+    });
+    Report("read (LoadFromFile + free)", readFile, bytes.size());
+
+#ifdef CLIPMILL_HAVE_PUGIXML
+    const double pugi = Best([&] {
+        pugi::xml_document doc;
+        doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
+    });
+    Report("pugixml parse + free", pugi, bytes.size());
+    std::printf("read time ours/pugixml: %.2f (target <= 3)\n", read / pugi);
+#else
+    std::printf("pugixml not found: no reference figure\n");
+#endif
+    std::printf("write speed: %.0f MB/s (target >= 200)\n", static_cast<double>(bytes.size()) / write / 1e6);
+    return 0;
+}
