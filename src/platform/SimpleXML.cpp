@@ -281,6 +281,7 @@ private:
     bool ReadStartTag(TJclSimpleXMLElem& elem);
     void ReadEndTag(const TOpen& open);
     bool ReadMarkupChild(TOpen& open);
+    std::string ReadDelimited(size_t openLength, std::string_view close, const char* what);
     std::string ReadComment();
     std::string ReadCData();
     void ReadInstruction(std::string& target, std::string& data, const char*& dataStart);
@@ -450,24 +451,25 @@ void TXmlReader::ReadInstruction(std::string& target, std::string& data, const c
     FP = close + 2;
 }
 
-std::string TXmlReader::ReadComment()
+// The text of a comment or CDATA section, FP at its opening.
+std::string TXmlReader::ReadDelimited(size_t openLength, std::string_view close, const char* what)
 {
     const char* start = FP;
-    FP += 4;
-    const char* close = Find("-->", start, "comment not closed");
-    std::string text(FP, close);
-    FP = close + 3;
+    FP += openLength;
+    const char* end = Find(close, start, what);
+    std::string text(FP, end);
+    FP = end + close.size();
     return text;
+}
+
+std::string TXmlReader::ReadComment()
+{
+    return ReadDelimited(4, "-->", "comment not closed");
 }
 
 std::string TXmlReader::ReadCData()
 {
-    const char* start = FP;
-    FP += 9;
-    const char* close = Find("]]>", start, "CDATA section not closed");
-    std::string text(FP, close);
-    FP = close + 3;
-    return text;
+    return ReadDelimited(9, "]]>", "CDATA section not closed");
 }
 
 // The document type is kept as written and never interpreted: entity
