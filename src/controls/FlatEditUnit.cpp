@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
@@ -595,6 +596,16 @@ void TMyFlatComboBox::SetDroppedDown(bool value)
 void TMyFlatComboBox::showPopup()
 {
     QComboBox::showPopup();
+    // The list drops below the control (above it when the screen ends), so
+    // the control and its upturned arrow stay in sight.
+    QWidget* popup = view()->window();
+    QPoint at = mapToGlobal(QPoint(0, height()));
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        if (at.y() + popup->height() > area.bottom() + 1)
+            at.setY(mapToGlobal(QPoint(0, 0)).y() - popup->height());
+    }
+    popup->move(at);
     SetDroppedDown(true);
 }
 
