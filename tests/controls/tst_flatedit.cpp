@@ -1,33 +1,11 @@
 #include "controls/FlatEditUnit.h"
 #include "platform/exceptions.h"
 
+#include "controls/pixels.h"
+
 #include <QtTest>
 
 namespace {
-
-TColor At(const QImage& image, int x, int y)
-{
-    const QRgb p = image.pixel(x, y);
-    return RGB(qRed(p), qGreen(p), qBlue(p));
-}
-
-QImage RenderFrame(const TMyCustomFlatEdit& edit)
-{
-    QImage image(edit.size(), QImage::Format_RGB32);
-    image.fill(Qt::magenta);
-    TCanvas canvas(&image);
-    edit.PaintFrame(canvas);
-    return image;
-}
-
-QImage RenderCombo(const TMyFlatComboBox& combo)
-{
-    QImage image(combo.size(), QImage::Format_RGB32);
-    image.fill(Qt::magenta);
-    TCanvas canvas(&image);
-    combo.Paint(canvas);
-    return image;
-}
 
 TFont DialogFont()
 {
@@ -115,7 +93,7 @@ private Q_SLOTS:
         QTRY_VERIFY(focus->hasFocus());
         QCOMPARE(w.first->Highlighted(), focused);
         QCOMPARE(w.first->Color(), TColor(face));
-        const QImage image = RenderFrame(*w.first);
+        const QImage image = RenderWith(w.first->size(), [&](TCanvas& c) { w.first->PaintFrame(c); });
         QCOMPARE(At(image, 0, 0), TColor(0x8396A0));
         QCOMPARE(At(image, 120, 18), TColor(0x8396A0));
         QCOMPARE(At(image, 60, 0), TColor(0x8396A0));
@@ -165,7 +143,7 @@ private Q_SLOTS:
         w.first->SetColorBorder(clWhite);
         w.first->SetColorFlat(clWhite);
         QVERIFY(!w.first->ParentColor());
-        const QImage image = RenderFrame(*w.first);
+        const QImage image = RenderWith(w.first->size(), [&](TCanvas& c) { w.first->PaintFrame(c); });
         QCOMPARE(At(image, 0, 0), TColor(0xFFFFFF));
         QCOMPARE(At(image, 2, 2), TColor(0xFFFFFF));
     }
@@ -351,7 +329,7 @@ private Q_SLOTS:
         combo.SetColorArrow(0x0000FF);
         combo.SetColorArrowBackground(0x00FF00);
         combo.setEnabled(enabled);
-        const QImage image = RenderCombo(combo);
+        const QImage image = Render(combo);
         const TColor arrowColor = enabled ? TColor(0x0000FF) : TColor(0x808080);
         for (const QPoint& p : arrow)
             QCOMPARE(At(image, p.x(), p.y()), arrowColor);
@@ -374,13 +352,13 @@ private Q_SLOTS:
         combo->showPopup();
         QVERIFY(combo->DroppedDown());
         QVERIFY(combo->Active());
-        const QImage image = RenderCombo(*combo);
+        const QImage image = Render(*combo);
         for (const QPoint& p : {QPoint(416, 16), QPoint(420, 16), QPoint(417, 15), QPoint(418, 14)})
             QCOMPARE(At(image, p.x(), p.y()), TColor(0));
         QCOMPARE(At(image, 416, 14), TColor(0xC5D6D9));
         combo->hidePopup();
         QVERIFY(!combo->DroppedDown());
-        QCOMPARE(At(RenderCombo(*combo), 416, 14), TColor(0));
+        QCOMPARE(At(Render(*combo), 416, 14), TColor(0));
     }
 
     void frameAndButton()
@@ -391,7 +369,7 @@ private Q_SLOTS:
         combo.SetColor(0xEEEEEE);
         combo.SetColorBorder(0x0000FF);
         combo.SetColorArrowBackground(0x00FF00);
-        const QImage image = RenderCombo(combo);
+        const QImage image = Render(combo);
         // Frame: (0, 0, 413, 30) in the border colour, two rings in Color.
         QCOMPARE(At(image, 0, 0), TColor(0x0000FF));
         QCOMPARE(At(image, 0, 29), TColor(0x0000FF));
@@ -421,7 +399,7 @@ private Q_SLOTS:
         combo->setFocus();
         QTRY_VERIFY(combo->hasFocus());
         QVERIFY(combo->Active());
-        const QImage image = RenderCombo(*combo);
+        const QImage image = Render(*combo);
         const TColor highlight = ColorToRGB(clHighlight);
         // The 5-pixel strip x 404..408 and the frame round the text.
         QCOMPARE(At(image, 404, 15), highlight);

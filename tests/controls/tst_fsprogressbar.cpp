@@ -1,23 +1,10 @@
 #include "controls/FSProgressBar.h"
 
+#include "controls/pixels.h"
+
 #include <QtTest>
 
 namespace {
-
-QImage Render(const TFSProgressBar& bar)
-{
-    QImage image(bar.size(), QImage::Format_RGB32);
-    image.fill(Qt::magenta);
-    TCanvas canvas(&image);
-    bar.Paint(canvas);
-    return image;
-}
-
-TColor At(const QImage& image, int x, int y)
-{
-    const QRgb p = image.pixel(x, y);
-    return RGB(qRed(p), qGreen(p), qBlue(p));
-}
 
 // Counts the paint events a widget receives.
 class PaintCounter : public QObject

@@ -1,33 +1,10 @@
 #include "controls/LinePanelUnit.h"
 
+#include "controls/pixels.h"
+
 #include <QtTest>
 
 namespace {
-
-QImage Render(const TLinePanel& panel)
-{
-    QImage image(panel.size(), QImage::Format_RGB32);
-    image.fill(Qt::magenta);
-    TCanvas canvas(&image);
-    panel.Paint(canvas);
-    return image;
-}
-
-TColor At(const QImage& image, int x, int y)
-{
-    const QRgb p = image.pixel(x, y);
-    return RGB(qRed(p), qGreen(p), qBlue(p));
-}
-
-QRect Find(const QImage& image, TColor color)
-{
-    QRect r;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (At(image, x, y) == ColorToRGB(color))
-                r = r.united(QRect(x, y, 1, 1));
-    return r;
-}
 
 TFont CaptionFont()
 {

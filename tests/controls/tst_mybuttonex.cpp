@@ -1,35 +1,11 @@
 #include "controls/MyButtonEx.h"
 
 #include <QLineEdit>
+#include "controls/pixels.h"
+
 #include <QtTest>
 
 namespace {
-
-QImage Render(TMyButtonEx& button)
-{
-    QImage image(button.size(), QImage::Format_RGB32);
-    image.fill(Qt::magenta);
-    TCanvas canvas(&image);
-    button.Paint(canvas);
-    return image;
-}
-
-TColor At(const QImage& image, int x, int y)
-{
-    const QRgb p = image.pixel(x, y);
-    return RGB(qRed(p), qGreen(p), qBlue(p));
-}
-
-// Bounds of the pixels of one colour.
-QRect Find(const QImage& image, QRgb color)
-{
-    QRect r;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) == color)
-                r = r.united(QRect(x, y, 1, 1));
-    return r;
-}
 
 TFont CaptionFont(TColor color)
 {
@@ -160,8 +136,8 @@ private Q_SLOTS:
         QVERIFY(b.Pressed());
         const QImage pressed = Render(b);
 
-        const QRect textNormal = Find(normal, qRgb(255, 0, 0));
-        const QRect textPressed = Find(pressed, qRgb(255, 0, 0));
+        const QRect textNormal = Find(normal, RGB(255, 0, 0));
+        const QRect textPressed = Find(pressed, RGB(255, 0, 0));
         QVERIFY(!textNormal.isEmpty());
         const QPoint shift = glyph ? QPoint(2, 2) : QPoint(0, 2);
         QCOMPARE(textPressed.topLeft() - textNormal.topLeft(), shift);
@@ -170,8 +146,8 @@ private Q_SLOTS:
             TCanvas c(&probe);
             c.Font = CaptionFont(clRed);
             const int x = (121 - 10 - c.TextWidth(QStringLiteral("Import")) - 3) / 2;
-            QCOMPARE(Find(normal, qRgb(0, 0, 255)), QRect(x, (41 - 12) / 2, 10, 12));
-            QCOMPARE(Find(pressed, qRgb(0, 0, 255)), QRect(x + 2, (41 - 12) / 2 + 2, 10, 12));
+            QCOMPARE(Find(normal, RGB(0, 0, 255)), QRect(x, (41 - 12) / 2, 10, 12));
+            QCOMPARE(Find(pressed, RGB(0, 0, 255)), QRect(x + 2, (41 - 12) / 2 + 2, 10, 12));
             QVERIFY(textNormal.left() >= x + 10 + 3);
         }
     }
@@ -184,8 +160,8 @@ private Q_SLOTS:
         b.SetCaption(QStringLiteral("Export"));
         b.SetEnabled(false);
         const QImage image = Render(b);
-        QVERIFY(Find(image, qRgb(255, 0, 0)).isEmpty());
-        QVERIFY(!Find(image, qRgb(192, 192, 192)).isEmpty());
+        QVERIFY(Find(image, RGB(255, 0, 0)).isEmpty());
+        QVERIFY(!Find(image, RGB(192, 192, 192)).isEmpty());
     }
 
     void fadedGlyph_data()

@@ -1,24 +1,10 @@
 #include "controls/MyListBox.h"
 
+#include "controls/pixels.h"
+
 #include <QtTest>
 
 namespace {
-
-TColor At(const QImage& image, int x, int y)
-{
-    const QRgb p = image.pixel(x, y);
-    return RGB(qRed(p), qGreen(p), qBlue(p));
-}
-
-QRect Find(const QImage& image, TColor color, const QRect& within)
-{
-    QRect r;
-    for (int y = within.top(); y <= within.bottom(); ++y)
-        for (int x = within.left(); x <= within.right(); ++x)
-            if (At(image, x, y) == color)
-                r = r.united(QRect(x, y, 1, 1));
-    return r;
-}
 
 QImage Picture(int size)
 {
