@@ -8,7 +8,6 @@
 #include "platform/codepage.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -16,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <ctime>
 #include <malloc.h>
 #include <vector>
 
@@ -27,20 +27,56 @@ namespace {
 constexpr int ItemCount = 100000;
 constexpr int Runs = 5;
 
-// Median of several runs, in milliseconds; prepare runs untimed before each.
-double MedianMs(const std::function<void()>& run, const std::function<void()>& prepare = {})
+// Both clocks: CPU time of this thread is steady on a shared machine; the
+// wall clock is what a user waits, disk flushes included.
+struct TFigure
 {
-    std::vector<double> times;
+    double Cpu = 0;
+    double Wall = 0;
+};
+
+double CpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double WallMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Medians of several runs, in milliseconds; prepare runs untimed before each.
+TFigure Measure(const std::function<void()>& run, const std::function<void()>& prepare = {})
+{
+    std::vector<double> cpu, wall;
     for (int i = 0; i < Runs; ++i) {
         if (prepare)
             prepare();
-        QElapsedTimer timer;
-        timer.start();
+        const double cpuStart = CpuMs();
+        const double wallStart = WallMs();
         run();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        wall.push_back(WallMs() - wallStart);
+        cpu.push_back(CpuMs() - cpuStart);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return {Median(cpu), Median(wall)};
+}
+
+void Print(const char* what, const TFigure& figure, const TFigure* reference = nullptr)
+{
+    std::printf("%-42s %8.1f %8.1f", what, figure.Cpu, figure.Wall);
+    if (reference)
+        std::printf("   %6.2fx %6.2fx", figure.Cpu / reference->Cpu, figure.Wall / reference->Wall);
+    std::printf("\n");
 }
 
 std::size_t HeapInUse()
@@ -91,67 +127,68 @@ int main(int argc, char** argv)
         MakeItemNode(&tree, item);
     }
 
-    const double exportMs = MedianMs([&] { saveManager.SaveList(listFile); });
+    const TFigure exportTime = Measure([&] { saveManager.SaveList(listFile); });
     const QByteArray bytes = ReadAll(listName);
     if (bytes.isEmpty())
         Fail("the export wrote nothing");
 
     const QString plainName = dir.filePath(QStringLiteral("plain.bin"));
-    const double plainWriteMs = MedianMs([&] {
+    const TFigure plainWrite = Measure([&] {
         QFile file(plainName);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size())
             Fail("plain write failed");
     });
     const QString safeName = dir.filePath(QStringLiteral("safe.bin"));
-    const double safeWriteMs = MedianMs([&] {
+    const TFigure safeWrite = Measure([&] {
         QSaveFile file(safeName);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
             Fail("replacing write failed");
     });
 
     // Import into an empty list; the heap it keeps is the records' and nodes'.
-    std::size_t heapAdded = 0;
-    const double importMs = MedianMs(
-        [&] {
-            const std::size_t before = HeapInUse();
-            saveManager.LoadList(listFile);
-            heapAdded = HeapInUse() - before;
-        },
-        [&] {
-            tree.Clear();
-            malloc_trim(0);
-        });
+    const TFigure importTime = Measure([&] { saveManager.LoadList(listFile); }, [&] { tree.Clear(); });
+    tree.Clear();
+    const std::size_t heapBefore = HeapInUse();
+    saveManager.LoadList(listFile);
+    const std::size_t heapAdded = HeapInUse() - heapBefore;
     if (tree.TotalCount() != unsigned(ItemCount))
         Fail("the import did not give every item back");
 
     const std::string_view view(bytes.constData(), size_t(bytes.size()));
-    const double parseMs = MedianMs([&] {
+    const TFigure parseTime = Measure([&] {
         TJclSimpleXML document;
         document.LoadFromString(view);
     });
 
-    std::printf("list file: %d items, %.0f characters per path, %lld bytes\n", ItemCount, double(pathChars) / ItemCount,
-                static_cast<long long>(bytes.size()));
-    std::printf("export (SaveList)                    %8.1f ms\n", exportMs);
-    std::printf("  same bytes, one write              %8.1f ms   export = %.2fx\n", plainWriteMs, exportMs / plainWriteMs);
-    std::printf("  same bytes, one write, replacing   %8.1f ms   export = %.2fx\n", safeWriteMs, exportMs / safeWriteMs);
-    std::printf("import (LoadList, empty list)        %8.1f ms\n", importMs);
-    std::printf("  document parse only                %8.1f ms\n", parseMs);
-    std::printf("  heap kept per imported item        %8.0f bytes\n", double(heapAdded) / ItemCount);
 #ifdef CLIPMILL_HAVE_PUGIXML
-    const double pugiParseMs = MedianMs([&] {
+    const TFigure pugiParse = Measure([&] {
         pugi::xml_document document;
         if (!document.load_buffer(bytes.constData(), size_t(bytes.size())))
             Fail("pugixml rejected the file");
     });
-    const double pugiFileMs = MedianMs([&] {
+    const TFigure pugiFile = Measure([&] {
         pugi::xml_document document;
         if (!document.load_file(listFile.c_str()))
             Fail("pugixml could not read the file");
     });
-    std::printf("pugixml parse (from memory)          %8.1f ms   import = %.2fx, parse = %.2fx\n", pugiParseMs,
-                importMs / pugiParseMs, parseMs / pugiParseMs);
-    std::printf("pugixml load_file                    %8.1f ms   import = %.2fx\n", pugiFileMs, importMs / pugiFileMs);
+#endif
+
+    std::printf("list file: %d items, %.0f characters per path, %lld bytes; medians of %d runs\n", ItemCount,
+                double(pathChars) / ItemCount, static_cast<long long>(bytes.size()), Runs);
+    std::printf("%-42s %8s %8s   %-15s\n", "", "CPU ms", "wall ms", "ratio CPU, wall");
+    Print("export (SaveList)", exportTime);
+    Print("  vs the bytes in one write", exportTime, &plainWrite);
+    Print("  vs the bytes in one replacing write", exportTime, &safeWrite);
+    Print("one write of the bytes", plainWrite);
+    Print("one replacing write (temp, sync, rename)", safeWrite);
+    Print("import (LoadList into an empty list)", importTime);
+    Print("document parse of the bytes", parseTime);
+    std::printf("heap kept per imported item: %.0f bytes\n", double(heapAdded) / ItemCount);
+#ifdef CLIPMILL_HAVE_PUGIXML
+    Print("pugixml parse of the bytes", pugiParse);
+    Print("pugixml load_file", pugiFile);
+    Print("  import vs pugixml parse", importTime, &pugiParse);
+    Print("  document parse vs pugixml parse", parseTime, &pugiParse);
 #else
     std::printf("pugixml not found: no reference parse\n");
 #endif

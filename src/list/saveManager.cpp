@@ -60,6 +60,24 @@ void ReplaceFile(const QString& fileName, const std::string& bytes)
         ThrowWriteError(fileName, existed, file.errorString());
 }
 
+// Holds the list's repainting and scroll range back over a run of node
+// makings, so that a long import works them out once instead of per item.
+class TListUpdate
+{
+public:
+    explicit TListUpdate(TVirtualStringTree* tree)
+        : FTree(tree)
+    {
+        FTree->BeginUpdate();
+    }
+    ~TListUpdate() { FTree->EndUpdate(); }
+    TListUpdate(const TListUpdate&) = delete;
+    TListUpdate& operator=(const TListUpdate&) = delete;
+
+private:
+    TVirtualStringTree* FTree;
+};
+
 const std::string* ValueOf(const TJclSimpleXMLElems& fields, const char* name)
 {
     const TJclSimpleXMLElem* field = fields.ItemNamed(name);
@@ -108,6 +126,7 @@ void TSaveManager::LoadList(const std::string& FileName)
 
     TJclSimpleXMLElems& items = Document->Root().Items();
     try {
+        const TListUpdate update(Tree);
         for (const auto& item : items) {
             const TJclSimpleXMLElems& fields = item->Items();
             // A child without a file name (a comment, stray text, an element

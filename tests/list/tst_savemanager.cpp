@@ -346,6 +346,8 @@ private Q_SLOTS:
         QVERIFY(WriteAll(name, file));
         QCOMPARE(Load(name), QStringList{ErrorBoxText(message)});
         QCOMPARE(Items(), QStringList{"/v/old.avi|0|"} + added);
+        // The list is not left holding back its repainting.
+        QCOMPARE(FTree->UpdateCount(), 0);
     }
 
     void importOfAMissingOrUnreadableFile()
