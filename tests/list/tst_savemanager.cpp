@@ -250,6 +250,7 @@ private Q_SLOTS:
             << QStringList{"a|1|"};
         QTest::newRow("empty-element root") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<list/>\r\n") << QStringList{};
         QTest::newRow("root without children") << QByteArray("<list></list>") << QStringList{};
+        QTest::newRow("empty file") << QByteArray() << QStringList{};
         QTest::newRow("upper-case names")
             << QByteArray("<LIST><ITEM><FILENAME>/v/a.avi</FILENAME><Format>3</Format><PATH>/o/</PATH></ITEM></LIST>")
             << QStringList{"/v/a.avi|3|/o/"};
