@@ -881,17 +881,23 @@ void AppendTree(std::string& out, const TJclSimpleXMLElem& root)
     }
 }
 
-void CheckNames(const TJclSimpleXMLElem& root)
+// Checks that every element can be written and returns about how many bytes
+// the tree takes written (escapes not counted), so that the text is
+// allocated once instead of growing through copies of itself.
+size_t CheckNames(const TJclSimpleXMLElem& root)
 {
-    std::vector<const TJclSimpleXMLElem*> pending{&root};
+    size_t size = 0;
+    std::vector<std::pair<const TJclSimpleXMLElem*, size_t>> pending{{&root, 0}};
     while (!pending.empty()) {
-        const TJclSimpleXMLElem* node = pending.back();
+        const auto [node, depth] = pending.back();
         pending.pop_back();
         if (node->IsElement() && node->Name().empty())
             throw Exception(QStringLiteral("An XML element without a name cannot be written"));
+        size += 2 * depth + 2 * node->Name().size() + node->Value().size() + 16;
         for (TJclSimpleXMLElem* child : node->Items())
-            pending.push_back(child);
+            pending.emplace_back(child, depth + 1);
     }
+    return size;
 }
 
 } // namespace
@@ -924,6 +930,11 @@ TJclSimpleXMLElem& TJclSimpleXML::Root()
 const TJclSimpleXMLElem& TJclSimpleXML::Root() const
 {
     return *FArena->Root;
+}
+
+void TJclSimpleXML::Clear()
+{
+    FArena = std::make_unique<TXmlArena>();
 }
 
 void TJclSimpleXML::LoadFromString(std::string_view bytes)
@@ -980,7 +991,7 @@ std::string TJclSimpleXML::SaveToString() const
     // A nameless root without children is a document without root element,
     // as a file without one reads.
     if (!Root().Name().empty() || Root().Items().Count() > 0) {
-        CheckNames(Root());
+        out.reserve(out.size() + CheckNames(Root()));
         AppendTree(out, Root());
     }
     return out;

@@ -149,6 +149,10 @@ public:
     TJclSimpleXMLElem& Root();
     const TJclSimpleXMLElem& Root() const;
 
+    // Empties the document at once, as a new one is: no prolog entries, an
+    // unnamed root without children, version "1.0" and encoding "iso-8859-1".
+    void Clear();
+
     // Replaces the whole document with the one read; on an error
     // (EJclSimpleXMLError) the document is left as it was. A document
     // without a root element gives a root without children that keeps its

@@ -280,6 +280,18 @@ private Q_SLOTS:
         QCOMPARE(Dump(doc), QByteArray("list"));
     }
 
+    void clearEmptiesTheWholeDocument()
+    {
+        TJclSimpleXML doc;
+        doc.LoadFromString("<?xml version=\"1.1\" encoding=\"UTF-8\"?><!--c--><queue><item>v</item></queue>");
+        doc.Clear();
+        QCOMPARE(QByteArray::fromStdString(doc.SaveToString()), QByteArray("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n"));
+        doc.Root().SetName("list");
+        doc.Root().Items().Add("item", "x");
+        QCOMPARE(QByteArray::fromStdString(doc.SaveToString()),
+                 QByteArray("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n<list>\r\n  <item>x</item>\r\n</list>\r\n"));
+    }
+
     void findsChildrenByName()
     {
         TJclSimpleXML doc;
