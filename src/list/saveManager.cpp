@@ -15,14 +15,13 @@ TSaveManager* GSaveManager = nullptr;
 namespace {
 // The list file's own declaration and root, whatever an import left behind,
 // so that other readers always get the format they know.
+// Also drops what the document held, all at once.
 void ResetToListFormat(TJclSimpleXML& document)
 {
+    document.Clear();
     document.Prolog().SetVersion("1.0");
     document.Prolog().SetEncoding("UTF-8");
-    document.Prolog().Items().Clear();
     document.Root().SetName("list");
-    document.Root().SetValue({});
-    document.Root().Items().Clear();
 }
 
 [[noreturn]] void ThrowWriteError(const QString& fileName, bool existed, const QString& reason)
@@ -111,9 +110,9 @@ void TSaveManager::SaveList(const std::string& FileName)
         fields.Add("path", WideToAnsi(data->Data.SavePath));
     }
     const std::string bytes = Document->SaveToString();
-    // The items are in the file now; holding a second copy of a long list
+    // The items are in the text now; holding a second copy of a long list
     // until the next export would only cost memory.
-    items.Clear();
+    ResetToListFormat(*Document);
     ReplaceFile(AnsiToWide(FileName), bytes);
 }
 
@@ -124,10 +123,10 @@ void TSaveManager::LoadList(const std::string& FileName)
         return;
     Document->LoadFromFile(name);
 
-    TJclSimpleXMLElems& items = Document->Root().Items();
+    // The read items are dropped once they are in the list, whatever happens.
     try {
         const TListUpdate update(Tree);
-        for (const auto& item : items) {
+        for (const TJclSimpleXMLElem* item : Document->Root().Items()) {
             const TJclSimpleXMLElems& fields = item->Items();
             // A child without a file name (a comment, stray text, an element
             // of another kind) has nothing to convert.
@@ -147,8 +146,8 @@ void TSaveManager::LoadList(const std::string& FileName)
             MakeItemNode(Tree, data);
         }
     } catch (...) {
-        items.Clear();
+        ResetToListFormat(*Document);
         throw;
     }
-    items.Clear();
+    ResetToListFormat(*Document);
 }
