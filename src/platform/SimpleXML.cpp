@@ -4,9 +4,12 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include <fcntl.h>
@@ -132,12 +135,123 @@ TJclSimpleXMLElem::TJclSimpleXMLElem(std::string name, std::string value, TXmlNo
 
 TJclSimpleXMLElem::~TJclSimpleXMLElem() = default;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define CLIPMILL_XML_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CLIPMILL_XML_ASAN 1
+#endif
+#endif
+
+// Memory for the nodes of one document: small blocks are cut from large
+// chunks and given back to a free list of their size, larger ones (long child
+// lists) come from the heap. Everything goes when the document goes.
+// Under AddressSanitizer every block comes from the heap, so that it can
+// watch each node.
+class TXmlMemory final : public std::pmr::memory_resource
+{
+public:
+    TXmlMemory() = default;
+    TXmlMemory(const TXmlMemory&) = delete;
+    TXmlMemory& operator=(const TXmlMemory&) = delete;
+
+    ~TXmlMemory() override
+    {
+        for (void* chunk : FChunks)
+            std::free(chunk);
+        while (FLarge.Next != &FLarge) {
+            TLarge* block = FLarge.Next;
+            Unlink(block);
+            std::free(block);
+        }
+    }
+
+private:
+    static constexpr size_t Granule = alignof(std::max_align_t);
+#ifdef CLIPMILL_XML_ASAN
+    static constexpr size_t SmallLimit = 0;
+#else
+    static constexpr size_t SmallLimit = 256;
+#endif
+
+    struct alignas(std::max_align_t) TLarge
+    {
+        TLarge* Prev;
+        TLarge* Next;
+    };
+
+    static void Unlink(TLarge* block)
+    {
+        block->Prev->Next = block->Next;
+        block->Next->Prev = block->Prev;
+    }
+
+    void* do_allocate(size_t bytes, size_t alignment) override
+    {
+        if (alignment > Granule)
+            throw std::bad_alloc();
+        if (bytes <= SmallLimit) {
+            const size_t slot = (bytes + Granule - 1) / Granule;
+            if (void* block = FFree[slot]) {
+                FFree[slot] = *static_cast<void**>(block);
+                return block;
+            }
+            const size_t size = std::max<size_t>(slot, 1) * Granule;
+            if (static_cast<size_t>(FEnd - FNext) < size) {
+                FChunkSize = std::min<size_t>(FChunkSize * 2, 1 << 20);
+                char* chunk = static_cast<char*>(std::malloc(FChunkSize));
+                if (!chunk)
+                    throw std::bad_alloc();
+                FChunks.push_back(chunk);
+                FNext = chunk;
+                FEnd = chunk + FChunkSize;
+            }
+            void* block = FNext;
+            FNext += size;
+            return block;
+        }
+        auto* block = static_cast<TLarge*>(std::malloc(sizeof(TLarge) + bytes));
+        if (!block)
+            throw std::bad_alloc();
+        block->Prev = &FLarge;
+        block->Next = FLarge.Next;
+        FLarge.Next->Prev = block;
+        FLarge.Next = block;
+        return block + 1;
+    }
+
+    void do_deallocate(void* p, size_t bytes, size_t) override
+    {
+        if (bytes <= SmallLimit) {
+            const size_t slot = (bytes + Granule - 1) / Granule;
+            *static_cast<void**>(p) = FFree[slot];
+            FFree[slot] = p;
+            return;
+        }
+        TLarge* block = static_cast<TLarge*>(p) - 1;
+        Unlink(block);
+        std::free(block);
+    }
+
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override
+    {
+        return this == &other;
+    }
+
+    std::vector<void*> FChunks;
+    char* FNext = nullptr;
+    char* FEnd = nullptr;
+    size_t FChunkSize = 8192;
+    std::array<void*, SmallLimit / Granule + 1> FFree{};
+    TLarge FLarge{&FLarge, &FLarge};
+};
+
 // The memory of one document: its nodes and their child lists come from one
 // pool, which goes whole with the document. Only the texts own memory of
 // their own, so dropping a document frees those and nothing node by node.
 struct TXmlArena
 {
-    std::pmr::unsynchronized_pool_resource Pool;
+    TXmlMemory Pool;
     TJclSimpleXMLProlog* Prolog;
     TJclSimpleXMLElem* Root;
 
