@@ -13,9 +13,9 @@
 TSaveManager* GSaveManager = nullptr;
 
 namespace {
-// The list file's own declaration and root, whatever an import left behind,
-// so that other readers always get the format they know.
-// Also drops what the document held, all at once.
+// Empties the document in one step and gives it the list file's own
+// declaration and root name, whatever an import left behind, so that other
+// readers always get the format they know.
 void ResetToListFormat(TJclSimpleXML& document)
 {
     document.Clear();
