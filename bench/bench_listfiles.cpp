@@ -145,6 +145,21 @@ int main(int argc, char** argv)
             Fail("replacing write failed");
     });
 
+    // What the list itself costs: the same items made into nodes from
+    // prepared records, as the import does after reading the file.
+    std::vector<TItemData> prepared;
+    for (PVirtualNode node = tree.GetFirst(); node; node = tree.GetNextSibling(node))
+        prepared.push_back(tree.GetNodeData<TItemNodeData>(node)->Data);
+    const TFigure nodeMaking = Measure(
+        [&] {
+            tree.BeginUpdate();
+            for (const TItemData& item : prepared)
+                MakeItemNode(&tree, item);
+            tree.EndUpdate();
+        },
+        [&] { tree.Clear(); });
+    prepared.clear();
+
     // Import into an empty list; the heap it keeps is the records' and nodes'.
     const TFigure importTime = Measure([&] { saveManager.LoadList(listFile); }, [&] { tree.Clear(); });
     tree.Clear();
@@ -183,6 +198,7 @@ int main(int argc, char** argv)
     Print("one replacing write (temp, sync, rename)", safeWrite);
     Print("import (LoadList into an empty list)", importTime);
     Print("document parse of the bytes", parseTime);
+    Print("making the nodes from read records", nodeMaking);
     std::printf("heap kept per imported item: %.0f bytes\n", double(heapAdded) / ItemCount);
 #ifdef CLIPMILL_HAVE_PUGIXML
     Print("pugixml parse of the bytes", pugiParse);
