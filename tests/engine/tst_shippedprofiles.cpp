@@ -1,6 +1,7 @@
 // Every shipped profile, run through the real encoder on small generated
 // clips: one with sound and one without.
 #include "engine/commandManager.h"
+#include "platform/DosCommand.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,35 +12,12 @@
 
 namespace {
 
-// Words as a POSIX shell splits them: blanks separate, quotes group, nothing
-// is expanded.
-QStringList SplitWords(const std::string& text)
+// The profile's parameters split as the runner splits them.
+QStringList ParamWords(const std::string& params)
 {
     QStringList words;
-    QByteArray word;
-    bool inWord = false;
-    char quote = 0;
-    for (char c : text) {
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-            else
-                word += c;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-            inWord = true;
-        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            if (inWord)
-                words << QString::fromLocal8Bit(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord)
-        words << QString::fromLocal8Bit(word);
+    for (const std::string& word : SplitWords(params))
+        words << QString::fromLocal8Bit(word.data(), static_cast<qsizetype>(word.size()));
     return words;
 }
 
@@ -192,7 +170,7 @@ private Q_SLOTS:
         const QStringList arguments = QStringList{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"),
                                                   QStringLiteral("-loglevel"), QStringLiteral("error"),
                                                   QStringLiteral("-i"), Clip(withSound)}
-            + SplitWords(FCatalogue->GetParams(index)) + QStringList{output};
+            + ParamWords(FCatalogue->GetParams(index)) + QStringList{output};
         const TRun run = Run(QStringLiteral(CLIPMILL_FFMPEG), arguments);
         if (result.isEmpty()) {
             // An audio profile on a silent clip fails and leaves no file behind.
