@@ -1,0 +1,19 @@
+#pragma once
+
+#include "list/fileFormatDlg.h"
+
+// The Item Property dialog: one item's file, name and size, and its profile
+// and output folder to change.
+class TItemDlg : public TFileFormatDlg
+{
+public:
+    TItemDlg();
+
+    void btDirectoryClick() override;
+};
+
+// The dialog while ShowProperties runs, otherwise none.
+extern TItemDlg* ItemDlg;
+
+// The file-name part of a path: what follows its last "/".
+QString ExtractFileName(const QString& path);

@@ -1,0 +1,304 @@
+#include "list/fileFormatDlg.h"
+
+#include "controls/FlatEditUnit.h"
+#include "controls/LinePanelUnit.h"
+#include "controls/MyButtonEx.h"
+#include "controls/MyListBox.h"
+#include "engine/commandManager.h"
+#include "list/BrowseFolder.h"
+#include "platform/codepage.h"
+#include "platform/color.h"
+#include "platform/exceptions.h"
+#include "platform/label.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QToolButton>
+
+namespace {
+constexpr TColor FormColor = 13739137;   // RGB(129, 164, 209)
+constexpr TColor PanelLineColor = 14922381; // RGB(141, 178, 227)
+constexpr TColor CaptionColor = 9126421; // RGB(21, 66, 139)
+constexpr TColor FieldTextColor = 7960979; // RGB(147, 121, 121)
+
+TFont TrebuchetFont(int height, TColor color, bool bold = false)
+{
+    TFont font;
+    font.Name = QStringLiteral("Trebuchet MS");
+    font.Height = height;
+    font.Color = color;
+    font.Bold = bold;
+    return font;
+}
+
+void SetupButton(TMyButtonEx* button, const QString& caption, int left)
+{
+    button->setGeometry(left, 496, 121, 41);
+    button->SetCaption(caption);
+    button->SetFont(TrebuchetFont(12, CaptionColor, true));
+    button->SetDefaultColorFrom(15852245);
+    button->SetDefaultColorTo(15849665);
+    button->SetClickColorFrom(16576454);
+    button->SetClickColorTo(16769224);
+    button->SetOverColorFrom(clBlack);
+    button->SetOverColorTo(clBlack);
+    button->SetBorderColor(14401438);
+    button->SetDrawFocus(false);
+}
+
+TLinePanel* MakePanel(QWidget* parent, int top, int height, TColor color)
+{
+    auto* panel = new TLinePanel(parent);
+    panel->setGeometry(9, top, 425, height);
+    panel->SetColor(color);
+    panel->SetBorderWidth(5);
+    panel->SetLineColor(PanelLineColor);
+    panel->SetLineBorders({});
+    return panel;
+}
+
+TLabel* MakeLabel(QWidget* parent, const QString& caption, int left, int top, int width, int height)
+{
+    auto* label = new TLabel(parent);
+    label->SetFont(TrebuchetFont(16, CaptionColor));
+    label->SetTransparent(true);
+    label->SetCaption(caption);
+    label->SetBounds(left, top, width, height);
+    return label;
+}
+}
+
+std::string WithTrailingSeparator(const std::string& folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        return folder + '/';
+    return folder;
+}
+
+TFileFormatDlg::TFileFormatDlg(const QString& caption)
+    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                           | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , PngImageList1(32, 32)
+    , FMainWindow(QApplication::activeWindow())
+{
+    setWindowTitle(caption);
+    setFixedSize(442, 547);
+    setFont(TrebuchetFont(12, clWindowText).ToQFont());
+    setAutoFillBackground(true);
+    QPalette formPalette = palette();
+    formPalette.setColor(QPalette::Window, ToQColor(FormColor));
+    setPalette(formPalette);
+
+    const QImage folderPlus(QStringLiteral(":/art/folder_plus_32.png"));
+    if (!folderPlus.isNull())
+        PngImageList1.Add(folderPlus);
+
+    LinePanel1 = MakePanel(this, 8, 129, clWhite);
+    MyListBox1 = new TMyListBox(LinePanel1);
+    MyListBox1->setGeometry(5, 5, 415, 119);
+    MyListBox1->SetBorderStyle(false);
+    MyListBox1->SetImageList(&PngImageList1);
+    MyListBox1->SetImageIndex(0);
+    MyListBox1->SetItemHeight(35);
+    MyListBox1->SetFont(TrebuchetFont(16, FieldTextColor));
+
+    ComboBox1 = new TMyFlatComboBox(this);
+    ComboBox1->setGeometry(9, 152, 425, 30);
+    ComboBox1->SetColor(clWindow);
+    ComboBox1->SetColorArrowBackground(clBtnFace);
+    ComboBox1->SetColorBorder(clWhite);
+    ComboBox1->SetItemHeight(22);
+    ComboBox1->SetFont(TrebuchetFont(16, FieldTextColor));
+
+    Label2 = MakeLabel(this, QStringLiteral("save path (leave it blank to use global path)"), 8, 192, 315, 22);
+
+    etDirectory = new TMyFlatEdit(this);
+    etDirectory->setGeometry(8, 224, 393, 28);
+    etDirectory->setReadOnly(true);
+    etDirectory->SetColorBorder(clWhite);
+    etDirectory->SetColorFlat(clWhite);
+    etDirectory->SetFont(TrebuchetFont(16, FieldTextColor));
+
+    // A speed button: clicked with the mouse only, never focused.
+    btDirectory = new QToolButton(this);
+    btDirectory->setGeometry(410, 226, 24, 24);
+    btDirectory->setAutoRaise(true);
+    btDirectory->setFocusPolicy(Qt::NoFocus);
+    btDirectory->setIconSize(QSize(16, 16));
+    const QPixmap folder(QStringLiteral(":/art/folder_16.png"));
+    if (!folder.isNull())
+        btDirectory->setIcon(QIcon(folder));
+    btDirectory->setToolTip(QStringLiteral("directory select"));
+    connect(btDirectory, &QToolButton::clicked, this, [this] { btDirectoryClick(); });
+
+    Label1 = MakeLabel(this, QStringLiteral("Information"), 8, 272, 82, 22);
+
+    LinePanel2 = MakePanel(this, 304, 177, clBlack);
+    Memo1 = new QPlainTextEdit(LinePanel2);
+    Memo1->setGeometry(5, 5, 415, 167);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setReadOnly(true);
+    Memo1->setFocusPolicy(Qt::StrongFocus);
+    Memo1->setFont(TrebuchetFont(16, clLime).ToQFont());
+    QPalette memoPalette = Memo1->palette();
+    memoPalette.setColor(QPalette::Base, Qt::black);
+    memoPalette.setColor(QPalette::Text, ToQColor(clLime));
+    Memo1->setPalette(memoPalette);
+    Memo1->viewport()->setCursor(Qt::ArrowCursor);
+    Memo1->installEventFilter(this);
+
+    btnCancel = new TMyButtonEx(this);
+    SetupButton(btnCancel, QStringLiteral("&Cancel"), 184);
+    btnCancel->OnClick = [this](TObject*) { btnCancelClick(); };
+    btnOk = new TMyButtonEx(this);
+    SetupButton(btnOk, QStringLiteral("&OK"), 312);
+    btnOk->OnClick = [this](TObject*) { btnOkClick(); };
+
+    // The panels first (the file list, then the memo), then OK, Cancel, the
+    // folder field and the profile choice.
+    setTabOrder(MyListBox1, Memo1);
+    setTabOrder(Memo1, btnOk);
+    setTabOrder(btnOk, btnCancel);
+    setTabOrder(btnCancel, etDirectory);
+    setTabOrder(etDirectory, ComboBox1);
+
+    PreviewKeys(this);
+    FormCreate();
+}
+
+TFileFormatDlg::~TFileFormatDlg() = default;
+
+void TFileFormatDlg::FormCreate()
+{
+    if (GCommandManager) {
+        for (const std::string& name : GCommandManager->Formats)
+            ComboBox1->addItem(AnsiToWide(name));
+    }
+    if (ComboBox1->count() > 0)
+        ComboBox1->setCurrentIndex(0);
+}
+
+// The form sees every key before the focused control.
+void TFileFormatDlg::PreviewKeys(QWidget* widget)
+{
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+bool TFileFormatDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        FormKeyDown(Qt::Key_Escape);
+        return true;
+    }
+    if (watched == Memo1 && event->type() == QEvent::FocusIn)
+        Memo1Enter();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFileFormatDlg::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        FormKeyDown(Qt::Key_Escape);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter means nothing in this dialog.
+        event->ignore();
+        break;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void TFileFormatDlg::FormKeyDown(int key)
+{
+    if (key == Qt::Key_Escape)
+        btnCancelClick();
+}
+
+void TFileFormatDlg::Memo1Enter()
+{
+    // The memo never keeps a caret.
+    btnOk->setFocus(Qt::OtherFocusReason);
+}
+
+void TFileFormatDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (FPlaced)
+        return;
+    FPlaced = true;
+    QRect area;
+    if (FMainWindow && FMainWindow->isVisible())
+        area = FMainWindow->frameGeometry();
+    else if (QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (area.isValid())
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    MyListBox1->setFocus(Qt::OtherFocusReason);
+}
+
+void TFileFormatDlg::btnOkClick()
+{
+    Confirmed = true;
+    close();
+}
+
+void TFileFormatDlg::btnCancelClick()
+{
+    close();
+}
+
+bool TFileFormatDlg::ChooseDirectory()
+{
+    const std::string folder = BrowseForFolder(this, "Save Directory", std::string());
+    if (folder.empty())
+        return false;
+    SetDirectory(WithTrailingSeparator(folder));
+    return true;
+}
+
+std::string TFileFormatDlg::Directory() const
+{
+    return WideToAnsi(etDirectory->text());
+}
+
+void TFileFormatDlg::SetDirectory(const std::string& folder)
+{
+    etDirectory->setText(AnsiToWide(folder));
+}
+
+int TFileFormatDlg::FormatIndex() const
+{
+    return ComboBox1->currentIndex();
+}
+
+QStringList TFileFormatDlg::MemoLines() const
+{
+    QStringList lines;
+    if (Memo1->document()->isEmpty())
+        return lines;
+    for (QTextBlock block = Memo1->document()->begin(); block.isValid(); block = block.next())
+        lines << block.text();
+    return lines;
+}
+
+void TFileFormatDlg::AddMemoLine(const QString& line)
+{
+    Memo1->appendPlainText(line);
+}
+
+void TFileFormatDlg::SetMemoLine(int index, const QString& line)
+{
+    if (index < 0 || index >= MemoLines().size())
+        throw EListError::OutOfBounds(index);
+    QTextCursor cursor(Memo1->document()->findBlockByNumber(index));
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(line);
+}

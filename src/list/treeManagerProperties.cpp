@@ -1,0 +1,45 @@
+#include "list/treeManager.h"
+
+#include "controls/MyListBox.h"
+#include "engine/command.h"
+#include "list/ItemForm.h"
+#include "platform/codepage.h"
+#include "platform/dialogs.h"
+#include "platform/filesize.h"
+
+#include <memory>
+
+void TTreeManager::ShowProperties(PVirtualNode Node)
+{
+    if (!Tree || !Node || Node == Tree->RootNode() || Tree->GetNodeLevel(Node) != 0)
+        return;
+    TItemNodeData* data = Tree->GetNodeData<TItemNodeData>(Node);
+    if (!data)
+        return;
+
+    std::unique_ptr<TItemDlg> dialog(new TItemDlg());
+    ItemDlg = dialog.get();
+    struct TClear
+    {
+        ~TClear() { ItemDlg = nullptr; }
+    } clear;
+
+    const std::string fileName = WideToAnsi(data->Data.FileName);
+    dialog->MyListBox1->AddItem(AnsiToWide(fileName));
+    // An index the catalogue lacks leaves no profile selected.
+    const int format = data->Data.FormatIndex;
+    dialog->ComboBox1->setCurrentIndex(format >= 0 && format < dialog->ComboBox1->count() ? format : -1);
+    dialog->SetDirectory(WideToAnsi(data->Data.SavePath));
+    dialog->AddMemoLine(QStringLiteral("file name: %1").arg(ExtractFileName(data->Data.FileName)));
+    dialog->AddMemoLine(QStringLiteral("file size: %1 Bytes").arg(FileSizeOf(fileName)));
+
+    ShowModal(dialog.get());
+
+    if (dialog->Confirmed && GCommand && GCommand->Idle) {
+        Tree->BeginUpdate();
+        data->Data.FormatIndex = dialog->FormatIndex();
+        data->Data.SavePath = AnsiToWide(dialog->Directory());
+        Tree->InvalidateNode(Node);
+        Tree->EndUpdate();
+    }
+}
