@@ -1,0 +1,348 @@
+#include "list/dialogfixture.h"
+
+#include "controls/FlatEditUnit.h"
+#include "controls/MyButtonEx.h"
+#include "controls/MyListBox.h"
+#include "list/addForm.h"
+#include "platform/dialogs.h"
+
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+const QStringList FinalLines{QStringLiteral("Ready to go...click OK"), QStringLiteral("Cancel the operation...click Cancel")};
+
+QStringList Lines(std::initializer_list<QString> first)
+{
+    QStringList lines(first);
+    return lines + FinalLines;
+}
+
+TaddDlg* Dialog(QDialog* d)
+{
+    auto* dialog = dynamic_cast<TaddDlg*>(d);
+    return dialog == addDlg ? dialog : nullptr;
+}
+
+void ClickOk(TaddDlg* dialog)
+{
+    QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+}
+}
+
+class TestAddFlow : public QObject
+{
+    Q_OBJECT
+
+private:
+    int FRefreshed = 0;
+    std::function<void()> Refresh()
+    {
+        return [this] { ++FRefreshed; };
+    }
+
+private Q_SLOTS:
+    void init() { FRefreshed = 0; }
+
+    void threeFilesWithSecondProfileAndFolder()
+    {
+        TDialogFixture fixture;
+        fixture.AddRow(QStringLiteral("/old/first.avi"), 0, QString());
+        TFileDialogSeam files;
+        files.QueueFiles({"/v/c.mpg", "/v/a b.avi", "/v/b.mp4"});
+        TFolderChooserSeam folders;
+        folders.Answers = {"/srv/out"};
+        TModalSeam modal;
+        QStringList memo, listed;
+        bool found = false;
+        modal.Actions.push_back([&](QDialog* d) {
+            TaddDlg* dialog = Dialog(d);
+            if (!dialog)
+                return;
+            found = true;
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Add Files"));
+            for (int i = 0; i < dialog->MyListBox1->count(); ++i)
+                listed << dialog->MyListBox1->item(i);
+            dialog->ComboBox1->setFocus();
+            QTest::keyClick(dialog->ComboBox1, Qt::Key_Down);
+            QTest::mouseClick(dialog->btDirectory, Qt::LeftButton);
+            memo = dialog->MemoLines();
+            ClickOk(dialog);
+        });
+
+        AddFilesFlow(nullptr, Refresh());
+
+        QVERIFY(found);
+        QCOMPARE(listed, (QStringList{"/v/c.mpg", "/v/a b.avi", "/v/b.mp4"}));
+        QCOMPARE(memo, Lines({"file count: 3", "format: Profile B", "save to: /srv/out/"}));
+        QCOMPARE(folders.Calls.size(), size_t(1));
+        QCOMPARE(folders.Calls[0].Title, QStringLiteral("Save Directory"));
+        QCOMPARE(folders.Calls[0].InitialFolder, QString());
+
+        const auto rows = fixture.Rows();
+        QCOMPARE(rows.size(), size_t(4));
+        const QStringList names{"/v/c.mpg", "/v/a b.avi", "/v/b.mp4"};
+        for (int i = 0; i < 3; ++i) {
+            const TItemNodeData& row = rows[size_t(i) + 1];
+            QCOMPARE(row.Data.FileName, names[i]);
+            QCOMPARE(row.Data.FormatIndex, 1);
+            QCOMPARE(row.Data.SavePath, QStringLiteral("/srv/out/"));
+            QCOMPARE(row.Status, isWaiting);
+            QCOMPARE(row.Kind, std::uint8_t(1));
+            QVERIFY(!row.Data.Running);
+        }
+        QCOMPARE(GItemManager->Count(), 0);
+        QCOMPARE(FRefreshed, 1);
+        QCOMPARE(addDlg, nullptr);
+
+        QCOMPARE(files.Calls.size(), size_t(1));
+        QCOMPARE(files.Calls[0].Kind, TFileDialogKind::Open);
+        QCOMPARE(files.Calls[0].Filter, QString::fromLatin1(AddFilesFilter));
+        QCOMPARE(files.Calls[0].FilterIndex, 1);
+        QVERIFY(files.Calls[0].Options & ofAllowMultiSelect);
+        QVERIFY(files.Calls[0].Title.isEmpty());
+        QVERIFY(files.Calls[0].InitialDir.isEmpty());
+    }
+
+    // The folder field and line 3 after the folder chooser's answers, and
+    // the SavePath the items get.
+    void folderChoice_data()
+    {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("savePath");
+        QTest::newRow("no folder chosen") << QStringList{} << "save to: use global path" << "";
+        QTest::newRow("chooser cancelled") << QStringList{""} << "save to: use global path" << "";
+        QTest::newRow("root keeps one separator") << QStringList{"/"} << "save to: /" << "/";
+        QTest::newRow("separator not doubled") << QStringList{"/srv/out/"} << "save to: /srv/out/" << "/srv/out/";
+        QTest::newRow("cancel keeps the earlier folder") << QStringList{"/srv/out", ""} << "save to: /srv/out/" << "/srv/out/";
+        QTest::newRow("second folder replaces the first") << QStringList{"/srv/a", "/srv/b"} << "save to: /srv/b/" << "/srv/b/";
+    }
+
+    void folderChoice()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(QString, line);
+        QFETCH(QString, savePath);
+        TDialogFixture fixture;
+        TFileDialogSeam files;
+        files.QueueFiles({"/v/a.avi"});
+        TFolderChooserSeam folders;
+        for (const QString& answer : answers)
+            folders.Answers.push_back(answer.toStdString());
+        TModalSeam modal;
+        QStringList memo;
+        modal.Actions.push_back([&](QDialog* d) {
+            TaddDlg* dialog = Dialog(d);
+            if (!dialog)
+                return;
+            for (int i = 0; i < answers.size(); ++i)
+                QTest::mouseClick(dialog->btDirectory, Qt::LeftButton);
+            memo = dialog->MemoLines();
+            ClickOk(dialog);
+        });
+
+        AddFilesFlow(nullptr, Refresh());
+
+        QCOMPARE(memo, Lines({"file count: 1", "format: Profile A", line}));
+        const auto rows = fixture.Rows();
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(rows[0].Data.SavePath, savePath);
+        QCOMPARE(rows[0].Data.FormatIndex, 0);
+    }
+
+    // Every way of closing without OK adds nothing and leaves the buffer alone.
+    void closedWithoutOk_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Escape in the combo box") << 0;
+        QTest::newRow("Escape in the folder field") << 1;
+        QTest::newRow("Cancel button") << 2;
+        QTest::newRow("title bar") << 3;
+        QTest::newRow("Alt+C") << 4;
+    }
+
+    void closedWithoutOk()
+    {
+        QFETCH(int, how);
+        TDialogFixture fixture;
+        TFileDialogSeam files;
+        files.QueueFiles({"/v/a.avi", "/v/b.avi"});
+        TModalSeam modal;
+        bool closedByAction = false;
+        modal.Actions.push_back([&](QDialog* d) {
+            TaddDlg* dialog = Dialog(d);
+            if (!dialog)
+                return;
+            QTest::keyClick(dialog->ComboBox1, Qt::Key_Down); // a profile change, then dropped
+            switch (how) {
+            case 0:
+                dialog->ComboBox1->setFocus();
+                QTest::keyClick(dialog->ComboBox1, Qt::Key_Escape);
+                break;
+            case 1:
+                dialog->etDirectory->setFocus();
+                QTest::keyClick(dialog->etDirectory, Qt::Key_Escape);
+                break;
+            case 2:
+                QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+                break;
+            case 3:
+                dialog->close();
+                break;
+            case 4:
+                QTest::keyClick(dialog, Qt::Key_C, Qt::AltModifier);
+                break;
+            }
+            closedByAction = !dialog->isVisible();
+            QVERIFY(!dialog->Confirmed);
+        });
+
+        AddFilesFlow(nullptr, Refresh());
+
+        QVERIFY(closedByAction);
+        QCOMPARE(fixture.Rows().size(), size_t(0));
+        QCOMPARE(GItemManager->Count(), 0);
+        QCOMPARE(FRefreshed, 1);
+        QCOMPARE(addDlg, nullptr);
+    }
+
+    void enterDoesNothing()
+    {
+        TDialogFixture fixture;
+        TFileDialogSeam files;
+        files.QueueFiles({"/v/a.avi"});
+        TModalSeam modal;
+        bool stillOpen = false;
+        modal.Actions.push_back([&](QDialog* d) {
+            TaddDlg* dialog = Dialog(d);
+            if (!dialog)
+                return;
+            for (QWidget* w : std::initializer_list<QWidget*>{dialog->ComboBox1, dialog->MyListBox1, dialog->btnOk}) {
+                w->setFocus();
+                QTest::keyClick(w, Qt::Key_Return);
+            }
+            stillOpen = dialog->isVisible() && !dialog->Confirmed;
+            QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+        });
+        AddFilesFlow(nullptr, Refresh());
+        QVERIFY(stillOpen);
+        QCOMPARE(fixture.Rows().size(), size_t(0));
+    }
+
+    void memoHandsTheFocusToOk()
+    {
+        TDialogFixture fixture;
+        TFileDialogSeam files;
+        files.QueueFiles({"/v/a.avi"});
+        TModalSeam modal;
+        QWidget* afterClick = nullptr;
+        QWidget* afterTab = nullptr;
+        QWidget* first = nullptr;
+        modal.Actions.push_back([&](QDialog* d) {
+            TaddDlg* dialog = Dialog(d);
+            if (!dialog)
+                return;
+            QApplication::setActiveWindow(dialog);
+            first = QApplication::focusWidget();
+            QTest::mouseClick(dialog->Memo1->viewport(), Qt::LeftButton, {}, QPoint(40, 20));
+            afterClick = QApplication::focusWidget();
+            dialog->MyListBox1->setFocus();
+            QTest::keyClick(dialog->MyListBox1, Qt::Key_Tab);
+            afterTab = QApplication::focusWidget();
+            QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+        });
+        AddFilesFlow(nullptr, Refresh());
+        QVERIFY(first && first != afterClick);
+        QVERIFY(afterClick);
+        QCOMPARE(afterClick->metaObject()->className(), TMyButtonEx::staticMetaObject.className());
+        QCOMPARE(afterTab, afterClick);
+    }
+
+    void tabOrder()
+    {
+        TDialogFixture fixture;
+        TaddDlg dialog;
+        addDlg = &dialog;
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog.MyListBox1));
+        // The memo passes the focus straight on to OK.
+        const std::vector<QWidget*> order{dialog.btnOk, dialog.btnCancel, dialog.etDirectory, dialog.ComboBox1, dialog.MyListBox1};
+        for (QWidget* expected : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), expected);
+        }
+        addDlg = nullptr;
+    }
+
+    void emptyCatalogue()
+    {
+        TDialogFixture fixture(false);
+        TFileDialogSeam files;
+        files.QueueFiles({"/v/a.avi"});
+        TModalSeam modal;
+        QStringList memo;
+        int entries = -1;
+        modal.Actions.push_back([&](QDialog* d) {
+            TaddDlg* dialog = Dialog(d);
+            if (!dialog)
+                return;
+            memo = dialog->MemoLines();
+            entries = dialog->ComboBox1->count();
+            ClickOk(dialog);
+        });
+        AddFilesFlow(nullptr, Refresh());
+        QCOMPARE(entries, 0);
+        QCOMPARE(memo, Lines({"file count: 1", "format: ", "save to: use global path"}));
+        const auto rows = fixture.Rows();
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(rows[0].Data.FormatIndex, -1);
+    }
+
+    void fileDialogCancelled()
+    {
+        TDialogFixture fixture;
+        fixture.AddRow(QStringLiteral("/old/a.avi"), 2, QString());
+        TFileDialogSeam files;
+        files.QueueCancel();
+        TModalSeam modal;
+        AddFilesFlow(nullptr, Refresh());
+        QCOMPARE(modal.Shown, 0);
+        QCOMPARE(fixture.Rows().size(), size_t(1));
+        QCOMPARE(FRefreshed, 1);
+        QCOMPARE(addDlg, nullptr);
+    }
+
+    void layout()
+    {
+        TDialogFixture fixture;
+        TaddDlg dialog;
+        QCOMPARE(dialog.size(), QSize(442, 547));
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(dialog.palette().color(QPalette::Window), QColor(129, 164, 209));
+        QCOMPARE(dialog.LinePanel1->geometry(), QRect(9, 8, 425, 129));
+        QCOMPARE(dialog.MyListBox1->geometry(), QRect(5, 5, 415, 119));
+        QCOMPARE(dialog.ComboBox1->geometry(), QRect(9, 152, 425, 30));
+        QCOMPARE(dialog.etDirectory->geometry(), QRect(8, 224, 393, 28));
+        QCOMPARE(dialog.btDirectory->geometry(), QRect(410, 226, 24, 24));
+        QCOMPARE(dialog.LinePanel2->geometry(), QRect(9, 304, 425, 177));
+        QCOMPARE(dialog.Memo1->geometry(), QRect(5, 5, 415, 167));
+        QCOMPARE(dialog.btnCancel->geometry(), QRect(184, 496, 121, 41));
+        QCOMPARE(dialog.btnOk->geometry(), QRect(312, 496, 121, 41));
+        QCOMPARE(dialog.Label2->Caption(), QStringLiteral("save path (leave it blank to use global path)"));
+        QCOMPARE(dialog.Label1->Caption(), QStringLiteral("Information"));
+        QCOMPARE(dialog.btDirectory->toolTip(), QStringLiteral("directory select"));
+        QVERIFY(dialog.etDirectory->isReadOnly());
+        QVERIFY(dialog.Memo1->isReadOnly());
+        QVERIFY(dialog.etDirectory->text().isEmpty());
+        QCOMPARE(dialog.ComboBox1->currentIndex(), 0);
+        QCOMPARE(dialog.ComboBox1->count(), 5);
+        QVERIFY(!dialog.Confirmed);
+    }
+};
+
+QTEST_MAIN(TestAddFlow)
+#include "tst_addflow.moc"
