@@ -19,7 +19,8 @@ const char* const AddFilesFilter =
 TaddDlg::TaddDlg()
     : TFileFormatDlg(QStringLiteral("Add Files"))
 {
-    ComboBox1->OnChange = [this](TObject*) { ComboBox1Change(); };
+    // A pick by the user, not the selection the dialog makes itself.
+    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
 }
 
 QString TaddDlg::SaveToLine() const
@@ -31,7 +32,7 @@ QString TaddDlg::SaveToLine() const
 void TaddDlg::ShowFiles(const std::vector<std::string>& files)
 {
     for (const std::string& file : files)
-        MyListBox1->AddItem(AnsiToWide(file));
+        MyListBox1->addItem(AnsiToWide(file));
     AddMemoLine(QStringLiteral("file count: %1").arg(files.size()));
     AddMemoLine(QStringLiteral("format: %1").arg(ComboBox1->currentText()));
     AddMemoLine(SaveToLine());

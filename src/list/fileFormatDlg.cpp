@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/color.h"
 #include "platform/exceptions.h"
+#include "platform/hints.h"
 #include "platform/label.h"
 
 #include <QApplication>
@@ -82,7 +83,6 @@ std::string WithTrailingSeparator(const std::string& folder)
 TFileFormatDlg::TFileFormatDlg(const QString& caption)
     : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
                            | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , PngImageList1(32, 32)
     , FMainWindow(QApplication::activeWindow())
 {
     setWindowTitle(caption);
@@ -95,33 +95,34 @@ TFileFormatDlg::TFileFormatDlg(const QString& caption)
 
     const QImage folderPlus(QStringLiteral(":/art/folder_plus_32.png"));
     if (!folderPlus.isNull())
-        PngImageList1.Add(folderPlus);
+        PngImageList1.append(folderPlus);
 
     LinePanel1 = MakePanel(this, 8, 129, clWhite);
     MyListBox1 = new TMyListBox(LinePanel1);
     MyListBox1->setGeometry(5, 5, 415, 119);
-    MyListBox1->SetBorderStyle(false);
-    MyListBox1->SetImageList(&PngImageList1);
+    MyListBox1->setFrameShape(QFrame::NoFrame);
+    MyListBox1->SetImageList(PngImageList1);
     MyListBox1->SetImageIndex(0);
-    MyListBox1->SetItemHeight(35);
     MyListBox1->SetFont(TrebuchetFont(16, FieldTextColor));
+    MyListBox1->SetItemHeight(35);
 
     ComboBox1 = new TMyFlatComboBox(this);
+    ComboBox1->SetStyle(csDropDownList);
+    ComboBox1->SetFont(TrebuchetFont(16, FieldTextColor));
     ComboBox1->setGeometry(9, 152, 425, 30);
     ComboBox1->SetColor(clWindow);
     ComboBox1->SetColorArrowBackground(clBtnFace);
     ComboBox1->SetColorBorder(clWhite);
     ComboBox1->SetItemHeight(22);
-    ComboBox1->SetFont(TrebuchetFont(16, FieldTextColor));
 
     Label2 = MakeLabel(this, QStringLiteral("save path (leave it blank to use global path)"), 8, 192, 315, 22);
 
     etDirectory = new TMyFlatEdit(this);
+    etDirectory->SetFont(TrebuchetFont(16, FieldTextColor));
     etDirectory->setGeometry(8, 224, 393, 28);
     etDirectory->setReadOnly(true);
     etDirectory->SetColorBorder(clWhite);
     etDirectory->SetColorFlat(clWhite);
-    etDirectory->SetFont(TrebuchetFont(16, FieldTextColor));
 
     // A speed button: clicked with the mouse only, never focused.
     btDirectory = new QToolButton(this);
@@ -132,7 +133,8 @@ TFileFormatDlg::TFileFormatDlg(const QString& caption)
     const QPixmap folder(QStringLiteral(":/art/folder_16.png"));
     if (!folder.isNull())
         btDirectory->setIcon(QIcon(folder));
-    btDirectory->setToolTip(QStringLiteral("directory select"));
+    SetControlHint(btDirectory, QStringLiteral("directory select"));
+    SetControlShowHint(btDirectory, true);
     connect(btDirectory, &QToolButton::clicked, this, [this] { btDirectoryClick(); });
 
     Label1 = MakeLabel(this, QStringLiteral("Information"), 8, 272, 82, 22);
@@ -175,7 +177,7 @@ TFileFormatDlg::~TFileFormatDlg() = default;
 void TFileFormatDlg::FormCreate()
 {
     if (GCommandManager) {
-        for (const std::string& name : GCommandManager->Formats)
+        for (const std::string& name : GCommandManager->Formats())
             ComboBox1->addItem(AnsiToWide(name));
     }
     if (ComboBox1->count() > 0)

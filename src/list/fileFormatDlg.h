@@ -1,9 +1,10 @@
 #pragma once
 
-#include "platform/imagelist.h"
 #include "platform/tobject.h"
 
 #include <QDialog>
+#include <QImage>
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 
@@ -37,7 +38,7 @@ public:
     QPlainTextEdit* Memo1;
     TMyButtonEx* btnCancel;
     TMyButtonEx* btnOk;
-    TImageList PngImageList1;
+    QList<QImage> PngImageList1; // the one 32 x 32 picture beside every file
 
     // Set by OK; read once the dialog has closed.
     bool Confirmed = false;

@@ -31,6 +31,10 @@ public:
     void TreeGetPopupMenu(TObject* Sender, PVirtualNode Node, int Column, const QPoint& P, bool& AskParent, TPopupMenu*& PopupMenu);
     void TreeBeforeCellPaint(TObject* Sender, TCanvas* TargetCanvas, PVirtualNode Node, int Column,
                              TVTCellPaintMode CellPaintMode, TRect CellRect, TRect& ContentRect);
+
+    // Opens the Item Property dialog for a top-level node and writes a
+    // confirmed choice back into its record while the list may be changed.
+    void ShowProperties(PVirtualNode Node);
 };
 
 // The row's hint: file, profile name and folder on three lines. A profile

@@ -25,7 +25,7 @@ void TTreeManager::ShowProperties(PVirtualNode Node)
     } clear;
 
     const std::string fileName = WideToAnsi(data->Data.FileName);
-    dialog->MyListBox1->AddItem(AnsiToWide(fileName));
+    dialog->MyListBox1->addItem(AnsiToWide(fileName));
     // An index the catalogue lacks leaves no profile selected.
     const int format = data->Data.FormatIndex;
     dialog->ComboBox1->setCurrentIndex(format >= 0 && format < dialog->ComboBox1->count() ? format : -1);
@@ -35,7 +35,7 @@ void TTreeManager::ShowProperties(PVirtualNode Node)
 
     ShowModal(dialog.get());
 
-    if (dialog->Confirmed && GCommand && GCommand->Idle) {
+    if (dialog->Confirmed && (!GCommand || GCommand->Idle)) {
         Tree->BeginUpdate();
         data->Data.FormatIndex = dialog->FormatIndex();
         data->Data.SavePath = AnsiToWide(dialog->Directory());

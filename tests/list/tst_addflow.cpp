@@ -5,6 +5,7 @@
 #include "controls/MyListBox.h"
 #include "list/addForm.h"
 #include "platform/dialogs.h"
+#include "platform/hints.h"
 
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -62,8 +63,7 @@ private Q_SLOTS:
                 return;
             found = true;
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Add Files"));
-            for (int i = 0; i < dialog->MyListBox1->count(); ++i)
-                listed << dialog->MyListBox1->item(i);
+            listed = dialog->MyListBox1->Items();
             dialog->ComboBox1->setFocus();
             QTest::keyClick(dialog->ComboBox1, Qt::Key_Down);
             QTest::mouseClick(dialog->btDirectory, Qt::LeftButton);
@@ -334,7 +334,8 @@ private Q_SLOTS:
         QCOMPARE(dialog.btnOk->geometry(), QRect(312, 496, 121, 41));
         QCOMPARE(dialog.Label2->Caption(), QStringLiteral("save path (leave it blank to use global path)"));
         QCOMPARE(dialog.Label1->Caption(), QStringLiteral("Information"));
-        QCOMPARE(dialog.btDirectory->toolTip(), QStringLiteral("directory select"));
+        QCOMPARE(ControlHint(dialog.btDirectory), QStringLiteral("directory select"));
+        QVERIFY(ControlShowHint(dialog.btDirectory));
         QVERIFY(dialog.etDirectory->isReadOnly());
         QVERIFY(dialog.Memo1->isReadOnly());
         QVERIFY(dialog.etDirectory->text().isEmpty());

@@ -43,8 +43,7 @@ struct TSeen
 void Record(TItemDlg* dialog, TSeen& seen)
 {
     seen.Shown = true;
-    for (int i = 0; i < dialog->MyListBox1->count(); ++i)
-        seen.Listed << dialog->MyListBox1->item(i);
+    seen.Listed = dialog->MyListBox1->Items();
     seen.Format = dialog->ComboBox1->currentIndex();
     seen.ComboText = dialog->ComboBox1->currentText();
     seen.Folder = dialog->etDirectory->text();
