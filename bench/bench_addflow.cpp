@@ -2,6 +2,7 @@
 // filled, the dialog confirmed, the pending buffer filled and turned into
 // list nodes. Prints figures; target: the whole flow within 0.5 s.
 
+#include "controls/FlatEditUnit.h"
 #include "engine/command.h"
 #include "engine/commandManager.h"
 #include "list/addForm.h"

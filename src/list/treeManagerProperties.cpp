@@ -1,5 +1,6 @@
 #include "list/treeManager.h"
 
+#include "controls/FlatEditUnit.h"
 #include "controls/MyListBox.h"
 #include "engine/command.h"
 #include "list/ItemForm.h"
