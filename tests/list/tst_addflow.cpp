@@ -1,6 +1,7 @@
 #include "list/dialogfixture.h"
 
 #include "controls/FlatEditUnit.h"
+#include "controls/LinePanelUnit.h"
 #include "controls/MyButtonEx.h"
 #include "controls/MyListBox.h"
 #include "list/addForm.h"
@@ -192,7 +193,10 @@ private Q_SLOTS:
                 dialog->close();
                 break;
             case 4:
-                QTest::keyClick(dialog, Qt::Key_C, Qt::AltModifier);
+                QApplication::setActiveWindow(dialog);
+                QVERIFY(QTest::qWaitForWindowActive(dialog));
+                dialog->ComboBox1->setFocus();
+                QTest::keyClick(dialog->ComboBox1, Qt::Key_C, Qt::AltModifier);
                 break;
             }
             closedByAction = !dialog->isVisible();
@@ -237,27 +241,24 @@ private Q_SLOTS:
         TFileDialogSeam files;
         files.QueueFiles({"/v/a.avi"});
         TModalSeam modal;
-        QWidget* afterClick = nullptr;
-        QWidget* afterTab = nullptr;
-        QWidget* first = nullptr;
+        bool firstIsList = false, clickGivesOk = false, tabGivesOk = false;
         modal.Actions.push_back([&](QDialog* d) {
             TaddDlg* dialog = Dialog(d);
             if (!dialog)
                 return;
             QApplication::setActiveWindow(dialog);
-            first = QApplication::focusWidget();
+            firstIsList = QApplication::focusWidget() == dialog->MyListBox1;
             QTest::mouseClick(dialog->Memo1->viewport(), Qt::LeftButton, {}, QPoint(40, 20));
-            afterClick = QApplication::focusWidget();
+            clickGivesOk = QApplication::focusWidget() == dialog->btnOk;
             dialog->MyListBox1->setFocus();
             QTest::keyClick(dialog->MyListBox1, Qt::Key_Tab);
-            afterTab = QApplication::focusWidget();
+            tabGivesOk = QApplication::focusWidget() == dialog->btnOk;
             QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
         });
         AddFilesFlow(nullptr, Refresh());
-        QVERIFY(first && first != afterClick);
-        QVERIFY(afterClick);
-        QCOMPARE(afterClick->metaObject()->className(), TMyButtonEx::staticMetaObject.className());
-        QCOMPARE(afterTab, afterClick);
+        QVERIFY(firstIsList);
+        QVERIFY(clickGivesOk);
+        QVERIFY(tabGivesOk);
     }
 
     void tabOrder()
