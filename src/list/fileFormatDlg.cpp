@@ -101,6 +101,8 @@ TFileFormatDlg::TFileFormatDlg(const QString& caption)
     MyListBox1 = new TMyListBox(LinePanel1);
     MyListBox1->setGeometry(5, 5, 415, 119);
     MyListBox1->setFrameShape(QFrame::NoFrame);
+    // A list box scrolls sideways only when told how wide its lines are.
+    MyListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MyListBox1->SetImageList(PngImageList1);
     MyListBox1->SetImageIndex(0);
     MyListBox1->SetFont(TrebuchetFont(16, FieldTextColor));
