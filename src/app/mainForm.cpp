@@ -1,10 +1,17 @@
 #include "app/mainForm.h"
 
 #include "app/uihook.h"
+#include "controls/FSProgressBar.h"
+#include "controls/LinePanelUnit.h"
+#include "controls/MyButtonEx.h"
+#include "controls/MyFlatHintUnit.h"
+#include "controls/imagebutton.h"
+#include "platform/VirtualTrees.h"
 #include "platform/application.h"
 #include "platform/canvas.h"
 #include "platform/cursors.h"
 #include "platform/extctrls.h"
+#include "platform/hints.h"
 #include "platform/label.h"
 
 #include <QGuiApplication>
@@ -16,6 +23,10 @@ TmainDlg* mainDlg = nullptr;
 namespace {
 constexpr TColor WindowBlue = RGB(129, 164, 209);
 constexpr TColor CaptionBlue = RGB(21, 66, 139);
+constexpr TColor FrameBlue = RGB(141, 178, 227);
+constexpr TColor PanelBlue = RGB(191, 219, 255);
+constexpr TColor ListGrey = RGB(233, 234, 238);
+constexpr TColor ListText = RGB(147, 121, 121);
 
 TFont WindowFont(int height, bool bold = false, TColor color = clWindowText)
 {
@@ -27,27 +38,99 @@ TFont WindowFont(int height, bool bold = false, TColor color = clWindowText)
     return font;
 }
 
-QImage Art(const char* name)
+QImage Art(const QString& name)
 {
-    return QImage(QStringLiteral(":/art/") + QLatin1String(name));
+    return QImage(QStringLiteral(":/art/") + name);
 }
 
-// A caption label lying over the lower edge of its tool button.
-TLabel* CaptionLabel(QWidget* parent, const QString& caption, int left, int top, int width, int height)
+void SetHint(QWidget* control, const QString& hint)
+{
+    SetControlHint(control, hint);
+    SetControlShowHint(control, true);
+}
+
+// A tool button with its four pictures btn_<name>_*.png.
+TImageButton* ToolButton(QWidget* parent, const QString& name, int left, const QString& hint)
+{
+    auto* button = new TImageButton(parent);
+    button->setGeometry(left, 16, 112, 101);
+    button->SetImage(Art(QStringLiteral("btn_%1_normal.png").arg(name)));
+    button->SetImageOver(Art(QStringLiteral("btn_%1_hover.png").arg(name)));
+    button->SetImageDown(Art(QStringLiteral("btn_%1_pressed.png").arg(name)));
+    button->SetImageDisable(Art(QStringLiteral("btn_%1_disabled.png").arg(name)));
+    button->SetUseDown(false);
+    button->SetEnabled(true);
+    SetHint(button, hint);
+    return button;
+}
+
+// A tab above the list; tabs have no disabled picture.
+TImageButton* TabButton(QWidget* parent, int left)
+{
+    auto* button = new TImageButton(parent);
+    button->setGeometry(left, 14, 66, 29);
+    button->SetImage(Art(QStringLiteral("tab_normal.png")));
+    button->SetImageOver(Art(QStringLiteral("tab_hover.png")));
+    button->SetImageDown(Art(QStringLiteral("tab_pressed.png")));
+    button->SetUseDown(false);
+    button->SetEnabled(true);
+    return button;
+}
+
+TLabel* Label(QWidget* parent, const QString& caption, const TFont& font, int left, int top, int width, int height)
 {
     auto* label = new TLabel(parent);
-    label->SetFont(WindowFont(13, true, CaptionBlue));
+    label->SetFont(font);
     label->SetTransparent(true);
     label->SetCaption(caption);
     label->SetBounds(left, top, width, height);
     return label;
 }
 
+// A caption label lying over the lower edge of its tool button.
+TLabel* CaptionLabel(QWidget* parent, const QString& caption, int left, int top, int width, int height)
+{
+    return Label(parent, caption, WindowFont(13, true, CaptionBlue), left, top, width, height);
+}
+
+// A label that paints its own background in its parent's colour, its text
+// kept right in a box of fixed size.
+TLabel* FixedRightLabel(QWidget* parent, const QString& caption, const TFont& font, TColor background,
+                        int left, int top, int width, int height)
+{
+    auto* label = new TLabel(parent);
+    label->SetAutoSize(false);
+    label->SetFont(font);
+    label->SetColor(background);
+    label->SetAlignment(taRightJustify);
+    label->SetCaption(caption);
+    label->SetBounds(left, top, width, height);
+    return label;
+}
+
+TMyButtonEx* ListButton(QWidget* parent, const QString& caption, int left, const QString& hint)
+{
+    auto* button = new TMyButtonEx(parent);
+    button->setGeometry(left, 456, 121, 41);
+    button->SetCaption(caption);
+    button->SetFont(WindowFont(12, true, CaptionBlue));
+    button->SetDefaultColorFrom(0xF1E2D5);
+    button->SetDefaultColorTo(0xF1D8C1);
+    button->SetClickColorFrom(0xFCEFC6);
+    button->SetClickColorTo(0xFFE0C8);
+    button->SetOverColorFrom(clBlack);
+    button->SetOverColorTo(clBlack);
+    button->SetBorderColor(0xDBBF9E);
+    button->SetDrawFocus(false);
+    SetHint(button, hint);
+    return button;
+}
+
 QIcon ProgramIcon()
 {
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 72, 96, 128, 256}) {
-        const QImage image = Art(QStringLiteral("icon_%1.png").arg(size).toLatin1().constData());
+        const QImage image = Art(QStringLiteral("icon_%1.png").arg(size));
         if (!image.isNull())
             icon.addPixmap(QPixmap::fromImage(image));
     }
@@ -72,18 +155,33 @@ TmainDlg::TmainDlg()
     setWindowIcon(ProgramIcon());
 
     // Controls without a window of their own, in creation order: a later one
-    // lies over an earlier one.
+    // lies over an earlier one. The windowed controls come last, above them.
     Image1 = new TImage(this);
     Image1->setGeometry(0, 0, 400, 200);
     Image1->SetAutoSize(true);
-    Image1->SetPicture(Art("image1.png"));
+    Image1->SetPicture(Art(QStringLiteral("image1.png")));
 
+    btnAdd = ToolButton(this, QStringLiteral("add"), 16, QStringLiteral("add video files"));
     lbAdd = CaptionLabel(this, QStringLiteral("&Add"), 60, 96, 24, 18);
 
     Image2 = new TImage(this);
     Image2->setGeometry(0, ClientHeight - 21, ClientWidth, 21);
     Image2->SetStretch(true);
-    Image2->SetPicture(Art("image2.png"));
+    Image2->SetPicture(Art(QStringLiteral("image2.png")));
+
+    ProgressBar1 = new TFSProgressBar(this);
+    ProgressBar1->setGeometry(16, 432, 828, 17);
+    ProgressBar1->SetColorBorder(0xE3B28D);
+    ProgressBar1->SetBackColorFace(0xC6ECFF);
+    ProgressBar1->SetBackColorGrad(clWhite);
+    ProgressBar1->SetForeColorFace(0x9BDEFF);
+    ProgressBar1->SetForeColorGrad(0x007BB7);
+    ProgressBar1->SetColorScheme(csCustom);
+    ProgressBar1->SetMax(100);
+    ProgressBar1->SetMin(0);
+    ProgressBar1->SetPosition(0);
+    ProgressBar1->SetStep(10);
+    ProgressBar1->SetOrientation(pbHorizontal);
 
     lbUpdate = new TLabel(this);
     lbUpdate->SetFont([] {
@@ -101,24 +199,89 @@ TmainDlg::TmainDlg()
     Image3 = new TImage(this);
     Image3->setGeometry(849, 517, 11, 11);
     Image3->SetAutoSize(true);
-    Image3->SetPicture(Art("image3.png"));
+    Image3->SetPicture(Art(QStringLiteral("image3.png")));
 
+    btnConvert = ToolButton(this, QStringLiteral("convert"), 144, QStringLiteral("start converting"));
     lbConvert = CaptionLabel(this, QStringLiteral("&Convert"), 176, 96, 48, 18);
 
-    lbTimer = new TLabel(this);
-    lbTimer->SetAutoSize(false);
-    lbTimer->SetFont([] {
+    lbTimer = FixedRightLabel(this, QStringLiteral("timestamp: 00:00:00"), [] {
         TFont font = WindowFont(12, false, clWhite);
         font.Italic = true;
         return font;
-    }());
-    lbTimer->SetColor(WindowBlue);
-    lbTimer->SetAlignment(taRightJustify);
-    lbTimer->SetCaption(QStringLiteral("timestamp: 00:00:00"));
-    lbTimer->SetBounds(600, 456, 244, 18);
+    }(), WindowBlue, 600, 456, 244, 18);
 
+    btnStop = ToolButton(this, QStringLiteral("stop"), 272, QStringLiteral("stop converting"));
     lbStop = CaptionLabel(this, QStringLiteral("&Stop"), 315, 96, 27, 18);
+    btnSupport = ToolButton(this, QStringLiteral("support"), 400, QStringLiteral("online support"));
     lbSupport = CaptionLabel(this, QStringLiteral("S&upport"), 432, 96, 49, 18);
+
+    btnImport = ListButton(this, QStringLiteral("&Import"), 16, QStringLiteral("load list from a disk file"));
+    btnExport = ListButton(this, QStringLiteral("&Export"), 144, QStringLiteral("save list to a disk file"));
+    setTabOrder(btnImport, btnExport);
+
+    LinePanel1 = new TLinePanel(this);
+    LinePanel1->setGeometry(16, 136, 828, 289);
+    LinePanel1->SetLineColor(FrameBlue);
+    LinePanel1->SetLineBorders({});
+    LinePanel1->SetColor(PanelBlue);
+    LinePanel1->SetCaption(QStringLiteral("LinePanel1"));
+
+    btnOption = TabButton(LinePanel1, 73);
+    btnOption->hide();
+    btnList = TabButton(LinePanel1, 8);
+
+    Shape1 = new TShape(LinePanel1);
+    Shape1->setGeometry(0, 39, 828, 1);
+    Shape1->Pen.Color = FrameBlue;
+    Shape1->Brush.Style = bsClear;
+
+    const TFont tabFont = WindowFont(11, true, CaptionBlue);
+    lbList = Label(LinePanel1, QStringLiteral("List"), tabFont, 32, 21, 18, 16);
+    lbOption = Label(LinePanel1, QStringLiteral("Option"), tabFont, 88, 21, 36, 16);
+    lbOption->hide();
+    lbCount = FixedRightLabel(LinePanel1, QStringLiteral("0 files finished 0 of 0"), WindowFont(12, false, CaptionBlue),
+                              PanelBlue, 576, 8, 244, 18);
+
+    VirtualStringTree1 = new TVirtualStringTree(LinePanel1);
+    {
+        TVirtualStringTree* tree = VirtualStringTree1;
+        tree->setGeometry(0, 40, 828, 249);
+        tree->Header.Columns = {{700}, {100}};
+        tree->Header.AutoSizeIndex = 0;
+        tree->Header.Visible = false;
+        tree->DefaultNodeHeight = 25;
+        tree->Color = ListGrey;
+        tree->SetBorderColor(ListGrey);
+        tree->Font = WindowFont(16, false, ListText);
+        tree->setFrameShape(QFrame::NoFrame);
+        tree->SetBorderWidth(5);
+        tree->Background = QImage(QStringLiteral(":/art/list_background.bmp"));
+        tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        tree->Images = &listImage;
+        tree->HintMode = hmHint;
+        SetControlShowHint(tree, true);
+    }
+    for (int status = 0; status < 4; ++status)
+        listImage.Add(Art(QStringLiteral("status_%1.png").arg(status)));
+
+    LinePanel2 = new TLinePanel(LinePanel1);
+    LinePanel2->setGeometry(0, 40, 828, 249);
+    LinePanel2->SetLineBorders({});
+    LinePanel2->SetColor(ListGrey);
+    LinePanel2->hide();
+
+    MyFlatHint1 = new TMyFlatHint(this);
+    MyFlatHint1->SetColorBackground(clInfoBk);
+    MyFlatHint1->SetColorArrowBackground(clInfoBk);
+    MyFlatHint1->SetColorArrow(CaptionBlue);
+    MyFlatHint1->SetFont(WindowFont(16, false, CaptionBlue));
+    MyFlatHint1->SetBidiMode(bdLeftToRight);
+
+    pmiDelete = PopupMenu1.Add(QStringLiteral("&Delete"), QStringLiteral("delete selected item"));
+    pmiClear = PopupMenu1.Add(QStringLiteral("&Clear"), QStringLiteral("clear all items"));
+    N1 = PopupMenu1.Add(QStringLiteral("-"));
+    pmiProperties = PopupMenu1.Add(QStringLiteral("&Properties"), QStringLiteral("show properties"));
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
@@ -132,14 +295,16 @@ TmainDlg::~TmainDlg()
 {
     // OnDestroy runs while every control still exists.
     FormDestroy(this);
+    // The controls go before the components they draw with.
+    const auto children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    qDeleteAll(children);
     if (mainDlg == this)
         mainDlg = nullptr;
 }
 
 void TmainDlg::FormCreate(TObject*)
 {
-    auto* hook = new TUIHook();
-    FUIHook = hook;
+    FUIHook = new TUIHook();
     FUIHook->HookControls();
 }
 

@@ -1,12 +1,21 @@
 #pragma once
 
+#include "platform/imagelist.h"
+#include "platform/menus.h"
 #include "platform/tobject.h"
 
 #include <QWidget>
 
+class TFSProgressBar;
 class TImage;
+class TImageButton;
 class TLabel;
+class TLinePanel;
+class TMyButtonEx;
+class TMyFlatHint;
+class TShape;
 class TUIHook;
+class TVirtualStringTree;
 
 // The main window: the tool buttons with their caption labels, the list
 // panel with the queue, the progress bar, counter and clock. Its commands are
@@ -18,14 +27,40 @@ public:
     ~TmainDlg() override;
 
     TImage* Image1;
+    TImageButton* btnAdd;
     TLabel* lbAdd;
     TImage* Image2;
+    TFSProgressBar* ProgressBar1;
     TLabel* lbUpdate;
     TImage* Image3;
+    TImageButton* btnConvert;
     TLabel* lbConvert;
     TLabel* lbTimer;
+    TImageButton* btnStop;
     TLabel* lbStop;
+    TImageButton* btnSupport;
     TLabel* lbSupport;
+    TMyButtonEx* btnImport;
+    TMyButtonEx* btnExport;
+    TLinePanel* LinePanel1;
+    // On LinePanel1:
+    TImageButton* btnOption;
+    TImageButton* btnList;
+    TShape* Shape1;
+    TLabel* lbList;
+    TLabel* lbOption;
+    TLabel* lbCount;
+    TVirtualStringTree* VirtualStringTree1;
+    TLinePanel* LinePanel2;
+
+    // Components without a window.
+    TImageList listImage{16, 16};
+    TMyFlatHint* MyFlatHint1;
+    TPopupMenu PopupMenu1;
+    TMenuItem* pmiDelete;
+    TMenuItem* pmiClear;
+    TMenuItem* N1;
+    TMenuItem* pmiProperties;
 
     // The controller, or none when it failed to come up.
     TUIHook* UIHook() const { return FUIHook; }

@@ -1,19 +1,276 @@
 #include "app/uihook.h"
 
 #include "app/mainForm.h"
+#include "controls/FSProgressBar.h"
+#include "controls/LinePanelUnit.h"
+#include "controls/MyButtonEx.h"
+#include "controls/imagebutton.h"
+#include "controls/menuDraw.h"
+#include "engine/command.h"
+#include "engine/commandManager.h"
+#include "list/addForm.h"
+#include "list/itemManager.h"
+#include "list/saveManager.h"
+#include "list/treeManager.h"
+#include "platform/VirtualTrees.h"
 #include "platform/application.h"
+#include "platform/codepage.h"
 #include "platform/cursors.h"
+#include "platform/dialogs.h"
+#include "platform/label.h"
+#include "platform/messagebox.h"
+
+const char* const MakerSite = "https://www.zavo.example";
+const char* const ListFileFilter = "Zavo File List File (*.zfl)|*.zfl";
+
+namespace {
+constexpr TColor CaptionBlue = RGB(21, 66, 139);
+constexpr TColor CaptionGrey = RGB(141, 141, 141);
+
+// The label's mouse is the button's: each event goes straight to the
+// button's own handling, as a left button at (0, 0) for presses.
+void ForwardLabel(TLabel* label, TImageButton* button)
+{
+    label->OnMouseEnter = [button](TObject*) { button->MouseEnter(); };
+    label->OnMouseLeave = [button](TObject*) { button->MouseLeave(); };
+    label->OnMouseDown = [button](TObject*, TMouseButton, TShiftState, int, int) { button->MouseDown(mbLeft, TShiftState(), 0, 0); };
+    label->OnMouseUp = [button](TObject*, TMouseButton, TShiftState, int, int) { button->MouseUp(mbLeft, TShiftState(), 0, 0); };
+}
+
+void SetButtonState(TImageButton* button, TLabel* label, bool enabled)
+{
+    button->SetEnabled(enabled);
+    label->SetFontColor(enabled ? CaptionBlue : CaptionGrey);
+}
+
+void OpenPage(const char* path)
+{
+    // Whether the browser came up is not looked at.
+    OpenUrl(QLatin1String(MakerSite) + QLatin1String(path));
+}
+}
 
 void InstallHandCursor()
 {
     SetScreenCursor(crHandPoint, Qt::PointingHandCursor);
 }
 
-TUIHook::TUIHook() = default;
+QString ListFileName(const QString& chosen)
+{
+    const qsizetype slash = chosen.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = chosen.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot > slash ? chosen.mid(dot) : QString();
+    return ext == QLatin1String(".zfl") ? chosen : chosen + QLatin1String(".zfl");
+}
 
-TUIHook::~TUIHook() = default;
+QString TimestampText(int64_t elapsedSeconds)
+{
+    const long long hours = elapsedSeconds / 3600;
+    const long long minutes = (elapsedSeconds / 60) % 60;
+    const long long seconds = elapsedSeconds % 60;
+    return QString::asprintf("timestamp: %.2lld:%.2lld:%.2lld", hours, minutes, seconds);
+}
+
+QString CounterText(unsigned total, unsigned finished)
+{
+    return QString::asprintf("%d files, finished %d of %d", int(total), int(finished), int(total));
+}
+
+TUIHook::TUIHook()
+{
+    try {
+        GCommandManager = new TCommandManager();
+        GItemManager = new TItemManager();
+        GMenuDraw = new TMenuDraw();
+    } catch (...) {
+        // What was made before the failure goes again, as the destructor would.
+        FreeSingletons();
+        throw;
+    }
+}
+
+TUIHook::~TUIHook()
+{
+    FreeSingletons();
+}
+
+void TUIHook::FreeSingletons()
+{
+    delete GMenuDraw;
+    GMenuDraw = nullptr;
+    delete GSaveManager;
+    GSaveManager = nullptr;
+    delete GItemManager;
+    GItemManager = nullptr;
+    delete GTreeManager;
+    GTreeManager = nullptr;
+    delete GCommandManager;
+    GCommandManager = nullptr;
+    // Stops an encoder that still runs; no runner event follows.
+    delete GCommand;
+    GCommand = nullptr;
+}
 
 void TUIHook::HookControls()
 {
-    mainDlg->setWindowTitle(ApplicationTitle());
+    TmainDlg* form = mainDlg;
+    form->setWindowTitle(ApplicationTitle());
+    // Qt paints every window through an off-screen backing store: the window
+    // is double-buffered already.
+    form->setAttribute(Qt::WA_PaintOnScreen, false);
+
+    ForwardLabel(form->lbAdd, form->btnAdd);
+    ForwardLabel(form->lbConvert, form->btnConvert);
+    ForwardLabel(form->lbList, form->btnList);
+    ForwardLabel(form->lbOption, form->btnOption);
+    ForwardLabel(form->lbStop, form->btnStop);
+    ForwardLabel(form->lbSupport, form->btnSupport);
+
+    SetButtonState(form->btnStop, form->lbStop, false);
+
+    form->btnAdd->OnClick = [this](TObject* Sender) { AddClick(Sender); };
+    form->btnConvert->OnClick = [this](TObject* Sender) { ConvertClick(Sender); };
+    form->btnStop->OnClick = [this](TObject* Sender) { StopClick(Sender); };
+    form->btnSupport->OnClick = [this](TObject* Sender) { SupportClick(Sender); };
+    form->btnList->OnClick = [this](TObject* Sender) { ListTabClick(Sender); };
+    form->btnOption->OnClick = [this](TObject* Sender) { OptionTabClick(Sender); };
+    form->btnImport->OnClick = [this](TObject* Sender) { ImportClick(Sender); };
+    form->btnExport->OnClick = [this](TObject* Sender) { ExportClick(Sender); };
+    form->lbUpdate->OnClick = [this](TObject* Sender) { UpdateClick(Sender); };
+
+    GMenuDraw->AttachMenu(&form->PopupMenu1);
+
+    form->pmiDelete->OnClick = [this](TObject* Sender) { DeleteClick(Sender); };
+    form->pmiClear->OnClick = [this](TObject* Sender) { ClearClick(Sender); };
+    form->pmiProperties->OnClick = [this](TObject* Sender) { PropertiesClick(Sender); };
+
+    GTreeManager = new TTreeManager(form->VirtualStringTree1);
+
+    GCommand = new TCommand(form->VirtualStringTree1);
+    GCommand->OnProgress = [this](TObject* Sender, int Percent) { RunnerProgress(Sender, Percent); };
+    GCommand->OnQueueDone = [this](TObject* Sender, bool Stopped) { RunnerQueueDone(Sender, Stopped); };
+    GCommand->OnTick = [this](TObject* Sender) { RunnerTick(Sender); };
+
+    GSaveManager = new TSaveManager(form->VirtualStringTree1);
+}
+
+void TUIHook::SetIdleState()
+{
+    SetButtonState(mainDlg->btnAdd, mainDlg->lbAdd, true);
+    SetButtonState(mainDlg->btnConvert, mainDlg->lbConvert, true);
+    SetButtonState(mainDlg->btnStop, mainDlg->lbStop, false);
+}
+
+void TUIHook::SetBusyState()
+{
+    SetButtonState(mainDlg->btnAdd, mainDlg->lbAdd, false);
+    SetButtonState(mainDlg->btnConvert, mainDlg->lbConvert, false);
+    SetButtonState(mainDlg->btnStop, mainDlg->lbStop, true);
+}
+
+void TUIHook::RefreshCounter(unsigned Finished)
+{
+    mainDlg->lbCount->SetCaption(CounterText(mainDlg->VirtualStringTree1->TotalCount(), Finished));
+}
+
+void TUIHook::AddClick(TObject*)
+{
+    AddFilesFlow(mainDlg, [this] { RefreshCounter(0); });
+}
+
+void TUIHook::ConvertClick(TObject*)
+{
+    if (mainDlg->VirtualStringTree1->TotalCount() == 0)
+        return;
+    SetBusyState();
+    GCommand->StartQueue();
+}
+
+void TUIHook::StopClick(TObject*)
+{
+    GCommand->StopQueue();
+}
+
+void TUIHook::SupportClick(TObject*)
+{
+    OpenPage("/support.html");
+}
+
+void TUIHook::UpdateClick(TObject*)
+{
+    OpenPage("/clipmill/index.html");
+}
+
+void TUIHook::ListTabClick(TObject*)
+{
+    mainDlg->VirtualStringTree1->show();
+    mainDlg->LinePanel2->hide();
+}
+
+void TUIHook::OptionTabClick(TObject*)
+{
+    mainDlg->VirtualStringTree1->hide();
+    mainDlg->LinePanel2->show();
+}
+
+void TUIHook::ImportClick(TObject*)
+{
+    if (!GCommand->Idle)
+        return;
+    TOpenDialog dialog(nullptr);
+    dialog.Filter = ListFileFilter;
+    if (!dialog.Execute())
+        return;
+    GSaveManager->LoadList(dialog.FileName);
+    RefreshCounter(0);
+}
+
+void TUIHook::ExportClick(TObject*)
+{
+    if (!GCommand->Idle || mainDlg->VirtualStringTree1->TotalCount() == 0)
+        return;
+    TSaveDialog dialog(nullptr);
+    dialog.Filter = ListFileFilter;
+    if (!dialog.Execute())
+        return;
+    GSaveManager->SaveList(WideToAnsi(ListFileName(AnsiToWide(dialog.FileName))));
+}
+
+void TUIHook::DeleteClick(TObject*)
+{
+    if (!GCommand->Idle)
+        return;
+    mainDlg->VirtualStringTree1->DeleteSelectedNodes();
+    RefreshCounter(0);
+}
+
+void TUIHook::ClearClick(TObject*)
+{
+    if (!GCommand->Idle)
+        return;
+    mainDlg->VirtualStringTree1->Clear();
+    RefreshCounter(0);
+}
+
+void TUIHook::PropertiesClick(TObject*)
+{
+    GTreeManager->ShowProperties(mainDlg->VirtualStringTree1->FocusedNode());
+}
+
+void TUIHook::RunnerProgress(TObject*, int Percent)
+{
+    mainDlg->ProgressBar1->SetPosition(Percent);
+    RefreshCounter(GCommand->CurrentIndex + 1);
+}
+
+void TUIHook::RunnerQueueDone(TObject*, bool Stopped)
+{
+    SetIdleState();
+    if (!Stopped)
+        MessageBox(mainDlg, QStringLiteral("Congratulations, works done!"), ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
+}
+
+void TUIHook::RunnerTick(TObject*)
+{
+    mainDlg->lbTimer->SetCaption(TimestampText(GCommand->ElapsedSeconds));
 }

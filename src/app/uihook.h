@@ -2,17 +2,67 @@
 
 #include "platform/tobject.h"
 
+#include <QString>
+
+#include <cstdint>
+
 // Registers the system's hand as the screen's hand cursor; called first of
 // all, before any window exists.
 void InstallHandCursor();
 
+// The maker's web site, on which the support and product pages lie.
+extern const char* const MakerSite;
+
+// The list files' filter of the Import and Export dialogs.
+extern const char* const ListFileFilter;
+
+// The name Export writes to: the chosen name, with ".zfl" appended unless
+// its extension (from the last "." of its last path component) is exactly
+// ".zfl".
+QString ListFileName(const QString& chosen);
+
+// The clock's text for a count of seconds: hours are not wrapped at 24.
+QString TimestampText(int64_t elapsedSeconds);
+
+// The counter's text for total items and finished items.
+QString CounterText(unsigned total, unsigned finished);
+
 // The main window's controller: binds every command of mainDlg at run time
-// and keeps the window in step with the queue runner.
+// and keeps the window in step with the queue runner. It owns no data; it
+// brings the process-wide singletons to life and frees them.
 class TUIHook : public TObject
 {
 public:
+    // Creates GCommandManager, GItemManager and GMenuDraw, in this order.
     TUIHook();
+    // Frees every singleton that exists.
     ~TUIHook() override;
 
     void HookControls();
+
+    void SetIdleState();
+    void SetBusyState();
+
+    void AddClick(TObject* Sender);
+    void ConvertClick(TObject* Sender);
+    void StopClick(TObject* Sender);
+    void SupportClick(TObject* Sender);
+    void ListTabClick(TObject* Sender);
+    void OptionTabClick(TObject* Sender);
+    void ImportClick(TObject* Sender);
+    void ExportClick(TObject* Sender);
+    void UpdateClick(TObject* Sender);
+    void DeleteClick(TObject* Sender);
+    void ClearClick(TObject* Sender);
+    void PropertiesClick(TObject* Sender);
+
+    void RunnerProgress(TObject* Sender, int Percent);
+    void RunnerQueueDone(TObject* Sender, bool Stopped);
+    void RunnerTick(TObject* Sender);
+
+    // Rewrites the counter with the list's total count and Finished.
+    void RefreshCounter(unsigned Finished);
+
+private:
+    static void FreeSingletons();
 };

@@ -46,6 +46,7 @@ TTreeManager::TTreeManager(TVirtualStringTree* Tree)
     Tree->OnGetPopupMenu = [this](TObject* Sender, PVirtualNode Node, int Column, const QPoint& P, bool& AskParent, TPopupMenu*& PopupMenu) {
         TreeGetPopupMenu(Sender, Node, Column, P, AskParent, PopupMenu);
     };
+    Tree->OnColumnDblClick = [this](TObject* Sender, int Column, Qt::KeyboardModifiers Shift) { TreeColumnDblClick(Sender, Column, Shift); };
     Tree->OnBeforeCellPaint = [this](TObject* Sender, TCanvas* TargetCanvas, PVirtualNode Node, int Column,
                                      TVTCellPaintMode CellPaintMode, TRect CellRect, TRect& ContentRect) {
         TreeBeforeCellPaint(Sender, TargetCanvas, Node, Column, CellPaintMode, CellRect, ContentRect);

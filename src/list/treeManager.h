@@ -29,6 +29,7 @@ public:
     void TreeGetText(TObject* Sender, PVirtualNode Node, int Column, TVSTTextType TextType, QString& CellText);
     void TreeGetHint(TObject* Sender, PVirtualNode Node, int Column, QString& HintText);
     void TreeGetPopupMenu(TObject* Sender, PVirtualNode Node, int Column, const QPoint& P, bool& AskParent, TPopupMenu*& PopupMenu);
+    void TreeColumnDblClick(TObject* Sender, int Column, Qt::KeyboardModifiers Shift);
     void TreeBeforeCellPaint(TObject* Sender, TCanvas* TargetCanvas, PVirtualNode Node, int Column,
                              TVTCellPaintMode CellPaintMode, TRect CellRect, TRect& ContentRect);
 

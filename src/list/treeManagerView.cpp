@@ -86,6 +86,12 @@ void TTreeManager::TreeGetPopupMenu(TObject*, PVirtualNode, int Column, const QP
         PopupMenu = GMenuDraw->Menu();
 }
 
+void TTreeManager::TreeColumnDblClick(TObject*, int, Qt::KeyboardModifiers)
+{
+    if (PVirtualNode node = Tree->FocusedNode())
+        ShowProperties(node);
+}
+
 void TTreeManager::TreeBeforeCellPaint(TObject*, TCanvas* TargetCanvas, PVirtualNode Node, int Column, TVTCellPaintMode, TRect CellRect, TRect&)
 {
     const TItemNodeData* data = Tree->GetNodeData<TItemNodeData>(Node);

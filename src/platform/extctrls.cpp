@@ -2,6 +2,18 @@
 
 #include <QPainter>
 
+void PaintTransparent(QWidget* widget, const std::function<void(TCanvas&)>& paint)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return;
+    image.fill(Qt::transparent);
+    TCanvas canvas(&image);
+    paint(canvas);
+    QPainter painter(widget);
+    painter.drawImage(0, 0, image);
+}
+
 TImage::TImage(QWidget* parent)
     : QWidget(parent)
 {
@@ -63,10 +75,5 @@ void TShape::PaintTo(TCanvas& canvas) const
 
 void TShape::paintEvent(QPaintEvent*)
 {
-    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    TCanvas canvas(&image);
-    PaintTo(canvas);
-    QPainter painter(this);
-    painter.drawImage(0, 0, image);
+    PaintTransparent(this, [this](TCanvas& canvas) { PaintTo(canvas); });
 }

@@ -6,6 +6,13 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+
+// Paints a windowless control in one step: `paint` draws on a canvas over a
+// transparent picture of the widget's size, which then goes onto the widget,
+// so what lies beneath shows where nothing was drawn.
+void PaintTransparent(QWidget* widget, const std::function<void(TCanvas&)>& paint);
+
 // A picture painted over its parent, blended by its own transparency: at its
 // natural size from the top-left (AutoSize sizes the control to it), or
 // stretched over the whole control.

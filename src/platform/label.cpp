@@ -1,7 +1,8 @@
 #include "platform/label.h"
 
+#include "platform/extctrls.h"
+
 #include <QMouseEvent>
-#include <QPainter>
 
 TLabel::TLabel(QWidget* parent)
     : QWidget(parent)
@@ -119,12 +120,7 @@ void TLabel::PaintTo(TCanvas& canvas) const
 
 void TLabel::paintEvent(QPaintEvent*)
 {
-    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    TCanvas canvas(&image);
-    PaintTo(canvas);
-    QPainter painter(this);
-    painter.drawImage(0, 0, image);
+    PaintTransparent(this, [this](TCanvas& canvas) { PaintTo(canvas); });
 }
 
 void TLabel::enterEvent(QEnterEvent* event)

@@ -1,0 +1,418 @@
+#include "app/mainForm.h"
+#include "app/uihook.h"
+#include "controls/FSProgressBar.h"
+#include "controls/LinePanelUnit.h"
+#include "controls/MyButtonEx.h"
+#include "controls/imagebutton.h"
+#include "controls/menuDraw.h"
+#include "engine/command.h"
+#include "engine/commandManager.h"
+#include "list/addForm.h"
+#include "list/itemManager.h"
+#include "list/saveManager.h"
+#include "list/treeManager.h"
+#include "platform/VirtualTrees.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/label.h"
+#include "platform/messagebox.h"
+#include "platform/programfolder.h"
+
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+constexpr TColor CaptionBlue = RGB(21, 66, 139);
+constexpr TColor CaptionGrey = RGB(141, 141, 141);
+
+bool Alive(pid_t pid)
+{
+    if (::kill(pid, 0) != 0)
+        return false;
+    // A child that has ended but is not reaped yet counts as gone.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    return !stat.readAll().contains(") Z ");
+}
+}
+
+class TestUIHook : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir FFolder;
+    std::unique_ptr<TmainDlg> FForm;
+
+    TVirtualStringTree* Tree() const { return FForm->VirtualStringTree1; }
+    QString PidFile() const { return FFolder.filePath(QStringLiteral("pids")); }
+
+    // Items whose name holds "slow" keep the fake encoder running until it is killed.
+    void AddItems(const QStringList& names)
+    {
+        for (const QString& name : names) {
+            TItemData item;
+            item.FileName = FFolder.filePath(name);
+            MakeItemNode(Tree(), item);
+        }
+    }
+
+    void ShowForm()
+    {
+        FForm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+    }
+
+    bool IsIdleState() const
+    {
+        return FForm->btnAdd->Enabled() && FForm->btnConvert->Enabled() && !FForm->btnStop->Enabled()
+            && FForm->lbAdd->Font().Color == CaptionBlue && FForm->lbConvert->Font().Color == CaptionBlue
+            && FForm->lbStop->Font().Color == CaptionGrey;
+    }
+
+    bool IsBusyState() const
+    {
+        return !FForm->btnAdd->Enabled() && !FForm->btnConvert->Enabled() && FForm->btnStop->Enabled()
+            && FForm->lbAdd->Font().Color == CaptionGrey && FForm->lbConvert->Font().Color == CaptionGrey
+            && FForm->lbStop->Font().Color == CaptionBlue;
+    }
+
+    QString Counter() const { return FForm->lbCount->Caption(); }
+
+    void WriteCatalogue(const QByteArray& text)
+    {
+        QFile file(FFolder.filePath(QStringLiteral("command")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(QDir(FFolder.path()).mkpath(QStringLiteral("bin")));
+        QVERIFY(QDir(FFolder.path()).mkpath(QStringLiteral("convert")));
+        QFile encoder(FFolder.filePath(QStringLiteral("bin/ffmpeg")));
+        QVERIFY(encoder.open(QIODevice::WriteOnly));
+        encoder.write("#!/bin/sh\ncase \"$2\" in *slow*) echo $$ >> '" + PidFile().toLocal8Bit() + "'; exec sleep 60;; esac\nexit 0\n");
+        encoder.close();
+        encoder.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SetProgramFolderForTesting(FFolder.path() + QLatin1Char('/'));
+    }
+
+    void init()
+    {
+        QFile::remove(FFolder.filePath(QStringLiteral("command")));
+        QVERIFY(QFile::copy(QStringLiteral(CLIPMILL_SOURCE_DIR "/assets/command"), FFolder.filePath(QStringLiteral("command"))));
+        QFile::remove(PidFile());
+        FForm = std::make_unique<TmainDlg>();
+        QVERIFY(FForm->UIHook());
+    }
+
+    void cleanup()
+    {
+        FForm.reset();
+    }
+
+    void singletonsLiveAsLongAsTheController()
+    {
+        QVERIFY(GCommandManager && GItemManager && GMenuDraw && GTreeManager && GCommand && GSaveManager);
+        QCOMPARE(GMenuDraw->Menu(), &FForm->PopupMenu1);
+        QCOMPARE(GTreeManager->Tree, Tree());
+        QCOMPARE(GSaveManager->Tree, Tree());
+        QVERIFY(IsIdleState());
+        QCOMPARE(Counter(), QStringLiteral("0 files finished 0 of 0"));
+        FForm.reset();
+        QVERIFY(!GCommandManager && !GItemManager && !GMenuDraw && !GTreeManager && !GCommand && !GSaveManager);
+    }
+
+    void rejectedCatalogueOpensTheWindowWithNothingBound()
+    {
+        FForm.reset();
+        WriteCatalogue("<profiles><profile>");
+        TMessageBoxSeam boxes;
+        FForm = std::make_unique<TmainDlg>();
+        QCOMPARE(boxes.Calls.size(), size_t(1));
+        QCOMPARE(boxes.Calls[0].Flags, unsigned(MB_OK | MB_ICONERROR));
+        QVERIFY(!FForm->UIHook());
+        QVERIFY(!GCommandManager && !GItemManager && !GMenuDraw && !GTreeManager && !GCommand && !GSaveManager);
+        QVERIFY(!FForm->btnAdd->OnClick && !FForm->btnConvert->OnClick && !FForm->btnImport->OnClick);
+        QVERIFY(!FForm->lbAdd->OnMouseUp && !FForm->pmiDelete->OnClick && !Tree()->OnGetPopupMenu);
+        FForm.reset(); // closes normally
+        QCOMPARE(boxes.Calls.size(), size_t(1));
+    }
+
+    void convertWithAnEmptyListChangesNothing()
+    {
+        FForm->UIHook()->ConvertClick(nullptr);
+        QVERIFY(IsIdleState());
+        QVERIFY(GCommand->Idle);
+    }
+
+    void finishedRunShowsTheMessageOnce()
+    {
+        AddItems({QStringLiteral("a.avi"), QStringLiteral("b.avi")});
+        TMessageBoxSeam boxes;
+        FForm->btnConvert->OnClick(FForm->btnConvert);
+        QVERIFY(IsBusyState());
+        QTRY_COMPARE(boxes.Calls.size(), size_t(1));
+        QCOMPARE(boxes.Calls[0].Text, QStringLiteral("Congratulations, works done!"));
+        QCOMPARE(boxes.Calls[0].Caption, QStringLiteral("Zavo Clipmill"));
+        QCOMPARE(boxes.Calls[0].Flags, unsigned(MB_OK | MB_ICONINFORMATION));
+        QVERIFY(IsIdleState());
+        QCOMPARE(Counter(), QStringLiteral("2 files, finished 2 of 2"));
+        QCOMPARE(FForm->ProgressBar1->Position(), 100);
+    }
+
+    void stopBeforeTheLastItemEndsQuietly()
+    {
+        AddItems({QStringLiteral("slow.avi"), QStringLiteral("b.avi"), QStringLiteral("c.avi")});
+        TMessageBoxSeam boxes;
+        FForm->UIHook()->ConvertClick(nullptr);
+        QTRY_VERIFY(QFile::exists(PidFile()));
+        FForm->UIHook()->StopClick(nullptr);
+        // The buttons wait for the runner's end.
+        QVERIFY(IsBusyState());
+        QTRY_VERIFY(IsIdleState());
+        QCOMPARE(boxes.Calls.size(), size_t(0));
+        QCOMPARE(Counter(), QStringLiteral("3 files, finished 1 of 3"));
+        QCOMPARE(FForm->ProgressBar1->Position(), 33);
+    }
+
+    void stopDuringTheLastItemStillCongratulates()
+    {
+        AddItems({QStringLiteral("a.avi"), QStringLiteral("slow.avi")});
+        TMessageBoxSeam boxes;
+        FForm->UIHook()->ConvertClick(nullptr);
+        QTRY_VERIFY(QFile::exists(PidFile()));
+        FForm->UIHook()->StopClick(nullptr);
+        QTRY_VERIFY(IsIdleState());
+        QTRY_COMPARE(boxes.Calls.size(), size_t(1));
+        QCOMPARE(boxes.Calls[0].Text, QStringLiteral("Congratulations, works done!"));
+        QCOMPARE(Counter(), QStringLiteral("2 files, finished 2 of 2"));
+    }
+
+    void listCommandsWaitForTheRunToEnd()
+    {
+        AddItems({QStringLiteral("slow.avi"), QStringLiteral("b.avi")});
+        Tree()->SetSelected(Tree()->GetFirst(), true);
+        TFileDialogSeam dialogs;
+        dialogs.QueueFiles({FFolder.filePath(QStringLiteral("x.zfl")).toStdString()});
+        dialogs.QueueFiles({FFolder.filePath(QStringLiteral("x.zfl")).toStdString()});
+        FForm->UIHook()->ConvertClick(nullptr);
+        QTRY_VERIFY(QFile::exists(PidFile()));
+        const QString counter = Counter();
+        for (int stopped = 0; stopped < 2; ++stopped) {
+            // Running, then stopping: nothing may touch the list yet.
+            FForm->UIHook()->DeleteClick(nullptr);
+            FForm->UIHook()->ClearClick(nullptr);
+            FForm->UIHook()->ImportClick(nullptr);
+            FForm->UIHook()->ExportClick(nullptr);
+            QCOMPARE(Tree()->TotalCount(), 2u);
+            QCOMPARE(dialogs.Calls.size(), size_t(0));
+            QCOMPARE(Counter(), counter);
+            TPopupMenu* menu = nullptr;
+            bool askParent = true;
+            Tree()->OnGetPopupMenu(Tree(), Tree()->GetFirst(), 0, QPoint(), askParent, menu);
+            QVERIFY(!menu);
+            if (!stopped)
+                FForm->UIHook()->StopClick(nullptr);
+        }
+        TMessageBoxSeam boxes;
+        QTRY_VERIFY(GCommand->Idle);
+    }
+
+    void deleteClearAndImportRewriteTheCounter()
+    {
+        AddItems({QStringLiteral("a.avi"), QStringLiteral("b.avi"), QStringLiteral("c.avi")});
+        TMessageBoxSeam boxes;
+        FForm->UIHook()->ConvertClick(nullptr);
+        QTRY_VERIFY(IsIdleState());
+        QCOMPARE(Counter(), QStringLiteral("3 files, finished 3 of 3"));
+
+        Tree()->SetFocusedNode(Tree()->GetFirst());
+        Tree()->SetSelected(Tree()->GetFirst(), true);
+        FForm->pmiDelete->OnClick(FForm->pmiDelete);
+        QCOMPARE(Tree()->TotalCount(), 2u);
+        QCOMPARE(Counter(), QStringLiteral("2 files, finished 0 of 2"));
+
+        TFileDialogSeam dialogs;
+        const QString list = FFolder.filePath(QStringLiteral("two.zfl"));
+        dialogs.QueueFiles({list.toStdString()});
+        FForm->btnExport->OnClick(FForm->btnExport);
+        QVERIFY(QFile::exists(list));
+        QCOMPARE(Counter(), QStringLiteral("2 files, finished 0 of 2")); // export does not count
+
+        dialogs.QueueCancel();
+        FForm->btnImport->OnClick(FForm->btnImport);
+        QCOMPARE(Counter(), QStringLiteral("2 files, finished 0 of 2"));
+        dialogs.QueueFiles({list.toStdString()});
+        FForm->btnImport->OnClick(FForm->btnImport);
+        QCOMPARE(Tree()->TotalCount(), 4u);
+        QCOMPARE(Counter(), QStringLiteral("4 files, finished 0 of 4"));
+        QCOMPARE(dialogs.Calls.size(), size_t(3));
+        for (const TFileDialogCall& call : dialogs.Calls)
+            QCOMPARE(call.Filter, QStringLiteral("Zavo File List File (*.zfl)|*.zfl"));
+
+        FForm->pmiClear->OnClick(FForm->pmiClear);
+        QCOMPARE(Tree()->TotalCount(), 0u);
+        QCOMPARE(Counter(), QStringLiteral("0 files, finished 0 of 0"));
+        // Nothing to export: no dialog.
+        FForm->UIHook()->ExportClick(nullptr);
+        QCOMPARE(dialogs.Calls.size(), size_t(3));
+    }
+
+    void exportAppendsTheListExtension_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no extension") << "list" << "list.zfl";
+        QTest::newRow("own extension") << "list.zfl" << "list.zfl";
+        QTest::newRow("letter case counts") << "list.ZFL" << "list.ZFL.zfl";
+        QTest::newRow("other extension") << "list.txt" << "list.txt.zfl";
+        QTest::newRow("dot in a folder only") << "my.lists/list" << "my.lists/list.zfl";
+    }
+
+    void exportAppendsTheListExtension()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QCOMPARE(ListFileName(chosen), written);
+        QDir(FFolder.path()).mkpath(QStringLiteral("my.lists"));
+        AddItems({QStringLiteral("a.avi")});
+        TFileDialogSeam dialogs;
+        dialogs.QueueFiles({FFolder.filePath(chosen).toStdString()});
+        FForm->UIHook()->ExportClick(nullptr);
+        QVERIFY(QFile::exists(FFolder.filePath(written)));
+        QVERIFY(QFile::remove(FFolder.filePath(written)));
+    }
+
+    void clockShowsHoursMinutesSeconds_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("59 s") << qint64(59) << "timestamp: 00:00:59";
+        QTest::newRow("one hour") << qint64(3600) << "timestamp: 01:00:00";
+        QTest::newRow("100 hours") << qint64(360000) << "timestamp: 100:00:00";
+        QTest::newRow("mixed") << qint64(3 * 3600 + 25 * 60 + 7) << "timestamp: 03:25:07";
+    }
+
+    void clockShowsHoursMinutesSeconds()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, text);
+        GCommand->ElapsedSeconds = seconds;
+        GCommand->OnTick(GCommand->Timer);
+        QCOMPARE(FForm->lbTimer->Caption(), text);
+        GCommand->ElapsedSeconds = 0;
+    }
+
+    void captionLabelsActAsTheirButtons()
+    {
+        ShowForm();
+        AddItems({QStringLiteral("slow.avi")});
+        // The grey label of the disabled Stop button does nothing.
+        QTest::mouseClick(FForm->lbStop, Qt::LeftButton);
+        QVERIFY(GCommand->Idle);
+        // A click on the Convert label is one click of the button.
+        QTest::mouseClick(FForm->lbConvert, Qt::LeftButton);
+        QVERIFY(IsBusyState());
+        QTRY_VERIFY(QFile::exists(PidFile()));
+        QTest::mouseClick(FForm->lbStop, Qt::LeftButton);
+        TMessageBoxSeam boxes;
+        QTRY_VERIFY(IsIdleState());
+        QFile pids(PidFile());
+        QVERIFY(pids.open(QIODevice::ReadOnly));
+        QCOMPARE(pids.readAll().count('\n'), 1); // one run started
+        // Pointing at a label is pointing at its button.
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(FForm->lbConvert, &enter);
+        QVERIFY(FForm->btnConvert->Hover());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(FForm->lbConvert, &leave);
+        QVERIFY(!FForm->btnConvert->Hover());
+    }
+
+    void addFlowThroughTheButtonAndItsLabel()
+    {
+        ShowForm();
+        TFileDialogSeam dialogs;
+        TModalSeam forms;
+        dialogs.QueueFiles({FFolder.filePath(QStringLiteral("a.avi")).toStdString(), FFolder.filePath(QStringLiteral("b.avi")).toStdString()});
+        forms.Actions.push_back([](QDialog* dialog) { static_cast<TaddDlg*>(dialog)->btnOkClick(); });
+        QTest::mouseClick(FForm->lbAdd, Qt::LeftButton);
+        QCOMPARE(dialogs.Calls.size(), size_t(1));
+        QCOMPARE(forms.Shown, 1);
+        QCOMPARE(Tree()->TotalCount(), 2u);
+        QCOMPARE(Counter(), QStringLiteral("2 files, finished 0 of 2"));
+        // A cancelled file dialog still rewrites the counter.
+        FForm->lbCount->SetCaption(QString());
+        dialogs.QueueCancel();
+        FForm->btnAdd->OnClick(FForm->btnAdd);
+        QCOMPARE(forms.Shown, 1);
+        QCOMPARE(Counter(), QStringLiteral("2 files, finished 0 of 2"));
+    }
+
+    void propertiesOpenForTheFocusedRowOnly()
+    {
+        QFile source(FFolder.filePath(QStringLiteral("p.avi")));
+        QVERIFY(source.open(QIODevice::WriteOnly));
+        source.write("12345");
+        source.close();
+        AddItems({QStringLiteral("p.avi")});
+        TModalSeam forms;
+        Tree()->OnColumnDblClick(Tree(), 0, Qt::NoModifier);
+        FForm->pmiProperties->OnClick(FForm->pmiProperties);
+        QCOMPARE(forms.Shown, 0);
+        Tree()->SetFocusedNode(Tree()->GetFirst());
+        Tree()->OnColumnDblClick(Tree(), 1, Qt::NoModifier);
+        QCOMPARE(forms.Shown, 1);
+        FForm->pmiProperties->OnClick(FForm->pmiProperties);
+        QCOMPARE(forms.Shown, 2);
+    }
+
+    void tabsSwitchThePages()
+    {
+        QVERIFY(FForm->btnOption->isHidden() && FForm->lbOption->isHidden() && FForm->LinePanel2->isHidden());
+        FForm->btnOption->OnClick(FForm->btnOption);
+        QVERIFY(Tree()->isHidden() && !FForm->LinePanel2->isHidden());
+        FForm->btnList->OnClick(FForm->btnList);
+        QVERIFY(!Tree()->isHidden() && FForm->LinePanel2->isHidden());
+    }
+
+    void webPagesLieOnTheMakersSite()
+    {
+        TOpenUrlSeam urls(false); // a failure is ignored
+        FForm->btnSupport->OnClick(FForm->btnSupport);
+        FForm->lbUpdate->OnClick(FForm->lbUpdate);
+        QCOMPARE(urls.Urls, QStringList({QLatin1String(MakerSite) + QStringLiteral("/support.html"),
+                                         QLatin1String(MakerSite) + QStringLiteral("/clipmill/index.html")}));
+    }
+
+    void closingDuringARunEndsTheEncoder()
+    {
+        AddItems({QStringLiteral("slow.avi")});
+        FForm->UIHook()->ConvertClick(nullptr);
+        QTRY_VERIFY(QFile::exists(PidFile()));
+        QFile pids(PidFile());
+        QVERIFY(pids.open(QIODevice::ReadOnly));
+        const pid_t pid = pid_t(pids.readAll().trimmed().toInt());
+        QVERIFY(pid > 0 && Alive(pid));
+        TMessageBoxSeam boxes;
+        FForm.reset();
+        QTRY_VERIFY(!Alive(pid));
+        QCOMPARE(boxes.Calls.size(), size_t(0));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    InstallHandCursor();
+    TApplication app(argc, argv);
+    app.SetTitle(QStringLiteral("Zavo Clipmill"));
+    TestUIHook test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_uihook.moc"
