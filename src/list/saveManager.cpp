@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <charconv>
+#include <string_view>
+
 TSaveManager* GSaveManager = nullptr;
 
 namespace {
@@ -22,6 +25,29 @@ void ResetToListFormat(TJclSimpleXML& document)
     document.Prolog().SetVersion("1.0");
     document.Prolog().SetEncoding("UTF-8");
     document.Root().SetName("list");
+}
+
+// The export's lines are the ones the document writes for a root "list"
+// with "item" children after ResetToListFormat; they are put together here
+// straight from the records, as building a document of a long list costs
+// many times the writing of its bytes.
+constexpr std::string_view ListDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+
+// "    <name>value</name>", or "    <name/>" for an empty value. The fixed
+// names need no escaping.
+void AppendField(std::string& out, std::string_view name, std::string_view value)
+{
+    out += "    <";
+    out += name;
+    if (value.empty()) {
+        out += "/>\r\n";
+        return;
+    }
+    out += '>';
+    AppendXmlEscaped(out, value);
+    out += "</";
+    out += name;
+    out += ">\r\n";
 }
 
 [[noreturn]] void ThrowWriteError(const QString& fileName, bool existed, const QString& reason)
@@ -98,21 +124,36 @@ TSaveManager::~TSaveManager()
 
 void TSaveManager::SaveList(const std::string& FileName)
 {
+    // The document is left as after any export: empty, in the list format.
     ResetToListFormat(*Document);
-    TJclSimpleXMLElems& items = Document->Root().Items();
+    std::string bytes;
+    // Room for items with paths of about 80 characters each, so a usual list
+    // is put together without copying itself; the pages left unused are
+    // never touched. A walk to measure the paths first costs more than it
+    // saves.
+    bytes.reserve(ListDeclaration.size() + 16 + size_t(Tree->TotalCount()) * 256);
+    bytes += ListDeclaration;
+    bytes += "<list>\r\n";
+    bool anyItem = false;
+    char format[16];
     for (PVirtualNode node = Tree->GetFirst(); node; node = Tree->GetNextSibling(node)) {
         const TItemNodeData* data = Tree->GetNodeData<TItemNodeData>(node);
         if (!data)
             continue;
-        TJclSimpleXMLElems& fields = items.Add("item").Items();
-        fields.Add("filename", WideToAnsi(data->Data.FileName));
-        fields.Add("format", std::to_string(data->Data.FormatIndex));
-        fields.Add("path", WideToAnsi(data->Data.SavePath));
+        anyItem = true;
+        bytes += "  <item>\r\n";
+        AppendField(bytes, "filename", WideToAnsi(data->Data.FileName));
+        const auto digits = std::to_chars(format, format + sizeof format, data->Data.FormatIndex);
+        AppendField(bytes, "format", std::string_view(format, size_t(digits.ptr - format)));
+        AppendField(bytes, "path", WideToAnsi(data->Data.SavePath));
+        bytes += "  </item>\r\n";
     }
-    const std::string bytes = Document->SaveToString();
-    // The items are in the text now; holding a second copy of a long list
-    // until the next export would only cost memory.
-    ResetToListFormat(*Document);
+    if (anyItem) {
+        bytes += "</list>\r\n";
+    } else {
+        bytes.resize(ListDeclaration.size());
+        bytes += "<list/>\r\n";
+    }
     ReplaceFile(AnsiToWide(FileName), bytes);
 }
 

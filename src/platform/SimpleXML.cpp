@@ -883,7 +883,9 @@ const TEscapeTable& EscapeTable()
     return table;
 }
 
-void AppendEscaped(std::string& out, std::string_view text)
+} // namespace
+
+void AppendXmlEscaped(std::string& out, std::string_view text)
 {
     const auto& with = EscapeTable().with;
     size_t plain = 0;
@@ -898,6 +900,8 @@ void AppendEscaped(std::string& out, std::string_view text)
     out.append(text.data() + plain, text.size() - plain);
 }
 
+namespace {
+
 void AppendIndent(std::string& out, int depth)
 {
     out.append(static_cast<size_t>(depth) * 2, ' ');
@@ -911,19 +915,19 @@ void AppendLeaf(std::string& out, const TJclSimpleXMLElem& node, int depth)
     switch (node.Kind()) {
     case TXmlNodeKind::Element:
         out += '<';
-        AppendEscaped(out, node.Name());
+        AppendXmlEscaped(out, node.Name());
         if (node.Value().empty()) {
             out += "/>";
         } else {
             out += '>';
-            AppendEscaped(out, node.Value());
+            AppendXmlEscaped(out, node.Value());
             out += "</";
-            AppendEscaped(out, node.Name());
+            AppendXmlEscaped(out, node.Name());
             out += '>';
         }
         break;
     case TXmlNodeKind::Text:
-        AppendEscaped(out, node.Value());
+        AppendXmlEscaped(out, node.Value());
         break;
     case TXmlNodeKind::CData:
         out += "<![CDATA[";
@@ -957,7 +961,7 @@ void AppendTag(std::string& out, const TJclSimpleXMLElem& elem, int depth, bool 
 {
     AppendIndent(out, depth);
     out += closing ? "</" : "<";
-    AppendEscaped(out, elem.Name());
+    AppendXmlEscaped(out, elem.Name());
     out += ">\r\n";
 }
 
@@ -1092,11 +1096,11 @@ std::string TJclSimpleXML::SaveToString() const
 {
     std::string out;
     out += "<?xml version=\"";
-    AppendEscaped(out, Prolog().Version());
+    AppendXmlEscaped(out, Prolog().Version());
     out += '"';
     if (!Prolog().Encoding().empty()) {
         out += " encoding=\"";
-        AppendEscaped(out, Prolog().Encoding());
+        AppendXmlEscaped(out, Prolog().Encoding());
         out += '"';
     }
     out += "?>\r\n";

@@ -30,6 +30,11 @@ private:
     int FColumn;
 };
 
+// Appends text as the writer puts names and values into a document: the five
+// markup characters as entities, every byte from 0x80 on as "&#xHH;". For
+// writers of a fixed layout that do not need a document in memory.
+void AppendXmlEscaped(std::string& out, std::string_view text);
+
 enum class TXmlNodeKind {
     Element,
     Text,                  // a run of character data beside other nodes
