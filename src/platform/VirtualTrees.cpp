@@ -25,6 +25,32 @@ struct TVirtualNode
     void* Data = nullptr;
 };
 
+namespace {
+// Ordinary new already gives every record the usual alignment; the aligned
+// form takes a slower path through the allocator, so it is kept for records
+// that ask for more. The type cannot change while nodes exist, so the
+// release always matches the allocation.
+bool OverAligned(const TNodeDataType& type)
+{
+    return type.Align > __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+}
+
+void* AllocateNodeData(const TNodeDataType& type)
+{
+    if (OverAligned(type))
+        return ::operator new(type.Size, std::align_val_t(type.Align));
+    return ::operator new(type.Size);
+}
+
+void ReleaseNodeData(void* storage, const TNodeDataType& type)
+{
+    if (OverAligned(type))
+        ::operator delete(storage, std::align_val_t(type.Align));
+    else
+        ::operator delete(storage);
+}
+}
+
 TVirtualStringTree::TVirtualStringTree(QWidget* parent)
     : QAbstractScrollArea(parent)
     , FRoot(new TVirtualNode)
@@ -79,11 +105,11 @@ PVirtualNode TVirtualStringTree::AddChild(PVirtualNode Parent)
 
     auto* node = new TVirtualNode;
     if (FDataType.Size > 0 && FDataType.Construct) {
-        void* storage = ::operator new(FDataType.Size, std::align_val_t(FDataType.Align));
+        void* storage = AllocateNodeData(FDataType);
         try {
             FDataType.Construct(storage);
         } catch (...) {
-            ::operator delete(storage, std::align_val_t(FDataType.Align));
+            ReleaseNodeData(storage, FDataType);
             delete node;
             throw;
         }
@@ -196,7 +222,7 @@ void TVirtualStringTree::FreeNode(PVirtualNode Node)
         FSelected = nullptr;
     if (Node->Data) {
         FDataType.Destroy(Node->Data);
-        ::operator delete(Node->Data, std::align_val_t(FDataType.Align));
+        ReleaseNodeData(Node->Data, FDataType);
     }
     delete Node;
 }

@@ -2,6 +2,7 @@
 
 #include <QtTest>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,6 +165,29 @@ private Q_SLOTS:
         PVirtualNode node = tree.AddChild(nullptr);
         QVERIFY(!tree.GetNodeData<TRecord>(node));
         QCOMPARE(tree.TotalCount(), 1u);
+    }
+
+    void overAlignedRecordsKeepTheirAlignment()
+    {
+        struct alignas(64) TWide
+        {
+            char Bytes[64] = {};
+        };
+        TVirtualStringTree tree;
+        tree.SetNodeDataType(TNodeDataType::Of<TWide>());
+        std::vector<PVirtualNode> nodes;
+        for (int i = 0; i < 8; ++i)
+            nodes.push_back(tree.AddChild(nullptr));
+        for (PVirtualNode node : nodes) {
+            TWide* record = tree.GetNodeData<TWide>(node);
+            QVERIFY(record);
+            QCOMPARE(reinterpret_cast<std::uintptr_t>(record) % alignof(TWide), std::uintptr_t(0));
+            QCOMPARE(record->Bytes[63], '\0');
+        }
+        // Freed as allocated (the sanitizer build checks the pairing).
+        tree.DeleteNode(nodes[3]);
+        tree.Clear();
+        QCOMPARE(tree.TotalCount(), 0u);
     }
 
     void manyNodesStayCheap()
