@@ -12,8 +12,9 @@ class TVirtualStringTree;
 class TSaveManager : public TObject
 {
 public:
-    // Tree is not owned; Document is made here and reused by every import
-    // and export.
+    // Tree is not owned; Document is made here and reused by every import.
+    // Between imports, and after every export, it is empty and in the list
+    // file format.
     explicit TSaveManager(TVirtualStringTree* Tree);
     ~TSaveManager() override;
 
