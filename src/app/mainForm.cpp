@@ -11,6 +11,7 @@
 #include "platform/canvas.h"
 #include "platform/cursors.h"
 #include "platform/extctrls.h"
+#include "platform/fonts.h"
 #include "platform/hints.h"
 #include "platform/label.h"
 
@@ -27,16 +28,6 @@ constexpr TColor FrameBlue = RGB(141, 178, 227);
 constexpr TColor PanelBlue = RGB(191, 219, 255);
 constexpr TColor ListGrey = RGB(233, 234, 238);
 constexpr TColor ListText = RGB(147, 121, 121);
-
-TFont WindowFont(int height, bool bold = false, TColor color = clWindowText)
-{
-    TFont font;
-    font.Name = QStringLiteral("Trebuchet MS");
-    font.Height = height;
-    font.Bold = bold;
-    font.Color = color;
-    return font;
-}
 
 QImage Art(const QString& name)
 {
@@ -90,7 +81,7 @@ TLabel* Label(QWidget* parent, const QString& caption, const TFont& font, int le
 // A caption label lying over the lower edge of its tool button.
 TLabel* CaptionLabel(QWidget* parent, const QString& caption, int left, int top, int width, int height)
 {
-    return Label(parent, caption, WindowFont(13, true, CaptionBlue), left, top, width, height);
+    return Label(parent, caption, TrebuchetFont(13, CaptionBlue, true), left, top, width, height);
 }
 
 // A label that paints its own background in its parent's colour, its text
@@ -113,7 +104,7 @@ TMyButtonEx* ListButton(QWidget* parent, const QString& caption, int left, const
     auto* button = new TMyButtonEx(parent);
     button->setGeometry(left, 456, 121, 41);
     button->SetCaption(caption);
-    button->SetFont(WindowFont(12, true, CaptionBlue));
+    button->SetFont(TrebuchetFont(12, CaptionBlue, true));
     button->SetDefaultColorFrom(0xF1E2D5);
     button->SetDefaultColorTo(0xF1D8C1);
     button->SetClickColorFrom(0xFCEFC6);
@@ -151,7 +142,7 @@ TmainDlg::TmainDlg()
     pal.setColor(QPalette::Window, ToQColor(WindowBlue));
     setPalette(pal);
     setAutoFillBackground(true);
-    setFont(WindowFont(12).ToQFont());
+    setFont(TrebuchetFont(12, clWindowText, false).ToQFont());
     setWindowIcon(ProgramIcon());
 
     // Controls without a window of their own, in creation order: a later one
@@ -185,7 +176,7 @@ TmainDlg::TmainDlg()
 
     lbUpdate = new TLabel(this);
     lbUpdate->SetFont([] {
-        TFont font = WindowFont(12, true, clWhite);
+        TFont font = TrebuchetFont(12, clWhite, true);
         font.Italic = true;
         font.Underline = true;
         return font;
@@ -205,7 +196,7 @@ TmainDlg::TmainDlg()
     lbConvert = CaptionLabel(this, QStringLiteral("&Convert"), 176, 96, 48, 18);
 
     lbTimer = FixedRightLabel(this, QStringLiteral("timestamp: 00:00:00"), [] {
-        TFont font = WindowFont(12, false, clWhite);
+        TFont font = TrebuchetFont(12, clWhite, false);
         font.Italic = true;
         return font;
     }(), WindowBlue, 600, 456, 244, 18);
@@ -235,11 +226,11 @@ TmainDlg::TmainDlg()
     Shape1->Pen.Color = FrameBlue;
     Shape1->Brush.Style = bsClear;
 
-    const TFont tabFont = WindowFont(11, true, CaptionBlue);
+    const TFont tabFont = TrebuchetFont(11, CaptionBlue, true);
     lbList = Label(LinePanel1, QStringLiteral("List"), tabFont, 32, 21, 18, 16);
     lbOption = Label(LinePanel1, QStringLiteral("Option"), tabFont, 88, 21, 36, 16);
     lbOption->hide();
-    lbCount = FixedRightLabel(LinePanel1, QStringLiteral("0 files finished 0 of 0"), WindowFont(12, false, CaptionBlue),
+    lbCount = FixedRightLabel(LinePanel1, QStringLiteral("0 files finished 0 of 0"), TrebuchetFont(12, CaptionBlue, false),
                               PanelBlue, 576, 8, 244, 18);
 
     VirtualStringTree1 = new TVirtualStringTree(LinePanel1);
@@ -252,7 +243,7 @@ TmainDlg::TmainDlg()
         tree->DefaultNodeHeight = 25;
         tree->Color = ListGrey;
         tree->SetBorderColor(ListGrey);
-        tree->Font = WindowFont(16, false, ListText);
+        tree->Font = TrebuchetFont(16, ListText, false);
         tree->setFrameShape(QFrame::NoFrame);
         tree->SetBorderWidth(5);
         tree->Background = QImage(QStringLiteral(":/art/list_background.bmp"));
@@ -275,7 +266,7 @@ TmainDlg::TmainDlg()
     MyFlatHint1->SetColorBackground(clInfoBk);
     MyFlatHint1->SetColorArrowBackground(clInfoBk);
     MyFlatHint1->SetColorArrow(CaptionBlue);
-    MyFlatHint1->SetFont(WindowFont(16, false, CaptionBlue));
+    MyFlatHint1->SetFont(TrebuchetFont(16, CaptionBlue, false));
     MyFlatHint1->SetBidiMode(bdLeftToRight);
 
     pmiDelete = PopupMenu1.Add(QStringLiteral("&Delete"), QStringLiteral("delete selected item"));

@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/color.h"
 #include "platform/exceptions.h"
+#include "platform/fonts.h"
 #include "platform/hints.h"
 #include "platform/label.h"
 
@@ -25,16 +26,6 @@ constexpr TColor FormColor = 13739137;   // RGB(129, 164, 209)
 constexpr TColor PanelLineColor = 14922381; // RGB(141, 178, 227)
 constexpr TColor CaptionColor = 9126421; // RGB(21, 66, 139)
 constexpr TColor FieldTextColor = 7960979; // RGB(147, 121, 121)
-
-TFont TrebuchetFont(int height, TColor color, bool bold = false)
-{
-    TFont font;
-    font.Name = QStringLiteral("Trebuchet MS");
-    font.Height = height;
-    font.Color = color;
-    font.Bold = bold;
-    return font;
-}
 
 void SetupButton(TMyButtonEx* button, const QString& caption, int left)
 {

@@ -16,3 +16,13 @@ void InstallFontSubstitutes()
     substitute(QStringLiteral("Trebuchet MS"), QStringLiteral("Lato"));
     substitute(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
 }
+
+TFont TrebuchetFont(int height, TColor color, bool bold)
+{
+    TFont font;
+    font.Name = QStringLiteral("Trebuchet MS");
+    font.Height = height;
+    font.Color = color;
+    font.Bold = bold;
+    return font;
+}
