@@ -4,6 +4,7 @@
 #include "list/saveManager.h"
 #include "list/treeManager.h"
 #include "platform/SimpleXML.h"
+#include "warmheap.h"
 #include "platform/VirtualTrees.h"
 #include "platform/codepage.h"
 
@@ -102,6 +103,7 @@ void Fail(const char* what)
 
 int main(int argc, char** argv)
 {
+    KeepHeapWarm();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,6 +1,7 @@
 // Reads and writes a list document of 100,000 items and prints the speeds,
 // with pugixml parsing the same bytes as the reference when it is available.
 #include "platform/SimpleXML.h"
+#include "warmheap.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -30,10 +31,10 @@ double ThreadSeconds()
 }
 
 // The best of a few rounds, in seconds of CPU time.
-double Best(const std::function<void()>& work)
+double Best(const std::function<void()>& work, int rounds = Rounds)
 {
     double best = 1e30;
-    for (int i = 0; i < Rounds; ++i) {
+    for (int i = 0; i < rounds; ++i) {
         const double start = ThreadSeconds();
         work();
         best = std::min(best, ThreadSeconds() - start);
@@ -70,6 +71,7 @@ void FillList(TJclSimpleXML& doc)
 
 int main()
 {
+    KeepHeapWarm();
     TJclSimpleXML source;
     FillList(source);
     std::string bytes;
@@ -83,10 +85,26 @@ int main()
     const double writeFile = Best([&] { source.SaveToFile(file); });
     Report("write (SaveToFile)", writeFile, bytes.size());
 
-    const double read = Best([&] {
+    const auto readString = [&] {
         TJclSimpleXML doc;
         doc.LoadFromString(bytes);
-    });
+    };
+#ifdef CLIPMILL_HAVE_PUGIXML
+    // Rounds of the two readers alternate, so that both meet the heap in the
+    // same state: what one frees, the other's next round allocates.
+    const auto pugiParse = [&] {
+        pugi::xml_document doc;
+        doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
+    };
+    double read = 1e30;
+    double pugi = 1e30;
+    for (int i = 0; i < Rounds; ++i) {
+        read = std::min(read, Best(readString, 1));
+        pugi = std::min(pugi, Best(pugiParse, 1));
+    }
+#else
+    const double read = Best(readString);
+#endif
     Report("read (LoadFromString + free)", read, bytes.size());
     const double readFile = Best([&] {
         TJclSimpleXML doc;
@@ -95,10 +113,6 @@ int main()
     Report("read (LoadFromFile + free)", readFile, bytes.size());
 
 #ifdef CLIPMILL_HAVE_PUGIXML
-    const double pugi = Best([&] {
-        pugi::xml_document doc;
-        doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
-    });
     Report("pugixml parse + free", pugi, bytes.size());
     std::printf("read time ours/pugixml: %.2f (target <= 3)\n", read / pugi);
 #else

@@ -40,5 +40,5 @@ std::string TCommandManager::GetExt(int Index) const
 std::string TCommandManager::ProfileText(int index, std::string_view name) const
 {
     const TJclSimpleXMLElem* text = FDocument->Root().Items().Item(index).Items().ItemNamed(name);
-    return text ? text->Value() : std::string();
+    return text ? std::string(text->Value()) : std::string();
 }

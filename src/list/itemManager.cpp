@@ -5,11 +5,10 @@
 TItemManager* GItemManager = nullptr;
 
 namespace {
-const std::string& ChildValue(const TJclSimpleXMLElem& item, const char* name)
+std::string_view ChildValue(const TJclSimpleXMLElem& item, const char* name)
 {
-    static const std::string empty;
     const TJclSimpleXMLElem* child = item.Items().ItemNamed(name);
-    return child ? child->Value() : empty;
+    return child ? child->Value() : std::string_view();
 }
 }
 
@@ -40,7 +39,7 @@ std::int32_t TItemManager::ItemFormat(int Index) const
 
 std::string TItemManager::ItemPath(int Index) const
 {
-    return ChildValue(Document->Root().Items().Item(Index), "path");
+    return std::string(ChildValue(Document->Root().Items().Item(Index), "path"));
 }
 
 void TItemManager::ClearItems()

@@ -12,6 +12,8 @@
 
 #include <charconv>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 TSaveManager* GSaveManager = nullptr;
 
@@ -103,11 +105,29 @@ private:
     TVirtualStringTree* FTree;
 };
 
-const std::string* ValueOf(const TJclSimpleXMLElems& fields, const char* name)
+// The items of a list mostly share a few output folders: each folder is
+// converted once and its wide string shared by every item that names it.
+class TFolderNames
 {
-    const TJclSimpleXMLElem* field = fields.ItemNamed(name);
-    return field ? &field->Value() : nullptr;
-}
+public:
+    QString Wide(std::string_view bytes)
+    {
+        if (bytes.empty())
+            return {};
+        if (const auto known = FNames.find(bytes); known != FNames.end())
+            return known->second;
+        QString wide = AnsiToWide(bytes);
+        // A list of all different folders gains nothing from the table.
+        if (FNames.size() < MaxFolders)
+            FNames.emplace(bytes, wide);
+        return wide;
+    }
+
+private:
+    static constexpr size_t MaxFolders = 256;
+    // Keys are views of the document, which outlives the import loop.
+    std::unordered_map<std::string_view, QString> FNames;
+};
 }
 
 TSaveManager::TSaveManager(TVirtualStringTree* Tree)
@@ -167,24 +187,26 @@ void TSaveManager::LoadList(const std::string& FileName)
     // The read items are dropped once they are in the list, whatever happens.
     try {
         const TListUpdate update(Tree);
+        TFolderNames folders;
         for (const TJclSimpleXMLElem* item : Document->Root().Items()) {
             const TJclSimpleXMLElems& fields = item->Items();
             // A child without a file name (a comment, stray text, an element
             // of another kind) has nothing to convert.
-            const std::string* fileName = ValueOf(fields, "filename");
+            const TJclSimpleXMLElem* fileName = fields.ItemNamed("filename");
             if (!fileName)
                 continue;
-            const std::string* format = ValueOf(fields, "format");
-            const std::string* path = ValueOf(fields, "path");
+            const TJclSimpleXMLElem* format = fields.ItemNamed("format");
+            const TJclSimpleXMLElem* path = fields.ItemNamed("path");
             TItemData data;
-            data.FileName = AnsiToWide(*fileName);
+            data.FileName = AnsiToWide(fileName->Value());
             // Without a format the item has no profile, as when it was added
             // with an empty catalogue.
-            data.FormatIndex = format ? StrToInt(*format) : -1;
-            data.SavePath = path ? AnsiToWide(*path) : QString();
+            data.FormatIndex = format ? StrToInt(format->Value()) : -1;
+            if (path)
+                data.SavePath = folders.Wide(path->Value());
             data.Running = false;
             data.MarqueePos = 0;
-            MakeItemNode(Tree, data);
+            MakeItemNode(Tree, std::move(data));
         }
     } catch (...) {
         ResetToListFormat(*Document);

@@ -84,7 +84,7 @@ void TTreeManager::AddItems(const std::vector<std::string>* Files)
     GItemManager->ClearItems();
 }
 
-PVirtualNode MakeItemNode(TVirtualStringTree* Tree, const TItemData& Item)
+PVirtualNode MakeItemNode(TVirtualStringTree* Tree, TItemData Item)
 {
     Tree->BeginUpdate();
     PVirtualNode node = nullptr;
@@ -92,7 +92,7 @@ PVirtualNode MakeItemNode(TVirtualStringTree* Tree, const TItemData& Item)
         node = Tree->AddChild(nullptr);
         if (auto* data = Tree->GetNodeData<TItemNodeData>(node)) {
             data->Kind = 1;
-            data->Data = Item;
+            data->Data = std::move(Item);
             data->Status = isWaiting;
         }
         Tree->InvalidateNode(node);

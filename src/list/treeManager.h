@@ -47,6 +47,6 @@ QString ItemHint(const TItemData& Item);
 void PaintProgressFrame(TCanvas& Canvas, const TRect& CellRect, const TItemData& Item);
 
 // Appends a node carrying a copy of Item, waiting, in its own update.
-PVirtualNode MakeItemNode(TVirtualStringTree* Tree, const TItemData& Item);
+PVirtualNode MakeItemNode(TVirtualStringTree* Tree, TItemData Item);
 
 extern TTreeManager* GTreeManager;

@@ -1,5 +1,6 @@
 #include "platform/SimpleXML.h"
 
+#include "platform/blockpool.h"
 #include "platform/codepage.h"
 
 #include <QFile>
@@ -24,6 +25,31 @@ EJclSimpleXMLError::EJclSimpleXMLError(const QString& what, int line, int column
 }
 
 // ---------------------------------------------------------------------------
+// Memory
+
+// The nodes, child lists and texts of one document come from one pool, which
+// goes whole with the document.
+class TXmlMemory : public TBlockPool
+{
+public:
+    // A copy of text in this memory; an empty text takes none.
+    std::string_view Copy(std::string_view text)
+    {
+        if (text.empty())
+            return {};
+        char* copy = static_cast<char*>(Allocate(text.size()));
+        std::memcpy(copy, text.data(), text.size());
+        return {copy, text.size()};
+    }
+
+    void ReleaseText(std::string_view text)
+    {
+        if (!text.empty())
+            Release(const_cast<char*>(text.data()), text.size());
+    }
+};
+
+// ---------------------------------------------------------------------------
 // Nodes
 
 namespace {
@@ -46,16 +72,6 @@ bool SameTextAscii(std::string_view a, std::string_view b)
 
 } // namespace
 
-TJclSimpleXMLElems::TJclSimpleXMLElems(std::pmr::memory_resource* resource)
-    : FItems(resource)
-{
-}
-
-TJclSimpleXMLElems::~TJclSimpleXMLElems()
-{
-    Clear();
-}
-
 TJclSimpleXMLElem& TJclSimpleXMLElems::Item(int index) const
 {
     if (index < 0 || index >= Count())
@@ -65,233 +81,136 @@ TJclSimpleXMLElem& TJclSimpleXMLElems::Item(int index) const
 
 TJclSimpleXMLElem* TJclSimpleXMLElems::ItemNamed(std::string_view name) const
 {
-    for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) {
-        if ((*it)->IsElement() && SameTextAscii((*it)->Name(), name))
-            return *it;
+    for (size_t i = FCount; i-- > 0;) {
+        TJclSimpleXMLElem* child = FItems[i];
+        if (child->IsElement() && SameTextAscii(child->FName, name))
+            return child;
     }
     return nullptr;
 }
 
-TJclSimpleXMLElem& TJclSimpleXMLElems::Add(std::string name, std::string value)
+void TJclSimpleXMLElems::Reserve(std::uint32_t capacity)
 {
-    return AddNode(TXmlNodeKind::Element, std::move(value), std::move(name));
+    if (capacity <= FCapacity)
+        return;
+    auto** items = static_cast<TJclSimpleXMLElem**>(FPool->Allocate(capacity * sizeof(TJclSimpleXMLElem*)));
+    if (FCount > 0)
+        std::memcpy(items, FItems, FCount * sizeof(TJclSimpleXMLElem*));
+    if (FItems)
+        FPool->Release(FItems, FCapacity * sizeof(TJclSimpleXMLElem*));
+    FItems = items;
+    FCapacity = capacity;
 }
 
-// A child lives in the same memory as its parent's list.
-TJclSimpleXMLElem& TJclSimpleXMLElems::AddNode(TXmlNodeKind kind, std::string value, std::string name)
+// A new last child without texts; most elements hold a few children, so the
+// first list has room for four.
+TJclSimpleXMLElem& TJclSimpleXMLElems::Append(TXmlNodeKind kind)
 {
-    std::pmr::polymorphic_allocator<TJclSimpleXMLElem> alloc(Resource());
-    FItems.push_back(nullptr);
+    if (FCount == FCapacity) {
+        if (FCapacity > UINT32_MAX / 2)
+            throw std::bad_alloc();
+        Reserve(FCapacity ? FCapacity * 2 : 4);
+    }
+    auto* node = ::new (FPool->Allocate(sizeof(TJclSimpleXMLElem))) TJclSimpleXMLElem(kind, FPool);
+    FItems[FCount++] = node;
+    return *node;
+}
+
+TJclSimpleXMLElem& TJclSimpleXMLElems::Add(std::string_view name, std::string_view value)
+{
+    return AddNode(TXmlNodeKind::Element, value, name);
+}
+
+TJclSimpleXMLElem& TJclSimpleXMLElems::AddNode(TXmlNodeKind kind, std::string_view value, std::string_view name)
+{
+    TJclSimpleXMLElem& node = Append(kind);
     try {
-        FItems.back() = alloc.new_object<TJclSimpleXMLElem>(std::move(name), std::move(value), kind, Resource());
+        node.SetName(name);
+        node.SetValue(value);
     } catch (...) {
-        FItems.pop_back();
+        --FCount;
+        DestroyAll({&node});
         throw;
     }
-    return *FItems.back();
+    return node;
 }
 
 void TJclSimpleXMLElems::Delete(int index)
 {
     if (index < 0 || index >= Count())
         throw EListError::OutOfBounds(index);
-    TJclSimpleXMLElem* gone = FItems[static_cast<size_t>(index)];
-    FItems.erase(FItems.begin() + index);
+    TJclSimpleXMLElem* gone = FItems[index];
+    std::memmove(FItems + index, FItems + index + 1, (FCount - static_cast<std::uint32_t>(index) - 1) * sizeof(TJclSimpleXMLElem*));
+    --FCount;
     DestroyAll({gone});
 }
 
 void TJclSimpleXMLElems::Clear()
 {
-    if (FItems.empty())
+    if (!FItems)
         return;
-    std::vector<TJclSimpleXMLElem*> pending(FItems.begin(), FItems.end());
-    FItems.clear();
+    std::vector<TJclSimpleXMLElem*> pending(begin(), end());
+    FPool->Release(FItems, FCapacity * sizeof(TJclSimpleXMLElem*));
+    FItems = nullptr;
+    FCount = 0;
+    FCapacity = 0;
     DestroyAll(std::move(pending));
 }
 
-// Frees subtrees without recursion, so that a deeply nested document cannot
-// overflow the stack when it goes: every node is emptied of its children
-// before it is destroyed.
+// Gives the memory of subtrees back without recursion, so that a deeply
+// nested document cannot overflow the stack when it goes.
 void TJclSimpleXMLElems::DestroyAll(std::vector<TJclSimpleXMLElem*> pending)
 {
     while (!pending.empty()) {
         TJclSimpleXMLElem* node = pending.back();
         pending.pop_back();
-        auto& children = node->FItems.FItems;
+        TJclSimpleXMLElems& children = node->FItems;
         pending.insert(pending.end(), children.begin(), children.end());
-        children.clear();
-        std::pmr::polymorphic_allocator<TJclSimpleXMLElem>(node->FItems.Resource()).delete_object(node);
+        if (children.FItems)
+            FPool->Release(children.FItems, children.FCapacity * sizeof(TJclSimpleXMLElem*));
+        if (node->FOwnsName)
+            FPool->ReleaseText(node->FName);
+        if (node->FOwnsValue)
+            FPool->ReleaseText(node->FValue);
+        node->~TJclSimpleXMLElem();
+        FPool->Release(node, sizeof(TJclSimpleXMLElem));
     }
 }
 
-TJclSimpleXMLElem::TJclSimpleXMLElem(std::string name, std::string value, TXmlNodeKind kind,
-                                     std::pmr::memory_resource* resource)
-    : FName(std::move(name))
-    , FValue(std::move(value))
-    , FItems(resource)
-    , FKind(kind)
+void TJclSimpleXMLElem::SetName(std::string_view name)
 {
+    // Copied before the old text goes: name may be a view of it.
+    const std::string_view copy = FItems.FPool->Copy(name);
+    if (FOwnsName)
+        FItems.FPool->ReleaseText(FName);
+    FName = copy;
+    FOwnsName = !copy.empty();
 }
 
-TJclSimpleXMLElem::~TJclSimpleXMLElem() = default;
-
-#if defined(__SANITIZE_ADDRESS__)
-#define CLIPMILL_XML_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CLIPMILL_XML_ASAN 1
-#endif
-#endif
-
-// Memory for the nodes of one document: small blocks are cut from large
-// chunks and given back to a free list of their size, larger ones (long child
-// lists) come from the heap. Everything goes when the document goes.
-// Under AddressSanitizer every block comes from the heap, so that it can
-// watch each node.
-class TXmlMemory final : public std::pmr::memory_resource
+void TJclSimpleXMLElem::SetValue(std::string_view value)
 {
-public:
-    TXmlMemory() = default;
-    TXmlMemory(const TXmlMemory&) = delete;
-    TXmlMemory& operator=(const TXmlMemory&) = delete;
+    const std::string_view copy = FItems.FPool->Copy(value);
+    if (FOwnsValue)
+        FItems.FPool->ReleaseText(FValue);
+    FValue = copy;
+    FOwnsValue = !copy.empty();
+}
 
-    ~TXmlMemory() override
-    {
-        for (void* chunk : FChunks)
-            std::free(chunk);
-        while (FLarge.Next != &FLarge) {
-            TLarge* block = FLarge.Next;
-            Unlink(block);
-            std::free(block);
-        }
-    }
-
-private:
-    static constexpr size_t Granule = alignof(std::max_align_t);
-#ifdef CLIPMILL_XML_ASAN
-    static constexpr size_t SmallLimit = 0;
-#else
-    static constexpr size_t SmallLimit = 256;
-#endif
-
-    struct alignas(std::max_align_t) TLarge
-    {
-        TLarge* Prev;
-        TLarge* Next;
-    };
-
-    static void Unlink(TLarge* block)
-    {
-        block->Prev->Next = block->Next;
-        block->Next->Prev = block->Prev;
-    }
-
-    void* do_allocate(size_t bytes, size_t alignment) override
-    {
-        if (alignment > Granule)
-            throw std::bad_alloc();
-        if (bytes <= SmallLimit) {
-            const size_t slot = (bytes + Granule - 1) / Granule;
-            if (void* block = FFree[slot]) {
-                FFree[slot] = *static_cast<void**>(block);
-                return block;
-            }
-            const size_t size = std::max<size_t>(slot, 1) * Granule;
-            if (static_cast<size_t>(FEnd - FNext) < size) {
-                FChunkSize = std::min<size_t>(FChunkSize * 2, 1 << 20);
-                char* chunk = static_cast<char*>(std::malloc(FChunkSize));
-                if (!chunk)
-                    throw std::bad_alloc();
-                FChunks.push_back(chunk);
-                FNext = chunk;
-                FEnd = chunk + FChunkSize;
-            }
-            void* block = FNext;
-            FNext += size;
-            return block;
-        }
-        auto* block = static_cast<TLarge*>(std::malloc(sizeof(TLarge) + bytes));
-        if (!block)
-            throw std::bad_alloc();
-        block->Prev = &FLarge;
-        block->Next = FLarge.Next;
-        FLarge.Next->Prev = block;
-        FLarge.Next = block;
-        return block + 1;
-    }
-
-    void do_deallocate(void* p, size_t bytes, size_t) override
-    {
-        if (bytes <= SmallLimit) {
-            const size_t slot = (bytes + Granule - 1) / Granule;
-            *static_cast<void**>(p) = FFree[slot];
-            FFree[slot] = p;
-            return;
-        }
-        TLarge* block = static_cast<TLarge*>(p) - 1;
-        Unlink(block);
-        std::free(block);
-    }
-
-    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override
-    {
-        return this == &other;
-    }
-
-    std::vector<void*> FChunks;
-    char* FNext = nullptr;
-    char* FEnd = nullptr;
-    size_t FChunkSize = 8192;
-    std::array<void*, SmallLimit / Granule + 1> FFree{};
-    TLarge FLarge{&FLarge, &FLarge};
+namespace {
+struct TFreeBytes
+{
+    void operator()(char* bytes) const { std::free(bytes); }
 };
+}
 
-// The memory of one document: its nodes and their child lists come from one
-// pool, which goes whole with the document. Only the texts own memory of
-// their own, so dropping a document frees those and nothing node by node.
+// The memory of one document: its nodes, their child lists and texts, and
+// the bytes it was read from, which the texts read from them point into.
 struct TXmlArena
 {
     TXmlMemory Pool;
-    TJclSimpleXMLProlog* Prolog;
-    TJclSimpleXMLElem* Root;
-
-    TXmlArena()
-    {
-        std::pmr::polymorphic_allocator<std::byte> alloc(&Pool);
-        Prolog = alloc.new_object<TJclSimpleXMLProlog>(&Pool);
-        Root = alloc.new_object<TJclSimpleXMLElem>(std::string(), std::string(), TXmlNodeKind::Element, &Pool);
-    }
-
-    TXmlArena(const TXmlArena&) = delete;
-    TXmlArena& operator=(const TXmlArena&) = delete;
-
-    ~TXmlArena()
-    {
-        // Objects in the pool end with it; their destructors would only give
-        // memory back to it. Children without children of their own are
-        // handled in place, which is most of a list document.
-        std::string().swap(Prolog->FVersion);
-        std::string().swap(Prolog->FEncoding);
-        std::vector<TJclSimpleXMLElem*> pending(Prolog->FItems.FItems.begin(), Prolog->FItems.FItems.end());
-        pending.push_back(Root);
-        while (!pending.empty()) {
-            TJclSimpleXMLElem* node = pending.back();
-            pending.pop_back();
-            ReleaseTexts(*node);
-            for (TJclSimpleXMLElem* child : node->FItems.FItems) {
-                if (child->FItems.FItems.empty())
-                    ReleaseTexts(*child);
-                else
-                    pending.push_back(child);
-            }
-        }
-    }
-
-    static void ReleaseTexts(TJclSimpleXMLElem& node)
-    {
-        std::string().swap(node.FName);
-        std::string().swap(node.FValue);
-    }
+    std::unique_ptr<char[], TFreeBytes> Source;
+    TJclSimpleXMLProlog Prolog{&Pool};
+    TJclSimpleXMLElem Root{TXmlNodeKind::Element, &Pool};
 };
 
 // ---------------------------------------------------------------------------
@@ -355,10 +274,13 @@ QString Shown(std::string_view bytes)
 class TXmlReader
 {
 public:
-    explicit TXmlReader(std::string_view text)
+    // Texts of the nodes are views into `text`, which must outlive them;
+    // decoded texts are copied into `pool`.
+    TXmlReader(std::string_view text, TXmlMemory& pool)
         : FBegin(text.data())
         , FP(text.data())
         , FEnd(text.data() + text.size())
+        , FPool(pool)
     {
     }
 
@@ -395,20 +317,26 @@ private:
     bool ReadStartTag(TJclSimpleXMLElem& elem);
     void ReadEndTag(const TOpen& open);
     bool ReadMarkupChild(TOpen& open);
-    std::string ReadDelimited(size_t openLength, std::string_view close, const char* what);
-    std::string ReadComment();
-    std::string ReadCData();
-    void ReadInstruction(std::string& target, std::string& data, const char*& dataStart);
-    std::string ReadDocType();
+    std::string_view ReadDelimited(size_t openLength, std::string_view close, const char* what);
+    std::string_view ReadComment();
+    std::string_view ReadCData();
+    void ReadInstruction(std::string_view& target, std::string_view& data, const char*& dataStart);
+    std::string_view ReadDocType();
     void ReadDeclaration(TJclSimpleXMLProlog& prolog, std::string_view data, const char* dataStart);
     void AddText(TOpen& open, const char* s, const char* e);
     void MarkMixed(TOpen& open);
-    std::string Decode(const char* s, const char* e) const;
+    // A node whose texts are views of the source.
+    static void AddNode(TJclSimpleXMLElems& items, TXmlNodeKind kind, std::string_view value,
+                        std::string_view name = {});
+    void AddTextNode(TJclSimpleXMLElems& items, const char* s, const char* e);
+    void SetDecoded(TJclSimpleXMLElem& node, const char* s, const char* e);
     unsigned char DecodeReference(const char*& q, const char* e) const;
 
     const char* FBegin;
     const char* FP;
     const char* FEnd;
+    TXmlMemory& FPool;
+    std::string FDecoded;
 };
 
 int TXmlReader::LineOf(const char* at) const
@@ -462,19 +390,19 @@ bool TXmlReader::Read(TJclSimpleXMLProlog& prolog, TJclSimpleXMLElem& root)
         if (*FP != '<')
             Fail(FP, QStringLiteral("text before the root element"));
         if (StartsWith(FP, FEnd, "<?")) {
-            std::string target, data;
+            std::string_view target, data;
             const char* dataStart = nullptr;
             ReadInstruction(target, data, dataStart);
             if (target == "xml") {
                 ReadDeclaration(prolog, data, dataStart);
                 declared = true;
             } else {
-                prolog.Items().AddNode(TXmlNodeKind::ProcessingInstruction, std::move(data), std::move(target));
+                AddNode(prolog.Items(), TXmlNodeKind::ProcessingInstruction, data, target);
             }
         } else if (StartsWith(FP, FEnd, "<!--")) {
-            prolog.Items().AddNode(TXmlNodeKind::Comment, ReadComment());
+            AddNode(prolog.Items(), TXmlNodeKind::Comment, ReadComment());
         } else if (StartsWith(FP, FEnd, "<!DOCTYPE")) {
-            prolog.Items().AddNode(TXmlNodeKind::DocType, ReadDocType());
+            AddNode(prolog.Items(), TXmlNodeKind::DocType, ReadDocType());
         } else if (StartsWith(FP, FEnd, "<!")) {
             Fail(FP, QStringLiteral("unexpected markup before the root element"));
         } else {
@@ -497,7 +425,7 @@ bool TXmlReader::Read(TJclSimpleXMLProlog& prolog, TJclSimpleXMLElem& root)
         if (StartsWith(FP, FEnd, "<!--")) {
             ReadComment();
         } else if (StartsWith(FP, FEnd, "<?")) {
-            std::string target, data;
+            std::string_view target, data;
             const char* dataStart = nullptr;
             ReadInstruction(target, data, dataStart);
         } else {
@@ -548,7 +476,7 @@ void TXmlReader::ReadDeclaration(TJclSimpleXMLProlog& prolog, std::string_view d
         prolog.SetEncoding({});
 }
 
-void TXmlReader::ReadInstruction(std::string& target, std::string& data, const char*& dataStart)
+void TXmlReader::ReadInstruction(std::string_view& target, std::string_view& data, const char*& dataStart)
 {
     const char* start = FP;
     const char* nameEnd = FP + 2;
@@ -556,39 +484,39 @@ void TXmlReader::ReadInstruction(std::string& target, std::string& data, const c
         ++nameEnd;
     if (nameEnd == FP + 2)
         Fail(FP + 2, QStringLiteral("processing instruction without a target name"));
-    target.assign(FP + 2, nameEnd);
+    target = std::string_view(FP + 2, static_cast<size_t>(nameEnd - FP - 2));
     FP = nameEnd;
     SkipBlanks();
     const char* close = Find("?>", start, "processing instruction not closed");
     dataStart = FP;
-    data.assign(FP, close);
+    data = std::string_view(FP, static_cast<size_t>(close - FP));
     FP = close + 2;
 }
 
 // The text of a comment or CDATA section, FP at its opening.
-std::string TXmlReader::ReadDelimited(size_t openLength, std::string_view close, const char* what)
+std::string_view TXmlReader::ReadDelimited(size_t openLength, std::string_view close, const char* what)
 {
     const char* start = FP;
     FP += openLength;
     const char* end = Find(close, start, what);
-    std::string text(FP, end);
+    const std::string_view text(FP, static_cast<size_t>(end - FP));
     FP = end + close.size();
     return text;
 }
 
-std::string TXmlReader::ReadComment()
+std::string_view TXmlReader::ReadComment()
 {
     return ReadDelimited(4, "-->", "comment not closed");
 }
 
-std::string TXmlReader::ReadCData()
+std::string_view TXmlReader::ReadCData()
 {
     return ReadDelimited(9, "]]>", "CDATA section not closed");
 }
 
 // The document type is kept as written and never interpreted: entity
 // declarations in its internal subset are not expanded.
-std::string TXmlReader::ReadDocType()
+std::string_view TXmlReader::ReadDocType()
 {
     const char* start = FP;
     const char* q = FP + 9;
@@ -616,7 +544,7 @@ std::string TXmlReader::ReadDocType()
                 --depth;
             ++q;
         } else if (c == '>' && depth == 0) {
-            std::string text(start + 9, q);
+            const std::string_view text(start + 9, static_cast<size_t>(q - start - 9));
             FP = q + 1;
             return text;
         } else {
@@ -649,15 +577,12 @@ void TXmlReader::ReadElements(TJclSimpleXMLElem& root)
         if (FP + 1 != FEnd && FP[1] == '/') {
             ReadEndTag(top);
             if (!top.Mixed && top.TextBegin)
-                top.Elem->SetValue(Decode(top.TextBegin, top.TextEnd));
+                SetDecoded(*top.Elem, top.TextBegin, top.TextEnd);
             open.pop_back();
         } else if (!ReadMarkupChild(top)) {
             MarkMixed(top);
             const char* start = FP;
-            TJclSimpleXMLElems& items = top.Elem->Items();
-            if (items.FItems.empty())
-                items.FItems.reserve(4); // the usual item has three children: one allocation, not three
-            TJclSimpleXMLElem& child = items.Add({});
+            TJclSimpleXMLElem& child = top.Elem->FItems.Append(TXmlNodeKind::Element);
             if (!ReadStartTag(child))
                 open.push_back(TOpen{&child, start}); // `top` is not used after this
         }
@@ -670,16 +595,16 @@ bool TXmlReader::ReadMarkupChild(TOpen& open)
 {
     if (StartsWith(FP, FEnd, "<!--")) {
         MarkMixed(open);
-        open.Elem->Items().AddNode(TXmlNodeKind::Comment, ReadComment());
+        AddNode(open.Elem->FItems, TXmlNodeKind::Comment, ReadComment());
     } else if (StartsWith(FP, FEnd, "<![CDATA[")) {
         MarkMixed(open);
-        open.Elem->Items().AddNode(TXmlNodeKind::CData, ReadCData());
+        AddNode(open.Elem->FItems, TXmlNodeKind::CData, ReadCData());
     } else if (StartsWith(FP, FEnd, "<?")) {
         MarkMixed(open);
-        std::string target, data;
+        std::string_view target, data;
         const char* dataStart = nullptr;
         ReadInstruction(target, data, dataStart);
-        open.Elem->Items().AddNode(TXmlNodeKind::ProcessingInstruction, std::move(data), std::move(target));
+        AddNode(open.Elem->FItems, TXmlNodeKind::ProcessingInstruction, data, target);
     } else if (StartsWith(FP, FEnd, "<!")) {
         Fail(FP, QStringLiteral("unexpected markup inside element <%1>").arg(Shown(open.Elem->Name())));
     } else {
@@ -695,7 +620,7 @@ bool TXmlReader::ReadStartTag(TJclSimpleXMLElem& elem)
     const char* q = ScanName(FP + 1);
     if (q == FP + 1)
         Fail(FP + 1, QStringLiteral("element name expected after '<'"));
-    elem.FName.assign(FP + 1, q);
+    elem.FName = std::string_view(FP + 1, static_cast<size_t>(q - FP - 1));
     for (;;) {
         while (q != FEnd && IsBlank(static_cast<unsigned char>(*q)))
             ++q;
@@ -754,7 +679,7 @@ void TXmlReader::AddText(TOpen& open, const char* s, const char* e)
 {
     if (open.Mixed) {
         if (!AllBlank(s, e))
-            open.Elem->Items().AddNode(TXmlNodeKind::Text, Decode(s, e));
+            AddTextNode(open.Elem->FItems, s, e);
     } else {
         open.TextBegin = s;
         open.TextEnd = e;
@@ -767,16 +692,32 @@ void TXmlReader::MarkMixed(TOpen& open)
         return;
     open.Mixed = true;
     if (open.TextBegin && !AllBlank(open.TextBegin, open.TextEnd))
-        open.Elem->Items().AddNode(TXmlNodeKind::Text, Decode(open.TextBegin, open.TextEnd));
+        AddTextNode(open.Elem->FItems, open.TextBegin, open.TextEnd);
 }
 
-std::string TXmlReader::Decode(const char* s, const char* e) const
+void TXmlReader::AddNode(TJclSimpleXMLElems& items, TXmlNodeKind kind, std::string_view value, std::string_view name)
+{
+    TJclSimpleXMLElem& node = items.Append(kind);
+    node.FName = name;
+    node.FValue = value;
+}
+
+void TXmlReader::AddTextNode(TJclSimpleXMLElems& items, const char* s, const char* e)
+{
+    SetDecoded(items.Append(TXmlNodeKind::Text), s, e);
+}
+
+// Text without references stays a view of the source; decoded text is
+// copied, so the source stays as read for the positions in messages.
+void TXmlReader::SetDecoded(TJclSimpleXMLElem& node, const char* s, const char* e)
 {
     const void* amp = std::memchr(s, '&', static_cast<size_t>(e - s));
-    if (!amp)
-        return std::string(s, e);
-    std::string out;
-    out.reserve(static_cast<size_t>(e - s));
+    if (!amp) {
+        node.FValue = std::string_view(s, static_cast<size_t>(e - s));
+        return;
+    }
+    std::string& out = FDecoded;
+    out.clear();
     const char* q = s;
     while (q != e) {
         const char* next = static_cast<const char*>(std::memchr(q, '&', static_cast<size_t>(e - q)));
@@ -788,7 +729,8 @@ std::string TXmlReader::Decode(const char* s, const char* e) const
         q = next;
         out.push_back(static_cast<char>(DecodeReference(q, e)));
     }
-    return out;
+    node.FValue = FPool.Copy(out);
+    node.FOwnsValue = !node.FValue.empty();
 }
 
 // Decodes the reference at q ("&...;") to one byte and moves q past it.
@@ -1032,22 +974,22 @@ TJclSimpleXML::~TJclSimpleXML() = default;
 
 TJclSimpleXMLProlog& TJclSimpleXML::Prolog()
 {
-    return *FArena->Prolog;
+    return FArena->Prolog;
 }
 
 const TJclSimpleXMLProlog& TJclSimpleXML::Prolog() const
 {
-    return *FArena->Prolog;
+    return FArena->Prolog;
 }
 
 TJclSimpleXMLElem& TJclSimpleXML::Root()
 {
-    return *FArena->Root;
+    return FArena->Root;
 }
 
 const TJclSimpleXMLElem& TJclSimpleXML::Root() const
 {
-    return *FArena->Root;
+    return FArena->Root;
 }
 
 void TJclSimpleXML::Clear()
@@ -1055,13 +997,32 @@ void TJclSimpleXML::Clear()
     FArena = std::make_unique<TXmlArena>();
 }
 
+namespace {
+char* AllocateBytes(size_t size)
+{
+    char* bytes = static_cast<char*>(std::malloc(std::max<size_t>(size, 1)));
+    if (!bytes)
+        throw std::bad_alloc();
+    return bytes;
+}
+}
+
+// The document's own copy of the bytes is what the texts point into.
+void TJclSimpleXML::Load(std::unique_ptr<TXmlArena> arena, size_t size)
+{
+    TXmlReader reader(std::string_view(arena->Source.get(), size), arena->Pool);
+    if (!reader.Read(arena->Prolog, arena->Root))
+        arena->Root.SetName(Root().Name());
+    FArena.swap(arena);
+}
+
 void TJclSimpleXML::LoadFromString(std::string_view bytes)
 {
     auto arena = std::make_unique<TXmlArena>();
-    TXmlReader reader(bytes);
-    if (!reader.Read(*arena->Prolog, *arena->Root))
-        arena->Root->SetName(Root().Name());
-    FArena.swap(arena);
+    arena->Source.reset(AllocateBytes(bytes.size()));
+    if (!bytes.empty())
+        std::memcpy(arena->Source.get(), bytes.data(), bytes.size());
+    Load(std::move(arena), bytes.size());
 }
 
 void TJclSimpleXML::LoadFromFile(const QString& fileName)
@@ -1070,26 +1031,41 @@ void TJclSimpleXML::LoadFromFile(const QString& fileName)
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw EFOpenError(fileName, SysErrorMessage(errno));
-    std::string bytes;
-    struct stat info{};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0)
-        bytes.reserve(static_cast<size_t>(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int code = errno;
-            ::close(fd);
-            throw EFOpenError(fileName, SysErrorMessage(code));
+    auto arena = std::make_unique<TXmlArena>();
+    size_t size = 0;
+    try {
+        // Read straight into the document's copy; a file that grows while
+        // it is read is followed to its end.
+        struct stat info{};
+        size_t capacity = 65536;
+        if (::fstat(fd, &info) == 0 && info.st_size > 0)
+            capacity = static_cast<size_t>(info.st_size) + 1;
+        arena->Source.reset(AllocateBytes(capacity));
+        for (;;) {
+            if (size == capacity) {
+                capacity *= 2;
+                char* grown = static_cast<char*>(std::realloc(arena->Source.get(), capacity));
+                if (!grown)
+                    throw std::bad_alloc();
+                (void)arena->Source.release();
+                arena->Source.reset(grown);
+            }
+            const ssize_t n = ::read(fd, arena->Source.get() + size, capacity - size);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw EFOpenError(fileName, SysErrorMessage(errno));
+            }
+            if (n == 0)
+                break;
+            size += static_cast<size_t>(n);
         }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(n));
+    } catch (...) {
+        ::close(fd);
+        throw;
     }
     ::close(fd);
-    LoadFromString(bytes);
+    Load(std::move(arena), size);
 }
 
 std::string TJclSimpleXML::SaveToString() const

@@ -5,8 +5,8 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
-#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,64 +45,72 @@ enum class TXmlNodeKind {
 };
 
 class TJclSimpleXMLElem;
+class TXmlMemory;
 
 // The child nodes of an element (or the prolog entries of a document), in
 // document order. Owns them; they live in the memory of their document.
 class TJclSimpleXMLElems
 {
 public:
-    explicit TJclSimpleXMLElems(std::pmr::memory_resource* resource = std::pmr::get_default_resource());
     TJclSimpleXMLElems(const TJclSimpleXMLElems&) = delete;
     TJclSimpleXMLElems& operator=(const TJclSimpleXMLElems&) = delete;
-    ~TJclSimpleXMLElems();
 
-    int Count() const { return static_cast<int>(FItems.size()); }
+    int Count() const { return static_cast<int>(FCount); }
     // EListError::OutOfBounds for an index outside 0..Count()-1.
     TJclSimpleXMLElem& Item(int index) const;
     // The last child element of that name, letter case ignored (ASCII);
     // nullptr when there is none.
     TJclSimpleXMLElem* ItemNamed(std::string_view name) const;
 
-    // Appends a child element and returns it.
-    TJclSimpleXMLElem& Add(std::string name, std::string value = {});
+    // Appends a child element and returns it. The texts are copied.
+    TJclSimpleXMLElem& Add(std::string_view name, std::string_view value = {});
     // Appends a non-element node (text, comment, CDATA, ...).
-    TJclSimpleXMLElem& AddNode(TXmlNodeKind kind, std::string value, std::string name = {});
+    TJclSimpleXMLElem& AddNode(TXmlNodeKind kind, std::string_view value, std::string_view name = {});
     void Delete(int index);
     void Clear();
 
     // Iterates over pointers to the children.
-    auto begin() const { return FItems.begin(); }
-    auto end() const { return FItems.end(); }
+    TJclSimpleXMLElem* const* begin() const { return FItems; }
+    TJclSimpleXMLElem* const* end() const { return FItems + FCount; }
 
 private:
     friend class TJclSimpleXMLElem;
+    friend class TJclSimpleXMLProlog;
     friend class TXmlReader;
     friend struct TXmlArena;
-    std::pmr::memory_resource* Resource() const { return FItems.get_allocator().resource(); }
+    explicit TJclSimpleXMLElems(TXmlMemory* pool)
+        : FPool(pool)
+    {
+    }
+    // Memory goes with the document, or with Delete and Clear.
+    ~TJclSimpleXMLElems() = default;
+    TJclSimpleXMLElem& Append(TXmlNodeKind kind);
+    void Reserve(std::uint32_t capacity);
     void DestroyAll(std::vector<TJclSimpleXMLElem*> pending);
-    std::pmr::vector<TJclSimpleXMLElem*> FItems;
+
+    TJclSimpleXMLElem** FItems = nullptr;
+    std::uint32_t FCount = 0;
+    std::uint32_t FCapacity = 0;
+    TXmlMemory* FPool;
 };
 
 // One node. Elements have a name, a value and children; the other kinds keep
-// their text in Value.
+// their text in Value. Texts are views into the document's memory: valid
+// until the node changes or goes, or the document is cleared or loaded again.
 class TJclSimpleXMLElem
 {
 public:
-    explicit TJclSimpleXMLElem(std::string name = {}, std::string value = {},
-                               TXmlNodeKind kind = TXmlNodeKind::Element,
-                               std::pmr::memory_resource* resource = std::pmr::get_default_resource());
     TJclSimpleXMLElem(const TJclSimpleXMLElem&) = delete;
     TJclSimpleXMLElem& operator=(const TJclSimpleXMLElem&) = delete;
-    ~TJclSimpleXMLElem();
 
     TXmlNodeKind Kind() const { return FKind; }
     bool IsElement() const { return FKind == TXmlNodeKind::Element; }
-    const std::string& Name() const { return FName; }
-    void SetName(std::string name) { FName = std::move(name); }
+    std::string_view Name() const { return FName; }
+    void SetName(std::string_view name);
     // For an element read from a file: its text when its content is one run
     // of character data, references decoded; otherwise empty.
-    const std::string& Value() const { return FValue; }
-    void SetValue(std::string value) { FValue = std::move(value); }
+    std::string_view Value() const { return FValue; }
+    void SetValue(std::string_view value);
     TJclSimpleXMLElems& Items() { return FItems; }
     const TJclSimpleXMLElems& Items() const { return FItems; }
 
@@ -110,10 +118,21 @@ private:
     friend class TXmlReader;
     friend class TJclSimpleXMLElems;
     friend struct TXmlArena;
-    std::string FName;
-    std::string FValue;
+    TJclSimpleXMLElem(TXmlNodeKind kind, TXmlMemory* pool)
+        : FItems(pool)
+        , FKind(kind)
+    {
+    }
+    ~TJclSimpleXMLElem() = default;
+
+    // A text read from a file is a view into the document's copy of the
+    // file; only texts set here or decoded from references own memory.
+    std::string_view FName;
+    std::string_view FValue;
     TJclSimpleXMLElems FItems;
     TXmlNodeKind FKind;
+    bool FOwnsName = false;
+    bool FOwnsValue = false;
 };
 
 // What stands before the root element: the declaration's version and
@@ -121,10 +140,6 @@ private:
 class TJclSimpleXMLProlog
 {
 public:
-    explicit TJclSimpleXMLProlog(std::pmr::memory_resource* resource = std::pmr::get_default_resource())
-        : FItems(resource)
-    {
-    }
     const std::string& Version() const { return FVersion; }
     void SetVersion(std::string version) { FVersion = std::move(version); }
     // An empty encoding is left out of the declaration.
@@ -136,6 +151,10 @@ public:
 private:
     friend class TJclSimpleXML;
     friend struct TXmlArena;
+    explicit TJclSimpleXMLProlog(TXmlMemory* pool)
+        : FItems(pool)
+    {
+    }
     std::string FVersion = "1.0";
     std::string FEncoding = "iso-8859-1";
     TJclSimpleXMLElems FItems;
@@ -176,6 +195,8 @@ public:
     void SaveToFile(const QString& fileName) const;
 
 private:
+    void Load(std::unique_ptr<TXmlArena> arena, size_t size);
+
     // All nodes of the document; a load builds a new one and drops the old
     // one whole.
     std::unique_ptr<TXmlArena> FArena;

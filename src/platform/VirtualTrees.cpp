@@ -26,28 +26,48 @@ struct TVirtualNode
 };
 
 namespace {
-// Ordinary new already gives every record the usual alignment; the aligned
-// form takes a slower path through the allocator, so it is kept for records
-// that ask for more. The type cannot change while nodes exist, so the
-// release always matches the allocation.
+// A node and its record share one block, the record after the node: one
+// allocation per item instead of two. The type cannot change while nodes
+// exist, so the release always matches the allocation.
+bool HasRecord(const TNodeDataType& type)
+{
+    return type.Size > 0 && type.Construct;
+}
+
+std::size_t RecordOffset(const TNodeDataType& type)
+{
+    const std::size_t align = std::max(type.Align, alignof(TVirtualNode));
+    return (sizeof(TVirtualNode) + align - 1) / align * align;
+}
+
+std::size_t BlockSize(const TNodeDataType& type)
+{
+    return HasRecord(type) ? RecordOffset(type) + type.Size : sizeof(TVirtualNode);
+}
+
+// Ordinary new already gives the usual alignment; the aligned form takes a
+// slower path through the allocator, so it is kept for records that ask for
+// more, outside the pool.
 bool OverAligned(const TNodeDataType& type)
 {
-    return type.Align > __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+    return HasRecord(type) && type.Align > __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 }
 
-void* AllocateNodeData(const TNodeDataType& type)
+// Blocks come from the list's own pool, so a long import costs a few heap
+// calls, not one per item.
+void* AllocateBlock(TBlockPool& pool, const TNodeDataType& type)
 {
     if (OverAligned(type))
-        return ::operator new(type.Size, std::align_val_t(type.Align));
-    return ::operator new(type.Size);
+        return ::operator new(BlockSize(type), std::align_val_t(type.Align));
+    return pool.Allocate(BlockSize(type));
 }
 
-void ReleaseNodeData(void* storage, const TNodeDataType& type)
+void ReleaseBlock(TBlockPool& pool, void* block, const TNodeDataType& type)
 {
     if (OverAligned(type))
-        ::operator delete(storage, std::align_val_t(type.Align));
+        ::operator delete(block, std::align_val_t(type.Align));
     else
-        ::operator delete(storage);
+        pool.Release(block, BlockSize(type));
 }
 }
 
@@ -103,14 +123,17 @@ PVirtualNode TVirtualStringTree::AddChild(PVirtualNode Parent)
         throw std::logic_error("nodes cannot be added while nodes are being freed");
     EnsureDataType();
 
-    auto* node = new TVirtualNode;
-    if (FDataType.Size > 0 && FDataType.Construct) {
-        void* storage = AllocateNodeData(FDataType);
+    // Room first, so that the node is never made without its place.
+    if (FNodes.size() == FNodes.capacity())
+        FNodes.reserve(std::max<std::size_t>(16, FNodes.capacity() * 2));
+    void* block = AllocateBlock(FNodePool, FDataType);
+    auto* node = ::new (block) TVirtualNode;
+    if (HasRecord(FDataType)) {
+        void* storage = static_cast<char*>(block) + RecordOffset(FDataType);
         try {
             FDataType.Construct(storage);
         } catch (...) {
-            ReleaseNodeData(storage, FDataType);
-            delete node;
+            ReleaseBlock(FNodePool, block, FDataType);
             throw;
         }
         node->Data = storage;
@@ -220,11 +243,10 @@ void TVirtualStringTree::FreeNode(PVirtualNode Node)
         FFocused = nullptr;
     if (Node == FSelected)
         FSelected = nullptr;
-    if (Node->Data) {
+    if (Node->Data)
         FDataType.Destroy(Node->Data);
-        ReleaseNodeData(Node->Data, FDataType);
-    }
-    delete Node;
+    Node->~TVirtualNode();
+    ReleaseBlock(FNodePool, Node, FDataType);
 }
 
 void TVirtualStringTree::DeleteNode(PVirtualNode Node)
@@ -243,6 +265,8 @@ void TVirtualStringTree::DeleteNode(PVirtualNode Node)
     FNodes.erase(FNodes.begin() + index);
     FStaleFrom = std::min<std::size_t>(FStaleFrom, index);
     FreeNode(Node);
+    if (FNodes.empty())
+        FNodePool.Reset();
     NodesChanged();
 }
 
@@ -273,6 +297,8 @@ void TVirtualStringTree::Clear()
     FStaleFrom = 0;
     for (PVirtualNode node : nodes)
         FreeNode(node);
+    // An empty list holds no memory for nodes.
+    FNodePool.Reset();
     NodesChanged();
     if (error)
         std::rethrow_exception(error);

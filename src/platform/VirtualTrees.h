@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/blockpool.h"
 #include "platform/canvas.h"
 #include "platform/color.h"
 #include "platform/tobject.h"
@@ -201,6 +202,8 @@ private:
 
     TNodeDataType FDataType;
     bool FDataTypeKnown = false;
+    // Each node and its record are one block of this pool.
+    TBlockPool FNodePool;
     std::vector<PVirtualNode> FNodes;
     // Nodes from this position on may carry stale cached indexes.
     mutable std::size_t FStaleFrom = 0;

@@ -1,6 +1,6 @@
 #include "platform/codepage.h"
 
-QString AnsiToWide(const std::string& bytes)
+QString AnsiToWide(std::string_view bytes)
 {
     return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }

@@ -42,7 +42,7 @@ EFCreateError::EFCreateError(const QString& fileName, const QString& systemMessa
 {
 }
 
-int StrToInt(const std::string& text)
+int StrToInt(std::string_view text)
 {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 
 // The system's exception classes; each carries exactly its message text.
 class Exception : public std::exception
@@ -64,4 +65,4 @@ QString SysErrorMessage(int code);
 
 // Decimal integer conversion of the system: optional blanks before, an
 // optional sign, digits, nothing after; otherwise EConvertError.
-int StrToInt(const std::string& text);
+int StrToInt(std::string_view text);

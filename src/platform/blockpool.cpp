@@ -1,0 +1,82 @@
+#include "platform/blockpool.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+namespace {
+constexpr std::size_t LargestChunk = std::size_t(1) << 20;
+}
+
+void* TBlockPool::Allocate(std::size_t bytes)
+{
+    if (bytes <= SmallLimit) {
+        const std::size_t slot = (bytes + Alignment - 1) / Alignment;
+        if (void* block = FFree[slot]) {
+            FFree[slot] = *static_cast<void**>(block);
+            return block;
+        }
+        const std::size_t size = slot * Alignment;
+        if (static_cast<std::size_t>(FEnd - FNext) < size)
+            NewChunk();
+        void* block = FNext;
+        FNext += size;
+        return block;
+    }
+    auto* block = static_cast<TLarge*>(std::malloc(sizeof(TLarge) + bytes));
+    if (!block)
+        throw std::bad_alloc();
+    block->Prev = &FLarge;
+    block->Next = FLarge.Next;
+    FLarge.Next->Prev = block;
+    FLarge.Next = block;
+    return block + 1;
+}
+
+void TBlockPool::Release(void* block, std::size_t bytes)
+{
+    if (bytes <= SmallLimit) {
+        const std::size_t slot = (bytes + Alignment - 1) / Alignment;
+        *static_cast<void**>(block) = FFree[slot];
+        FFree[slot] = block;
+        return;
+    }
+    TLarge* large = static_cast<TLarge*>(block) - 1;
+    large->Prev->Next = large->Next;
+    large->Next->Prev = large->Prev;
+    std::free(large);
+}
+
+void TBlockPool::Reset()
+{
+    for (void* chunk : FChunks)
+        std::free(chunk);
+    FChunks.clear();
+    FNext = FEnd = nullptr;
+    FChunkSize = 2048;
+    FFree.fill(nullptr);
+    while (FLarge.Next != &FLarge) {
+        TLarge* large = FLarge.Next;
+        FLarge.Next = large->Next;
+        std::free(large);
+    }
+    FLarge.Prev = &FLarge;
+}
+
+// Chunks double up to a bound, so a small document or list stays small and
+// a large one takes few heap calls.
+void TBlockPool::NewChunk()
+{
+    FChunkSize = std::min(FChunkSize * 2, LargestChunk);
+    char* chunk = static_cast<char*>(std::malloc(FChunkSize));
+    if (!chunk)
+        throw std::bad_alloc();
+    try {
+        FChunks.push_back(chunk);
+    } catch (...) {
+        std::free(chunk);
+        throw;
+    }
+    FNext = chunk;
+    FEnd = chunk + FChunkSize;
+}
