@@ -11,6 +11,8 @@
 #include <QSaveFile>
 
 #include <charconv>
+#include <cstring>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -29,29 +31,6 @@ void ResetToListFormat(TJclSimpleXML& document)
     document.Root().SetName("list");
 }
 
-// The export's lines are the ones the document writes for a root "list"
-// with "item" children after ResetToListFormat; they are put together here
-// straight from the records, as building a document of a long list costs
-// many times the writing of its bytes.
-constexpr std::string_view ListDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
-
-// "    <name>value</name>", or "    <name/>" for an empty value. The fixed
-// names need no escaping.
-void AppendField(std::string& out, std::string_view name, std::string_view value)
-{
-    out += "    <";
-    out += name;
-    if (value.empty()) {
-        out += "/>\r\n";
-        return;
-    }
-    out += '>';
-    AppendXmlEscaped(out, value);
-    out += "</";
-    out += name;
-    out += ">\r\n";
-}
-
 [[noreturn]] void ThrowWriteError(const QString& fileName, bool existed, const QString& reason)
 {
     if (existed)
@@ -59,33 +38,135 @@ void AppendField(std::string& out, std::string_view name, std::string_view value
     throw EFCreateError(fileName, reason);
 }
 
-// Writes the bytes under a temporary name beside the file and puts them in
-// its place only when all of them are on disk, so a failed export never
-// costs the user the list saved before.
-void ReplaceFile(const QString& fileName, const std::string& bytes)
+// Writes under a temporary name beside the file and puts the new file in its
+// place only when all of it is on disk, so a failed export never costs the
+// user the list saved before. Dropped without Commit, the temporary goes.
+class TReplacingFile
 {
-    const bool existed = QFileInfo::exists(fileName);
-    QSaveFile file(fileName);
-    // Unbuffered, so that a failing write is seen here: a buffered flush
-    // that fails inside commit() would still rename the short file.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        ThrowWriteError(fileName, existed, file.errorString());
-    const char* next = bytes.data();
-    qint64 left = static_cast<qint64>(bytes.size());
-    while (left > 0) {
-        // A short write is retried; the retry reports the reason it stopped.
-        const qint64 written = file.write(next, left);
-        if (written <= 0) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            ThrowWriteError(fileName, existed, reason);
-        }
-        next += written;
-        left -= written;
+public:
+    explicit TReplacingFile(const QString& fileName)
+        : FName(fileName)
+        , FExisted(QFileInfo::exists(fileName))
+        , FFile(fileName)
+    {
+        // Unbuffered, so that a failing write is seen here: a buffered flush
+        // that fails inside commit() would still rename the short file.
+        if (!FFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            ThrowWriteError(FName, FExisted, FFile.errorString());
     }
-    if (!file.commit())
-        ThrowWriteError(fileName, existed, file.errorString());
-}
+
+    void Write(const char* next, size_t size)
+    {
+        auto left = static_cast<qint64>(size);
+        while (left > 0) {
+            // A short write is retried; the retry reports the reason it stopped.
+            const qint64 written = FFile.write(next, left);
+            if (written <= 0) {
+                const QString reason = FFile.errorString();
+                FFile.cancelWriting();
+                ThrowWriteError(FName, FExisted, reason);
+            }
+            next += written;
+            left -= written;
+        }
+    }
+
+    void Commit()
+    {
+        if (!FFile.commit())
+            ThrowWriteError(FName, FExisted, FFile.errorString());
+    }
+
+private:
+    QString FName;
+    bool FExisted;
+    QSaveFile FFile;
+};
+
+// Puts the export's lines together straight from the records, in a buffer
+// of fixed size that goes to the file whenever it fills: building a document
+// of a long list would cost many times the writing of its bytes, and the
+// memory used stays the same for any length of list. The lines are the ones
+// the document writes for a root "list" with "item" children.
+class TListWriter
+{
+public:
+    explicit TListWriter(TReplacingFile& file)
+        : FFile(file)
+        , FBuffer(new char[Capacity])
+        , FNext(FBuffer.get())
+    {
+    }
+
+    void Put(std::string_view text)
+    {
+        if (text.size() > Capacity) {
+            Flush();
+            FFile.Write(text.data(), text.size());
+            return;
+        }
+        std::memcpy(Room(text.size()), text.data(), text.size());
+        FNext += text.size();
+    }
+
+    // The opening, the escaped 8-bit form of text and the closing; or just
+    // the empty-element line for an empty text. The fixed parts need no
+    // escaping.
+    void Field(std::string_view open, const QString& text, std::string_view close, std::string_view empty)
+    {
+        if (text.isEmpty()) {
+            Put(empty);
+            return;
+        }
+        const auto size = static_cast<size_t>(text.size());
+        const size_t most = open.size() + 6 * size + close.size();
+        if (most <= Capacity) {
+            char* start = Room(most);
+            if (char* end = EscapeAsciiXml(start + open.size(), reinterpret_cast<const char16_t*>(text.utf16()), size)) {
+                std::memcpy(start, open.data(), open.size());
+                std::memcpy(end, close.data(), close.size());
+                FNext = end + close.size();
+                return;
+            }
+        }
+        // Characters outside 7-bit ASCII take their bytes in the code page.
+        std::string escaped(open);
+        AppendXmlEscaped(escaped, WideToAnsi(text));
+        escaped += close;
+        Put(escaped);
+    }
+
+    void Number(std::int32_t value)
+    {
+        char* at = Room(16);
+        FNext = std::to_chars(at, at + 16, value).ptr;
+    }
+
+    void Flush()
+    {
+        FFile.Write(FBuffer.get(), static_cast<size_t>(FNext - FBuffer.get()));
+        FNext = FBuffer.get();
+    }
+
+private:
+    // Large enough that the writes cost little more than one write of
+    // everything, small enough to stay in the processor's cache.
+    static constexpr size_t Capacity = size_t(128) << 10;
+
+    // At least `size` (at most Capacity) free bytes at FNext.
+    char* Room(size_t size)
+    {
+        if (static_cast<size_t>(FBuffer.get() + Capacity - FNext) < size)
+            Flush();
+        return FNext;
+    }
+
+    TReplacingFile& FFile;
+    std::unique_ptr<char[]> FBuffer;
+    char* FNext;
+};
+
+constexpr std::string_view ListDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 
 // Holds the list's repainting and scroll range back over a run of node
 // makings, so that a long import works them out once instead of per item.
@@ -146,35 +227,32 @@ void TSaveManager::SaveList(const std::string& FileName)
 {
     // The document is left as after any export: empty, in the list format.
     ResetToListFormat(*Document);
-    std::string bytes;
-    // Room for items with paths of about 80 characters each, so a usual list
-    // is put together without copying itself; the pages left unused are
-    // never touched. A walk to measure the paths first costs more than it
-    // saves.
-    bytes.reserve(ListDeclaration.size() + 16 + size_t(Tree->TotalCount()) * 256);
-    bytes += ListDeclaration;
-    bytes += "<list>\r\n";
-    bool anyItem = false;
-    char format[16];
-    for (PVirtualNode node = Tree->GetFirst(); node; node = Tree->GetNextSibling(node)) {
-        const TItemNodeData* data = Tree->GetNodeData<TItemNodeData>(node);
-        if (!data)
-            continue;
-        anyItem = true;
-        bytes += "  <item>\r\n";
-        AppendField(bytes, "filename", WideToAnsi(data->Data.FileName));
-        const auto digits = std::to_chars(format, format + sizeof format, data->Data.FormatIndex);
-        AppendField(bytes, "format", std::string_view(format, size_t(digits.ptr - format)));
-        AppendField(bytes, "path", WideToAnsi(data->Data.SavePath));
-        bytes += "  </item>\r\n";
-    }
-    if (anyItem) {
-        bytes += "</list>\r\n";
+    const auto recordOf = [this](PVirtualNode node) { return Tree->GetNodeData<TItemNodeData>(node); };
+    PVirtualNode first = Tree->GetFirst();
+    while (first && !recordOf(first))
+        first = Tree->GetNextSibling(first);
+
+    TReplacingFile file(AnsiToWide(FileName));
+    TListWriter out(file);
+    out.Put(ListDeclaration);
+    if (!first) {
+        out.Put("<list/>\r\n");
     } else {
-        bytes.resize(ListDeclaration.size());
-        bytes += "<list/>\r\n";
+        out.Put("<list>\r\n");
+        for (PVirtualNode node = first; node; node = Tree->GetNextSibling(node)) {
+            const TItemNodeData* data = recordOf(node);
+            if (!data)
+                continue;
+            out.Field("  <item>\r\n    <filename>", data->Data.FileName, "</filename>\r\n    <format>",
+                      "  <item>\r\n    <filename/>\r\n    <format>");
+            out.Number(data->Data.FormatIndex);
+            out.Field("</format>\r\n    <path>", data->Data.SavePath, "</path>\r\n  </item>\r\n",
+                      "</format>\r\n    <path/>\r\n  </item>\r\n");
+        }
+        out.Put("</list>\r\n");
     }
-    ReplaceFile(AnsiToWide(FileName), bytes);
+    out.Flush();
+    file.Commit();
 }
 
 void TSaveManager::LoadList(const std::string& FileName)

@@ -14,6 +14,9 @@
 #include <utility>
 
 #include <fcntl.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -827,19 +830,112 @@ const TEscapeTable& EscapeTable()
 
 } // namespace
 
+namespace {
+
+#ifdef __SSE2__
+// One bit for each of 16 bytes that the writer escapes: the five markup
+// characters and every byte from 0x80 on.
+unsigned EscapeMask(__m128i bytes)
+{
+    const __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
+    // '&' 0x26 and '\'' 0x27 differ in the lowest bit, '<' 0x3C and '>' 0x3E in the second.
+    const __m128i ampApos = _mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(char(0xFE))), _mm_set1_epi8(0x26));
+    const __m128i angles = _mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(char(0xFD))), _mm_set1_epi8(0x3C));
+    const __m128i markup = _mm_or_si128(quote, _mm_or_si128(ampApos, angles));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(markup, bytes)));
+}
+#endif
+
+} // namespace
+
 void AppendXmlEscaped(std::string& out, std::string_view text)
 {
     const auto& with = EscapeTable().with;
+    const char* data = text.data();
+    const size_t size = text.size();
     size_t plain = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const std::string_view replacement = with[static_cast<unsigned char>(text[i])];
+    size_t i = 0;
+    for (;;) {
+#ifdef __SSE2__
+        // Runs that need no escape are passed over sixteen bytes at a time.
+        while (i + 16 <= size) {
+            const unsigned mask = EscapeMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)));
+            if (mask) {
+                i += static_cast<size_t>(__builtin_ctz(mask));
+                break;
+            }
+            i += 16;
+        }
+#endif
+        if (i >= size)
+            break;
+        const std::string_view replacement = with[static_cast<unsigned char>(data[i])];
         if (!replacement.empty()) {
-            out.append(text.data() + plain, i - plain);
+            out.append(data + plain, i - plain);
             out.append(replacement);
             plain = i + 1;
         }
+        ++i;
     }
-    out.append(text.data() + plain, text.size() - plain);
+    out.append(data + plain, size - plain);
+}
+
+char* EscapeAsciiXml(char* out, const char16_t* text, size_t size)
+{
+    const auto& with = EscapeTable().with;
+    size_t i = 0;
+#ifdef __SSE2__
+    // Sixteen characters at a time: all of them 7-bit, packed to bytes and
+    // stored whole; when one of them needs an escape, the bytes before it
+    // stand and the block starts again after it. Storing a whole block is
+    // safe: at i + 16 <= size at least 6 * 16 bytes of room are left.
+    const __m128i wide = _mm_set1_epi16(static_cast<short>(0xFF80));
+    // Characters before this one were each written as one byte.
+    size_t oneToOne = 0;
+    for (;;) {
+    while (i + 16 <= size) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8));
+        const __m128i outside = _mm_or_si128(_mm_and_si128(low, wide), _mm_and_si128(high, wide));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(outside, _mm_setzero_si128())) != 0xFFFF)
+            return nullptr;
+        // Every unit is below 0x80 here, so packing keeps it as it is.
+        const __m128i bytes = _mm_packus_epi16(low, high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+        const unsigned mask = EscapeMask(bytes);
+        if (!mask) {
+            out += 16;
+            i += 16;
+            continue;
+        }
+        const auto plain = static_cast<size_t>(__builtin_ctz(mask));
+        const std::string_view replacement = with[text[i + plain]];
+        std::memcpy(out + plain, replacement.data(), replacement.size());
+        out += plain + replacement.size();
+        i += plain + 1;
+        oneToOne = i;
+    }
+    // The last few characters as the last sixteen, written again over the
+    // bytes they gave, when those were written one to one.
+    if (i == size || size < 16 || size - 16 < oneToOne || i == size - 16)
+        break;
+    out -= i - (size - 16);
+    i = size - 16;
+    }
+#endif
+    for (; i < size; ++i) {
+        const char16_t c = text[i];
+        if (c >= 0x80)
+            return nullptr;
+        const std::string_view replacement = with[c];
+        if (replacement.empty()) {
+            *out++ = static_cast<char>(c);
+        } else {
+            std::memcpy(out, replacement.data(), replacement.size());
+            out += replacement.size();
+        }
+    }
+    return out;
 }
 
 namespace {

@@ -35,6 +35,12 @@ private:
 // writers of a fixed layout that do not need a document in memory.
 void AppendXmlEscaped(std::string& out, std::string_view text);
 
+// Writes text as AppendXmlEscaped writes its 8-bit form, when every
+// character is 7-bit ASCII (the same in any code page): out needs room for
+// 6 bytes per character. Returns the end of what was written, or nullptr for
+// a text with any other character, which must take the 8-bit route.
+char* EscapeAsciiXml(char* out, const char16_t* text, size_t size);
+
 enum class TXmlNodeKind {
     Element,
     Text,                  // a run of character data beside other nodes

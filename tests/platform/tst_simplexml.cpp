@@ -4,6 +4,8 @@
 #include <QtTest>
 
 #include <fstream>
+#include <string>
+#include <vector>
 #include <sstream>
 
 namespace {
@@ -135,6 +137,71 @@ private Q_SLOTS:
         QCOMPARE(QByteArray::fromStdString(written), QByteArray::fromStdString(expected));
         for (unsigned char c : out)
             QVERIFY(c < 0x80);
+    }
+
+    // The fast escapers work on blocks of sixteen; texts of every length up
+    // to three blocks, with markup and high characters at every position,
+    // must come out as the plain byte-by-byte rule gives them.
+    void fastEscapingMatchesTheByteRule()
+    {
+        const auto byteRule = [](const std::string& bytes) {
+            std::string out;
+            for (unsigned char c : bytes) {
+                switch (c) {
+                case '"': out += "&quot;"; break;
+                case '&': out += "&amp;"; break;
+                case '\'': out += "&apos;"; break;
+                case '<': out += "&lt;"; break;
+                case '>': out += "&gt;"; break;
+                default:
+                    if (c >= 0x80) {
+                        static const char hex[] = "0123456789ABCDEF";
+                        out += "&#x";
+                        out += hex[c >> 4];
+                        out += hex[c & 15];
+                        out += ';';
+                    } else {
+                        out += static_cast<char>(c);
+                    }
+                }
+            }
+            return out;
+        };
+        const char16_t specials[] = {u'&', u'<', u'>', u'"', u'\'', u'\t', u'\0', u'\u00E9', u'\u4E2D', u'\xD800', u'~'};
+        std::vector<char> room;
+        int checked = 0;
+        for (int length = 0; length <= 48; ++length) {
+            for (int at = -1; at < length; ++at) {
+                for (char16_t special : specials) {
+                    for (int second = 0; second < 2; ++second) {
+                        std::u16string text;
+                        for (int i = 0; i < length; ++i)
+                            text += static_cast<char16_t>(u'a' + i % 26);
+                        if (at >= 0)
+                            text[size_t(at)] = special;
+                        if (second && length > 0)
+                            text[size_t(length - 1 - at / 2)] = u'&';
+                        const QString wide = QString::fromStdU16String(text);
+                        const std::string bytes = wide.toLocal8Bit().toStdString();
+
+                        std::string appended = "x";
+                        AppendXmlEscaped(appended, bytes);
+                        QCOMPARE(QByteArray::fromStdString(appended), QByteArray::fromStdString("x" + byteRule(bytes)));
+
+                        room.assign(6 * text.size() + 1, '#');
+                        const char* end = EscapeAsciiXml(room.data(), text.data(), text.size());
+                        bool ascii = true;
+                        for (char16_t c : text)
+                            ascii = ascii && c < 0x80;
+                        QCOMPARE(end != nullptr, ascii);
+                        if (end)
+                            QCOMPARE(QByteArray(room.data(), end - room.data()), QByteArray::fromStdString(byteRule(bytes)));
+                        ++checked;
+                    }
+                }
+            }
+        }
+        QVERIFY(checked > 20000);
     }
 
     void writesPrologAndOtherNodes()
