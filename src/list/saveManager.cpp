@@ -239,8 +239,9 @@ void TSaveManager::SaveList(const std::string& FileName)
         out.Put("<list/>\r\n");
     } else {
         out.Put("<list>\r\n");
-        for (PVirtualNode node = first; node; node = Tree->GetNextSibling(node)) {
-            const TItemNodeData* data = recordOf(node);
+        const unsigned count = Tree->TotalCount();
+        for (unsigned i = Tree->GetNodeIndex(first); i < count; ++i) {
+            const TItemNodeData* data = recordOf(Tree->GetNodeAtIndex(i));
             if (!data)
                 continue;
             out.Field("  <item>\r\n    <filename>", data->Data.FileName, "</filename>\r\n    <format>",

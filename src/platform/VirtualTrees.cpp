@@ -18,13 +18,6 @@
 #include <exception>
 #include <stdexcept>
 
-struct TVirtualNode
-{
-    // Position among the siblings; trusted only while FNodes[Index] is this node.
-    unsigned Index = 0;
-    void* Data = nullptr;
-};
-
 namespace {
 // A node and its record share one block, the record after the node: one
 // allocation per item instead of two. The type cannot change while nodes
@@ -144,13 +137,6 @@ PVirtualNode TVirtualStringTree::AddChild(PVirtualNode Parent)
     return node;
 }
 
-void* TVirtualStringTree::NodeData(PVirtualNode Node, const std::type_info& type) const
-{
-    if (!Node || Node == FRoot || !Node->Data || !FDataType.Type || *FDataType.Type != type)
-        return nullptr;
-    return Node->Data;
-}
-
 unsigned TVirtualStringTree::GetNodeLevel(PVirtualNode) const
 {
     return 0;
@@ -227,10 +213,6 @@ unsigned TVirtualStringTree::GetNodeIndex(PVirtualNode Node) const
     return IndexOf(Node);
 }
 
-PVirtualNode TVirtualStringTree::GetNodeAtIndex(unsigned Index) const
-{
-    return Index < FNodes.size() ? FNodes[Index] : nullptr;
-}
 
 void TVirtualStringTree::FreeNode(PVirtualNode Node)
 {

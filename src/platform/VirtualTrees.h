@@ -21,7 +21,13 @@ class TImageList;
 class TPopupMenu;
 
 // A node of the list control; only the control looks inside it.
-struct TVirtualNode;
+struct TVirtualNode
+{
+    // Position among the siblings; trusted only while the control's list
+    // holds this node at that position.
+    unsigned Index = 0;
+    void* Data = nullptr;
+};
 using PVirtualNode = TVirtualNode*;
 
 // The record every node carries: its size and how it is made (value-initialised)
@@ -119,7 +125,12 @@ public:
     {
         return static_cast<T*>(NodeData(Node, typeid(T)));
     }
-    void* NodeData(PVirtualNode Node, const std::type_info& type) const;
+    void* NodeData(PVirtualNode Node, const std::type_info& type) const
+    {
+        if (!Node || Node == FRoot || !Node->Data || !FDataType.Type || *FDataType.Type != type)
+            return nullptr;
+        return Node->Data;
+    }
     unsigned GetNodeLevel(PVirtualNode Node) const;
 
     void BeginUpdate();
@@ -135,7 +146,7 @@ public:
     // Position among the siblings, 0 for the first.
     unsigned GetNodeIndex(PVirtualNode Node) const;
     // The node at a position, or nullptr when there is none.
-    PVirtualNode GetNodeAtIndex(unsigned Index) const;
+    PVirtualNode GetNodeAtIndex(unsigned Index) const { return Index < FNodes.size() ? FNodes[Index] : nullptr; }
     unsigned TotalCount() const { return static_cast<unsigned>(FNodes.size()); }
     unsigned RootNodeCount() const { return TotalCount(); }
 
