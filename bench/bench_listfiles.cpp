@@ -26,7 +26,7 @@
 
 namespace {
 constexpr int ItemCount = 100000;
-constexpr int Runs = 5;
+constexpr int Runs = 9;
 
 // Both clocks: CPU time of this thread is steady on a shared machine; the
 // wall clock is what a user waits, disk flushes included.
@@ -56,20 +56,39 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Medians of several runs, in milliseconds; prepare runs untimed before each.
+struct TContender
+{
+    std::function<void()> Run;
+    // Runs untimed before each timed run.
+    std::function<void()> Prepare = {};
+};
+
+// Medians of several runs, in milliseconds. The contenders take turns, so
+// that a machine that is slower for a while slows all of them alike and the
+// ratios between them hold.
+std::vector<TFigure> MeasureTogether(const std::vector<TContender>& contenders)
+{
+    std::vector<std::vector<double>> cpu(contenders.size()), wall(contenders.size());
+    for (int i = 0; i < Runs; ++i) {
+        for (size_t c = 0; c < contenders.size(); ++c) {
+            if (contenders[c].Prepare)
+                contenders[c].Prepare();
+            const double cpuStart = CpuMs();
+            const double wallStart = WallMs();
+            contenders[c].Run();
+            wall[c].push_back(WallMs() - wallStart);
+            cpu[c].push_back(CpuMs() - cpuStart);
+        }
+    }
+    std::vector<TFigure> figures;
+    for (size_t c = 0; c < contenders.size(); ++c)
+        figures.push_back({Median(cpu[c]), Median(wall[c])});
+    return figures;
+}
+
 TFigure Measure(const std::function<void()>& run, const std::function<void()>& prepare = {})
 {
-    std::vector<double> cpu, wall;
-    for (int i = 0; i < Runs; ++i) {
-        if (prepare)
-            prepare();
-        const double cpuStart = CpuMs();
-        const double wallStart = WallMs();
-        run();
-        wall.push_back(WallMs() - wallStart);
-        cpu.push_back(CpuMs() - cpuStart);
-    }
-    return {Median(cpu), Median(wall)};
+    return MeasureTogether({{run, prepare}}).front();
 }
 
 void Print(const char* what, const TFigure& figure, const TFigure* reference = nullptr)
@@ -129,23 +148,29 @@ int main(int argc, char** argv)
         MakeItemNode(&tree, item);
     }
 
-    const TFigure exportTime = Measure([&] { saveManager.SaveList(listFile); });
+    saveManager.SaveList(listFile);
     const QByteArray bytes = ReadAll(listName);
     if (bytes.isEmpty())
         Fail("the export wrote nothing");
-
     const QString plainName = dir.filePath(QStringLiteral("plain.bin"));
-    const TFigure plainWrite = Measure([&] {
-        QFile file(plainName);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size())
-            Fail("plain write failed");
-    });
     const QString safeName = dir.filePath(QStringLiteral("safe.bin"));
-    const TFigure safeWrite = Measure([&] {
-        QSaveFile file(safeName);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
-            Fail("replacing write failed");
+    const std::vector<TFigure> writing = MeasureTogether({
+        {[&] { saveManager.SaveList(listFile); }},
+        {[&] {
+            QFile file(plainName);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size())
+                Fail("plain write failed");
+        }},
+        {[&] {
+            QSaveFile file(safeName);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size()
+                || !file.commit())
+                Fail("replacing write failed");
+        }},
     });
+    const TFigure& exportTime = writing[0];
+    const TFigure& plainWrite = writing[1];
+    const TFigure& safeWrite = writing[2];
 
     // What the list itself costs: the same items made into nodes from
     // prepared records, as the import does after reading the file.
@@ -162,33 +187,39 @@ int main(int argc, char** argv)
         [&] { tree.Clear(); });
     prepared.clear();
 
-    // Import into an empty list; the heap it keeps is the records' and nodes'.
-    const TFigure importTime = Measure([&] { saveManager.LoadList(listFile); }, [&] { tree.Clear(); });
+    // Import into an empty list, beside the document parse alone and
+    // pugixml's parse of the same bytes.
+    const std::string_view view(bytes.constData(), size_t(bytes.size()));
+    std::vector<TContender> reading = {
+        {[&] { saveManager.LoadList(listFile); }, [&] { tree.Clear(); }},
+        {[&] {
+            TJclSimpleXML document;
+            document.LoadFromString(view);
+        }},
+    };
+#ifdef CLIPMILL_HAVE_PUGIXML
+    reading.push_back({[&] {
+        pugi::xml_document document;
+        if (!document.load_buffer(bytes.constData(), size_t(bytes.size())))
+            Fail("pugixml rejected the file");
+    }});
+    reading.push_back({[&] {
+        pugi::xml_document document;
+        if (!document.load_file(listFile.c_str()))
+            Fail("pugixml could not read the file");
+    }});
+#endif
+    const std::vector<TFigure> read = MeasureTogether(reading);
+    const TFigure& importTime = read[0];
+    const TFigure& parseTime = read[1];
+
+    // The heap the imported items keep: records, nodes and strings.
     tree.Clear();
     const std::size_t heapBefore = HeapInUse();
     saveManager.LoadList(listFile);
     const std::size_t heapAdded = HeapInUse() - heapBefore;
     if (tree.TotalCount() != unsigned(ItemCount))
         Fail("the import did not give every item back");
-
-    const std::string_view view(bytes.constData(), size_t(bytes.size()));
-    const TFigure parseTime = Measure([&] {
-        TJclSimpleXML document;
-        document.LoadFromString(view);
-    });
-
-#ifdef CLIPMILL_HAVE_PUGIXML
-    const TFigure pugiParse = Measure([&] {
-        pugi::xml_document document;
-        if (!document.load_buffer(bytes.constData(), size_t(bytes.size())))
-            Fail("pugixml rejected the file");
-    });
-    const TFigure pugiFile = Measure([&] {
-        pugi::xml_document document;
-        if (!document.load_file(listFile.c_str()))
-            Fail("pugixml could not read the file");
-    });
-#endif
 
     std::printf("list file: %d items, %.0f characters per path, %lld bytes; medians of %d runs\n", ItemCount,
                 double(pathChars) / ItemCount, static_cast<long long>(bytes.size()), Runs);
@@ -203,6 +234,8 @@ int main(int argc, char** argv)
     Print("making the nodes from read records", nodeMaking);
     std::printf("heap kept per imported item: %.0f bytes\n", double(heapAdded) / ItemCount);
 #ifdef CLIPMILL_HAVE_PUGIXML
+    const TFigure& pugiParse = read[2];
+    const TFigure& pugiFile = read[3];
     Print("pugixml parse of the bytes", pugiParse);
     Print("pugixml load_file", pugiFile);
     Print("  import vs pugixml parse", importTime, &pugiParse);

@@ -263,6 +263,26 @@ bool AllBlank(const char* s, const char* e)
     return true;
 }
 
+// The first c at or after p, or end. The runs searched (text between tags,
+// mostly a line break and indentation, and short values) are too short for a
+// library search to pay its call.
+const char* FindByte(const char* p, const char* end, char c)
+{
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi8(c);
+    while (end - p >= 16) {
+        const auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), wanted)));
+        if (mask)
+            return p + __builtin_ctz(mask);
+        p += 16;
+    }
+#endif
+    while (p != end && *p != c)
+        ++p;
+    return p;
+}
+
 // A name shown in a message; garbage can make names long.
 QString Shown(std::string_view bytes)
 {
@@ -569,8 +589,7 @@ void TXmlReader::ReadElements(TJclSimpleXMLElem& root)
     while (!open.empty()) {
         TOpen& top = open.back();
         const char* s = FP;
-        const void* lt = std::memchr(FP, '<', static_cast<size_t>(FEnd - FP));
-        FP = lt ? static_cast<const char*>(lt) : FEnd;
+        FP = FindByte(FP, FEnd, '<');
         if (FP != s)
             AddText(top, s, FP);
         if (FP == FEnd)
@@ -714,8 +733,7 @@ void TXmlReader::AddTextNode(TJclSimpleXMLElems& items, const char* s, const cha
 // copied, so the source stays as read for the positions in messages.
 void TXmlReader::SetDecoded(TJclSimpleXMLElem& node, const char* s, const char* e)
 {
-    const void* amp = std::memchr(s, '&', static_cast<size_t>(e - s));
-    if (!amp) {
+    if (FindByte(s, e, '&') == e) {
         node.FValue = std::string_view(s, static_cast<size_t>(e - s));
         return;
     }
