@@ -235,6 +235,35 @@ private Q_SLOTS:
         }
     }
 
+    // A list larger than the export's buffer, with names of every kind and
+    // one longer than the buffer itself, comes out as the document writer
+    // writes the same items.
+    void longListMatchesTheDocumentWriter()
+    {
+        TJclSimpleXML document;
+        document.Prolog().SetEncoding("UTF-8");
+        document.Root().SetName("list");
+        const QString huge = QStringLiteral("/v/") + QString(30000, QLatin1Char('&')) + QStringLiteral(".avi");
+        for (int i = 0; i < 3000; ++i) {
+            QString name = QStringLiteral("/home/user/Videos/clip %1 <take> \"%2\".mp4").arg(i).arg(i * 7);
+            if (i % 5 == 1)
+                name += QStringLiteral(" caf\u00E9 \u4E2D");
+            if (i == 1234)
+                name = huge;
+            const QString path = i % 3 ? QStringLiteral("/out/%1's/").arg(i % 4) : QString();
+            Add(name, i % 20 - 1, path);
+            TJclSimpleXMLElem& item = document.Root().Items().Add("item");
+            item.Items().Add("filename", WideToAnsi(name));
+            item.Items().Add("format", std::to_string(i % 20 - 1));
+            item.Items().Add("path", WideToAnsi(path));
+        }
+        const QString file = Path("long.zfl");
+        QCOMPARE(Save(file), QStringList());
+        const QByteArray written = ReadAll(file);
+        QVERIFY(written.size() > 2 * (128 << 10));
+        QCOMPARE(written, QByteArray::fromStdString(document.SaveToString()));
+    }
+
     void importFollowsTheReaderRules_data()
     {
         QTest::addColumn<QByteArray>("file");
