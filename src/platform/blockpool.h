@@ -9,8 +9,8 @@
 // ones come from the heap. Everything left goes with the pool (or Reset)
 // without a walk over the blocks, and a long run of allocations costs a few
 // heap calls instead of one each.
-// Under AddressSanitizer every block comes from the heap, so that it can
-// watch each one.
+// Under AddressSanitizer the free parts of the chunks are poisoned, so that
+// it still sees a block used after its release or past its end.
 class TBlockPool
 {
 public:
@@ -30,17 +30,7 @@ public:
     void Reset();
 
 private:
-#if defined(__SANITIZE_ADDRESS__)
-    static constexpr std::size_t SmallLimit = 0;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    static constexpr std::size_t SmallLimit = 0;
-#else
     static constexpr std::size_t SmallLimit = 256;
-#endif
-#else
-    static constexpr std::size_t SmallLimit = 256;
-#endif
 
     struct alignas(std::max_align_t) TLarge
     {
@@ -50,7 +40,12 @@ private:
 
     void NewChunk();
 
-    std::vector<void*> FChunks;
+    struct TChunk
+    {
+        void* Memory;
+        std::size_t Size;
+    };
+    std::vector<TChunk> FChunks;
     char* FNext = nullptr;
     char* FEnd = nullptr;
     std::size_t FChunkSize = 2048;
