@@ -837,7 +837,25 @@ struct TEscapeTable
             s[5] = ';';
             with[static_cast<size_t>(b)] = std::string_view(s, 6);
         }
+        for (size_t c = 0; c < ascii.size(); ++c) {
+            if (with[c].empty()) {
+                ascii[c].Bytes[0] = static_cast<char>(c);
+                ascii[c].Length = 1;
+            } else {
+                std::memcpy(ascii[c].Bytes, with[c].data(), with[c].size());
+                ascii[c].Length = static_cast<std::uint8_t>(with[c].size());
+            }
+        }
     }
+
+    // Each 7-bit character as written, for copying six bytes whatever its
+    // length: no branch on whether it is escaped.
+    struct TAscii
+    {
+        char Bytes[6];
+        std::uint8_t Length;
+    };
+    std::array<TAscii, 128> ascii{};
 };
 
 const TEscapeTable& EscapeTable()
@@ -900,7 +918,8 @@ void AppendXmlEscaped(std::string& out, std::string_view text)
 
 char* EscapeAsciiXml(char* out, const char16_t* text, size_t size)
 {
-    const auto& with = EscapeTable().with;
+    // Six bytes copied for each character fit: none takes more.
+    const auto& ascii = EscapeTable().ascii;
     size_t i = 0;
 #ifdef __SSE2__
     // Sixteen characters at a time: all of them 7-bit, packed to bytes and
@@ -927,9 +946,9 @@ char* EscapeAsciiXml(char* out, const char16_t* text, size_t size)
             continue;
         }
         const auto plain = static_cast<size_t>(__builtin_ctz(mask));
-        const std::string_view replacement = with[text[i + plain]];
-        std::memcpy(out + plain, replacement.data(), replacement.size());
-        out += plain + replacement.size();
+        const auto& escaped = ascii[text[i + plain]];
+        std::memcpy(out + plain, escaped.Bytes, sizeof escaped.Bytes);
+        out += plain + escaped.Length;
         i += plain + 1;
         oneToOne = i;
     }
@@ -945,13 +964,8 @@ char* EscapeAsciiXml(char* out, const char16_t* text, size_t size)
         const char16_t c = text[i];
         if (c >= 0x80)
             return nullptr;
-        const std::string_view replacement = with[c];
-        if (replacement.empty()) {
-            *out++ = static_cast<char>(c);
-        } else {
-            std::memcpy(out, replacement.data(), replacement.size());
-            out += replacement.size();
-        }
+        std::memcpy(out, ascii[c].Bytes, sizeof ascii[c].Bytes);
+        out += ascii[c].Length;
     }
     return out;
 }
