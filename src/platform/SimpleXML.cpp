@@ -180,23 +180,24 @@ void TJclSimpleXMLElems::DestroyAll(std::vector<TJclSimpleXMLElem*> pending)
     }
 }
 
+void TJclSimpleXMLElem::ReplaceText(std::string_view& field, bool& owned, std::string_view text)
+{
+    // Copied before the old text goes: text may be a view of it.
+    const std::string_view copy = FItems.FPool->Copy(text);
+    if (owned)
+        FItems.FPool->ReleaseText(field);
+    field = copy;
+    owned = !copy.empty();
+}
+
 void TJclSimpleXMLElem::SetName(std::string_view name)
 {
-    // Copied before the old text goes: name may be a view of it.
-    const std::string_view copy = FItems.FPool->Copy(name);
-    if (FOwnsName)
-        FItems.FPool->ReleaseText(FName);
-    FName = copy;
-    FOwnsName = !copy.empty();
+    ReplaceText(FName, FOwnsName, name);
 }
 
 void TJclSimpleXMLElem::SetValue(std::string_view value)
 {
-    const std::string_view copy = FItems.FPool->Copy(value);
-    if (FOwnsValue)
-        FItems.FPool->ReleaseText(FValue);
-    FValue = copy;
-    FOwnsValue = !copy.empty();
+    ReplaceText(FValue, FOwnsValue, value);
 }
 
 namespace {

@@ -130,6 +130,9 @@ private:
     {
     }
     ~TJclSimpleXMLElem() = default;
+    // Puts a copy of text in place of the field's text, freeing the old one
+    // when the node owned it.
+    void ReplaceText(std::string_view& field, bool& owned, std::string_view text);
 
     // A text read from a file is a view into the document's copy of the
     // file; only texts set here or decoded from references own memory.

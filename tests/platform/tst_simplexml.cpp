@@ -15,6 +15,32 @@ std::string Bytes(const char* text)
     return std::string(text);
 }
 
+// The writer's escaping rule, one byte at a time.
+std::string EscapedByteByByte(std::string_view bytes)
+{
+    std::string out;
+    for (unsigned char c : bytes) {
+        switch (c) {
+        case '"': out += "&quot;"; break;
+        case '&': out += "&amp;"; break;
+        case '\'': out += "&apos;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default:
+            if (c >= 0x80) {
+                static const char hex[] = "0123456789ABCDEF";
+                out += "&#x";
+                out += hex[c >> 4];
+                out += hex[c & 15];
+                out += ';';
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out;
+}
+
 // A literal with its NUL bytes.
 template<size_t N>
 QByteArray Raw(const char (&text)[N])
@@ -119,22 +145,7 @@ private Q_SLOTS:
         const std::string out = doc.SaveToString();
         const size_t start = out.find("<v>") + 3;
         const std::string written = out.substr(start, out.find("</v>") - start);
-        std::string expected;
-        for (int b = 1; b < 256; ++b) {
-            switch (b) {
-            case '"': expected += "&quot;"; break;
-            case '&': expected += "&amp;"; break;
-            case '\'': expected += "&apos;"; break;
-            case '<': expected += "&lt;"; break;
-            case '>': expected += "&gt;"; break;
-            default:
-                if (b >= 0x80)
-                    expected += QStringLiteral("&#x%1;").arg(QString::number(b, 16).toUpper()).toStdString();
-                else
-                    expected += static_cast<char>(b);
-            }
-        }
-        QCOMPARE(QByteArray::fromStdString(written), QByteArray::fromStdString(expected));
+        QCOMPARE(QByteArray::fromStdString(written), QByteArray::fromStdString(EscapedByteByByte(all)));
         for (unsigned char c : out)
             QVERIFY(c < 0x80);
     }
@@ -144,29 +155,6 @@ private Q_SLOTS:
     // must come out as the plain byte-by-byte rule gives them.
     void fastEscapingMatchesTheByteRule()
     {
-        const auto byteRule = [](const std::string& bytes) {
-            std::string out;
-            for (unsigned char c : bytes) {
-                switch (c) {
-                case '"': out += "&quot;"; break;
-                case '&': out += "&amp;"; break;
-                case '\'': out += "&apos;"; break;
-                case '<': out += "&lt;"; break;
-                case '>': out += "&gt;"; break;
-                default:
-                    if (c >= 0x80) {
-                        static const char hex[] = "0123456789ABCDEF";
-                        out += "&#x";
-                        out += hex[c >> 4];
-                        out += hex[c & 15];
-                        out += ';';
-                    } else {
-                        out += static_cast<char>(c);
-                    }
-                }
-            }
-            return out;
-        };
         const char16_t specials[] = {u'&', u'<', u'>', u'"', u'\'', u'\t', u'\0', u'\u00E9', u'\u4E2D', u'\xD800', u'~'};
         std::vector<char> room;
         int checked = 0;
@@ -186,7 +174,7 @@ private Q_SLOTS:
 
                         std::string appended = "x";
                         AppendXmlEscaped(appended, bytes);
-                        QCOMPARE(QByteArray::fromStdString(appended), QByteArray::fromStdString("x" + byteRule(bytes)));
+                        QCOMPARE(QByteArray::fromStdString(appended), QByteArray::fromStdString("x" + EscapedByteByByte(bytes)));
 
                         room.assign(6 * text.size() + 1, '#');
                         const char* end = EscapeAsciiXml(room.data(), text.data(), text.size());
@@ -195,7 +183,7 @@ private Q_SLOTS:
                             ascii = ascii && c < 0x80;
                         QCOMPARE(end != nullptr, ascii);
                         if (end)
-                            QCOMPARE(QByteArray(room.data(), end - room.data()), QByteArray::fromStdString(byteRule(bytes)));
+                            QCOMPARE(QByteArray(room.data(), end - room.data()), QByteArray::fromStdString(EscapedByteByByte(bytes)));
                         ++checked;
                     }
                 }
