@@ -4,12 +4,12 @@
 
 #include "controls/FlatEditUnit.h"
 #include "engine/command.h"
-#include "engine/commandManager.h"
+#include "core/commandManager.h"
 #include "list/addForm.h"
 #include "list/itemManager.h"
 #include "list/treeManager.h"
 #include "platform/dialogs.h"
-#include "platform/programfolder.h"
+#include "core/programfolder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,10 +3,10 @@
 #include "engine/_consts.h"
 #include "list/saveManager.h"
 #include "list/treeManager.h"
-#include "platform/SimpleXML.h"
+#include "core/SimpleXML.h"
 #include "warmheap.h"
 #include "platform/VirtualTrees.h"
-#include "platform/codepage.h"
+#include "core/codepage.h"
 
 #include <QApplication>
 #include <QFile>

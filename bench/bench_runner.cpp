@@ -6,8 +6,8 @@
 
 #include "engine/_consts.h"
 #include "engine/command.h"
-#include "engine/commandManager.h"
-#include "platform/programfolder.h"
+#include "core/commandManager.h"
+#include "core/programfolder.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "list/treeManager.h"
 #include "platform/VirtualTrees.h"
 #include "platform/application.h"
-#include "platform/programfolder.h"
+#include "core/programfolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>

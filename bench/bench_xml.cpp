@@ -1,6 +1,6 @@
 // Reads and writes a list document of 100,000 items and prints the speeds,
 // with pugixml parsing the same bytes as the reference when it is available.
-#include "platform/SimpleXML.h"
+#include "core/SimpleXML.h"
 #include "warmheap.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the XML reader. A document must either load or
 // raise the reader's error; whatever loads must be written in a form that
 // loads again.
-#include "platform/SimpleXML.h"
+#include "core/SimpleXML.h"
 
 #include <cstddef>
 #include <cstdint>

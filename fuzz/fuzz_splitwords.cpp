@@ -1,7 +1,7 @@
 // The two readers of the encoder's side of the world: the word splitter that
 // takes a profile's parameters apart, and the line splitter over the
 // encoder's output.
-#include "platform/DosCommand.h"
+#include "core/DosCommand.h"
 
 #include <cstddef>
 #include <cstdint>

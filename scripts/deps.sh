@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
-  qt6-base-dev qt6-svg-dev
+  qt6-base-dev
   ffmpeg
   fonts-lato fonts-liberation2
   xvfb xauth xdotool imagemagick

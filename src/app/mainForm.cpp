@@ -6,6 +6,7 @@
 #include "controls/MyButtonEx.h"
 #include "controls/MyFlatHintUnit.h"
 #include "controls/imagebutton.h"
+#include "controls/look.h"
 #include "platform/VirtualTrees.h"
 #include "platform/application.h"
 #include "platform/canvas.h"
@@ -22,12 +23,6 @@
 TmainDlg* mainDlg = nullptr;
 
 namespace {
-constexpr TColor WindowBlue = RGB(129, 164, 209);
-constexpr TColor CaptionBlue = RGB(21, 66, 139);
-constexpr TColor FrameBlue = RGB(141, 178, 227);
-constexpr TColor PanelBlue = RGB(191, 219, 255);
-constexpr TColor ListGrey = RGB(233, 234, 238);
-constexpr TColor ListText = RGB(147, 121, 121);
 
 QImage Art(const QString& name)
 {
@@ -104,15 +99,7 @@ TMyButtonEx* ListButton(QWidget* parent, const QString& caption, int left, const
     auto* button = new TMyButtonEx(parent);
     button->setGeometry(left, 456, 121, 41);
     button->SetCaption(caption);
-    button->SetFont(TrebuchetFont(12, CaptionBlue, true));
-    button->SetDefaultColorFrom(0xF1E2D5);
-    button->SetDefaultColorTo(0xF1D8C1);
-    button->SetClickColorFrom(0xFCEFC6);
-    button->SetClickColorTo(0xFFE0C8);
-    button->SetOverColorFrom(clBlack);
-    button->SetOverColorTo(clBlack);
-    button->SetBorderColor(0xDBBF9E);
-    button->SetDrawFocus(false);
+    SetGradientButtonLook(button);
     SetHint(button, hint);
     return button;
 }
@@ -162,7 +149,7 @@ TmainDlg::TmainDlg()
 
     ProgressBar1 = new TFSProgressBar(this);
     ProgressBar1->setGeometry(16, 432, 828, 17);
-    ProgressBar1->SetColorBorder(0xE3B28D);
+    ProgressBar1->SetColorBorder(FrameBlue);
     ProgressBar1->SetBackColorFace(0xC6ECFF);
     ProgressBar1->SetBackColorGrad(clWhite);
     ProgressBar1->SetForeColorFace(0x9BDEFF);

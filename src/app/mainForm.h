@@ -2,7 +2,7 @@
 
 #include "platform/imagelist.h"
 #include "platform/menus.h"
-#include "platform/tobject.h"
+#include "core/tobject.h"
 
 #include <QWidget>
 

@@ -4,7 +4,7 @@
 #include "app/mainForm.h"
 #include "app/uihook.h"
 #include "platform/application.h"
-#include "platform/tickcount.h"
+#include "core/tickcount.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -5,16 +5,18 @@
 #include "controls/LinePanelUnit.h"
 #include "controls/MyButtonEx.h"
 #include "controls/imagebutton.h"
+#include "controls/look.h"
 #include "controls/menuDraw.h"
 #include "engine/command.h"
-#include "engine/commandManager.h"
+#include "core/commandManager.h"
 #include "list/addForm.h"
 #include "list/itemManager.h"
 #include "list/saveManager.h"
 #include "list/treeManager.h"
 #include "platform/VirtualTrees.h"
 #include "platform/application.h"
-#include "platform/codepage.h"
+#include "core/codepage.h"
+#include "core/paths.h"
 #include "platform/cursors.h"
 #include "platform/dialogs.h"
 #include "platform/label.h"
@@ -24,8 +26,6 @@ const char* const MakerSite = "https://www.zavo.example";
 const char* const ListFileFilter = "Zavo File List File (*.zfl)|*.zfl";
 
 namespace {
-constexpr TColor CaptionBlue = RGB(21, 66, 139);
-constexpr TColor CaptionGrey = RGB(141, 141, 141);
 
 // The label's mouse is the button's: each event goes straight to the
 // button's own handling, as a left button at (0, 0) for presses.
@@ -57,10 +57,7 @@ void InstallHandCursor()
 
 QString ListFileName(const QString& chosen)
 {
-    const qsizetype slash = chosen.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = chosen.lastIndexOf(QLatin1Char('.'));
-    const QString ext = dot > slash ? chosen.mid(dot) : QString();
-    return ext == QLatin1String(".zfl") ? chosen : chosen + QLatin1String(".zfl");
+    return ExtractFileExt(chosen) == QLatin1String(".zfl") ? chosen : chosen + QLatin1String(".zfl");
 }
 
 QString TimestampText(int64_t elapsedSeconds)

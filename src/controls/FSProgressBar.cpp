@@ -76,6 +76,8 @@ void TFSProgressBar::SetColor(int index, TColor value)
 
 void TFSProgressBar::SetColorScheme(TColorScheme value)
 {
+    if (value == FColorScheme)
+        return;
     FColorScheme = value;
     if (value != csCustom)
         FColors = SchemeColors(value);
@@ -84,6 +86,8 @@ void TFSProgressBar::SetColorScheme(TColorScheme value)
 
 void TFSProgressBar::SetMax(int value)
 {
+    if (value == FMax)
+        return;
     if (value < FMin)
         return;
     FMax = value;
@@ -92,6 +96,8 @@ void TFSProgressBar::SetMax(int value)
 
 void TFSProgressBar::SetMin(int value)
 {
+    if (value == FMin)
+        return;
     if (value > FMax)
         return;
     FMin = value;
@@ -100,6 +106,8 @@ void TFSProgressBar::SetMin(int value)
 
 void TFSProgressBar::SetPosition(int value)
 {
+    if (value == FPosition)
+        return;
     if (value < FMin)
         return;
     FPosition = value;
@@ -108,12 +116,16 @@ void TFSProgressBar::SetPosition(int value)
 
 void TFSProgressBar::SetStep(int value)
 {
+    if (value == FStep)
+        return;
     FStep = value;
     repaint();
 }
 
 void TFSProgressBar::SetOrientation(TProgressBarOrientation value)
 {
+    if (value == FOrientation)
+        return;
     FOrientation = value;
     update();
 }

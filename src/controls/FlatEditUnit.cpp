@@ -1,8 +1,8 @@
 #include "controls/FlatEditUnit.h"
 
 #include "controls/controlpaint.h"
-#include "platform/codepage.h"
-#include "platform/exceptions.h"
+#include "core/codepage.h"
+#include "core/exceptions.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -74,18 +74,24 @@ int TMyCustomFlatEdit::asInteger() const
 
 void TMyCustomFlatEdit::SetColorFocused(TColor value)
 {
+    if (value == FColorFocused)
+        return;
     FColorFocused = value;
     RedrawFrame();
 }
 
 void TMyCustomFlatEdit::SetColorBorder(TColor value)
 {
+    if (value == FColorBorder)
+        return;
     FColorBorder = value;
     RedrawFrame();
 }
 
 void TMyCustomFlatEdit::SetColorFlat(TColor value)
 {
+    if (value == FColorFlat && !FParentColor)
+        return;
     FColorFlat = value;
     FParentColor = false;
     RedrawFrame();
@@ -397,25 +403,31 @@ void TMyFlatComboBox::SetColor(TColor value)
 
 void TMyFlatComboBox::SetColorArrow(TColor value)
 {
+    if (value == FColorArrow)
+        return;
     FColorArrow = value;
     update();
 }
 
 void TMyFlatComboBox::SetColorArrowBackground(TColor value)
 {
+    if (value == FColorArrowBackground)
+        return;
     FColorArrowBackground = value;
     update();
 }
 
 void TMyFlatComboBox::SetColorBorder(TColor value)
 {
+    if (value == FColorBorder)
+        return;
     FColorBorder = value;
     update();
 }
 
 void TMyFlatComboBox::SetItemHeight(int value)
 {
-    if (value <= 0)
+    if (value <= 0 || value == FItemHeight)
         return;
     FItemHeight = value;
     view()->doItemsLayout();

@@ -13,12 +13,16 @@ TLinePanel::TLinePanel(QWidget* parent)
 
 void TLinePanel::SetLineColor(TColor value)
 {
+    if (value == FLineColor)
+        return;
     FLineColor = value;
     update();
 }
 
 void TLinePanel::SetLineBorders(TLineBorders value)
 {
+    if (value == FLineBorders)
+        return;
     FLineBorders = value;
     update();
 }
@@ -59,18 +63,24 @@ void TLinePanel::SetColor(TColor value)
 
 void TLinePanel::SetParentColor(bool value)
 {
+    if (value == FParentColor)
+        return;
     FParentColor = value;
     update();
 }
 
 void TLinePanel::SetAlignment(TAlignment value)
 {
+    if (value == FAlignment)
+        return;
     FAlignment = value;
     update();
 }
 
 void TLinePanel::SetBorderWidth(int value)
 {
+    if (value == FBorderWidth)
+        return;
     FBorderWidth = value;
     setContentsMargins(value, value, value, value);
     update();

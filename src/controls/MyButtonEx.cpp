@@ -51,6 +51,8 @@ void TMyButtonEx::SetEnabled(bool value)
 
 void TMyButtonEx::SetColorField(TColor& field, TColor value)
 {
+    if (value == field)
+        return;
     field = value;
     update();
 }
@@ -63,6 +65,8 @@ void TMyButtonEx::SetGlyph(const QImage& value)
 
 void TMyButtonEx::SetDrawFocus(bool value)
 {
+    if (value == FDrawFocus)
+        return;
     FDrawFocus = value;
     update();
 }

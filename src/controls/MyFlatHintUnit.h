@@ -2,7 +2,7 @@
 
 #include "platform/canvas.h"
 #include "platform/hints.h"
-#include "platform/tobject.h"
+#include "core/tobject.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/canvas.h"
-#include "platform/tobject.h"
+#include "core/tobject.h"
 
 #include <QImage>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "platform/canvas.h"
 #include "platform/mouse.h"
-#include "platform/tobject.h"
+#include "core/tobject.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,47 +1,31 @@
 #include "engine/command.h"
 
-#include "engine/commandManager.h"
-#include "engine/overwriteManager.h"
-#include "platform/codepage.h"
-#include "platform/programfolder.h"
+#include "core/codepage.h"
+#include "core/commandManager.h"
+#include "core/overwriteManager.h"
 
-#include <QFileInfo>
 #include <QObject>
 
 #include <exception>
 
 TCommand* GCommand = nullptr;
-std::string GlobalSavePath;
 
 namespace {
 // The exit code given to an item that cannot be launched at all.
 constexpr std::uint32_t ExitCodeNoProfile = 1;
-
-// Relative paths are taken from the current folder, so that no name can
-// reach the encoder looking like an option or a protocol.
-std::string Absolute(const std::string& path)
-{
-    const QString wide = AnsiToWide(path);
-    return QFileInfo(wide).isAbsolute() ? path : WideToAnsi(QFileInfo(wide).absoluteFilePath());
-}
-
-std::string Quoted(const std::string& text)
-{
-    return '"' + text + '"';
-}
 }
 
 TCommand::TCommand(TVirtualStringTree* Tree)
-    : Timer(new TTimer)
+    : Timer(std::make_unique<TTimer>())
     , Tree(Tree)
-    , Process(new TDosCommand)
+    , Process(std::make_unique<TDosCommand>())
     , FContext(std::make_unique<QObject>())
 {
     Timer->SetEnabled(false);
     Timer->OnTimer = [this](TObject* Sender) { TimerTick(Sender); };
     Process->OnNewLine = [](TObject*, const std::string&, TOutputType) {};
     Process->OnTerminated = [this](TObject* Sender, std::uint32_t ExitCode) { FinishItem(Sender, ExitCode); };
-    EncoderPath = WideToAnsi(ProgramFolder()) + "bin/ffmpeg";
+    EncoderPath = ::EncoderPath();
     GOverwriteManager = new TOverwriteManager;
 }
 
@@ -53,9 +37,7 @@ TCommand::~TCommand()
     GOverwriteManager = nullptr;
     Process->OnTerminated = nullptr;
     Process->OnNewLine = nullptr;
-    delete Process;
     Timer->OnTimer = nullptr;
-    delete Timer;
 }
 
 void TCommand::StartQueue()
@@ -100,21 +82,9 @@ void TCommand::ConvertCurrent()
 
     std::string source;
     if (CurrentItem) {
-        const QString savePath = CurrentItem->Data.SavePath;
-        OutputFolder = WideToAnsi(savePath);
-        if (savePath.isEmpty()) {
-            OutputFolder = GlobalSavePath;
-            if (OutputFolder.empty())
-                OutputFolder = WideToAnsi(ProgramFolder()) + "convert/";
-        }
-        if (!OutputFolder.empty() && OutputFolder.back() != '/')
-            OutputFolder += '/';
+        OutputFolder = OutputFolderOf(CurrentItem->Data.SavePath);
         source = WideToAnsi(CurrentItem->Data.FileName);
-        OutputName = source.substr(source.rfind('/') + 1);
-        const std::size_t dot = OutputName.rfind('.');
-        if (dot != std::string::npos)
-            OutputName.erase(dot);
-        OutputName += "." + ext;
+        OutputName = OutputNameOf(source, ext);
 
         CurrentItem->Status = isConverting;
         CurrentItem->Data.Running = true;
@@ -126,18 +96,14 @@ void TCommand::ConvertCurrent()
     if (!launchable) {
         // No profile for the item: it fails without an encoder, from the
         // event loop as an encoder's end would arrive.
-        QMetaObject::invokeMethod(FContext.get(), [this] { FinishItem(Process, ExitCodeNoProfile); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(FContext.get(), [this] { FinishItem(Process.get(), ExitCodeNoProfile); }, Qt::QueuedConnection);
         return;
     }
 
-    source = Absolute(source);
-    const std::string output = GOverwriteManager->UniqueName(Absolute(OutputFolder + OutputName));
-    Arguments = {EncoderPath, "-i", source};
-    for (std::string& word : SplitWords(params))
-        Arguments.push_back(std::move(word));
-    Arguments.push_back(output);
-
-    Process->CommandLine = Quoted(EncoderPath) + " -i " + Quoted(source) + " " + params + " " + Quoted(output);
+    source = AbsolutePath(source);
+    const std::string output = GOverwriteManager->UniqueName(AbsolutePath(OutputFolder + OutputName));
+    Arguments = EncoderArguments(EncoderPath, source, params, output);
+    Process->CommandLine = EncoderCommandLine(EncoderPath, source, params, output);
     Process->Arguments = Arguments;
     Process->Execute();
 }
@@ -184,7 +150,7 @@ void TCommand::EndRun(bool Stopped)
     StopRequested = false;
     ElapsedSeconds = 0;
     Repaint();
-    Raise(OnQueueDone, Process, Stopped);
+    Raise(OnQueueDone, Process.get(), Stopped);
 }
 
 void TCommand::TimerTick(TObject* Sender)

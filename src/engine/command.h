@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/DosCommand.h"
+#include "core/conversion.h"
+#include "core/timer.h"
+#include "core/tobject.h"
 #include "engine/_consts.h"
-#include "platform/DosCommand.h"
 #include "platform/VirtualTrees.h"
-#include "platform/timer.h"
-#include "platform/tobject.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,7 +24,7 @@ public:
     // Kills a running encoder; no event is raised from here on.
     ~TCommand() override;
 
-    TTimer* Timer;
+    const std::unique_ptr<TTimer> Timer;
     std::int64_t ElapsedSeconds = 0;
     // False from StartQueue until the run has ended, just before OnQueueDone,
     // also while a stop request is being carried out: the list may be
@@ -32,7 +33,7 @@ public:
     // Set by StopQueue during a run; the run ends after the current item.
     bool StopRequested = false;
     TVirtualStringTree* Tree;
-    TDosCommand* Process;
+    const std::unique_ptr<TDosCommand> Process;
     std::string EncoderPath;
     std::uint32_t CurrentIndex = 0;
     std::string OutputFolder;
@@ -67,8 +68,5 @@ private:
     std::unique_ptr<QObject> FContext; // receives queued failures of items
     bool FDestroying = false;
 };
-
-// The output folder for items without one of their own; nothing sets it.
-extern std::string GlobalSavePath;
 
 extern TCommand* GCommand;

@@ -11,8 +11,3 @@ void TItemDlg::btDirectoryClick()
 {
     ChooseDirectory();
 }
-
-QString ExtractFileName(const QString& path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}

@@ -14,6 +14,3 @@ public:
 
 // The dialog while ShowProperties runs, otherwise none.
 extern TItemDlg* ItemDlg;
-
-// The file-name part of a path: what follows its last "/".
-QString ExtractFileName(const QString& path);

@@ -4,9 +4,10 @@
 #include "controls/MyListBox.h"
 #include "list/itemManager.h"
 #include "list/treeManager.h"
-#include "platform/codepage.h"
+#include "core/codepage.h"
 #include "platform/dialogs.h"
 
+#include <QScopeGuard>
 #include <QWidget>
 
 #include <memory>
@@ -72,10 +73,7 @@ void AddFilesFlow(QWidget* mainWindow, const std::function<void()>& refreshCount
     if (chosen) {
         std::unique_ptr<TaddDlg> dialog(new TaddDlg());
         addDlg = dialog.get();
-        struct TClear
-        {
-            ~TClear() { addDlg = nullptr; }
-        } clear;
+        const auto clear = qScopeGuard([] { addDlg = nullptr; });
 
         dialog->ShowFiles(files);
         ShowModal(dialog.get());

@@ -4,11 +4,13 @@
 #include "controls/LinePanelUnit.h"
 #include "controls/MyButtonEx.h"
 #include "controls/MyListBox.h"
-#include "engine/commandManager.h"
+#include "controls/look.h"
+#include "core/commandManager.h"
 #include "list/BrowseFolder.h"
-#include "platform/codepage.h"
+#include "core/codepage.h"
 #include "platform/color.h"
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
+#include "core/paths.h"
 #include "platform/fonts.h"
 #include "platform/hints.h"
 #include "platform/label.h"
@@ -22,24 +24,12 @@
 #include <QToolButton>
 
 namespace {
-constexpr TColor FormColor = 13739137;   // RGB(129, 164, 209)
-constexpr TColor PanelLineColor = 14922381; // RGB(141, 178, 227)
-constexpr TColor CaptionColor = 9126421; // RGB(21, 66, 139)
-constexpr TColor FieldTextColor = 7960979; // RGB(147, 121, 121)
 
 void SetupButton(TMyButtonEx* button, const QString& caption, int left)
 {
     button->setGeometry(left, 496, 121, 41);
     button->SetCaption(caption);
-    button->SetFont(TrebuchetFont(12, CaptionColor, true));
-    button->SetDefaultColorFrom(15852245);
-    button->SetDefaultColorTo(15849665);
-    button->SetClickColorFrom(16576454);
-    button->SetClickColorTo(16769224);
-    button->SetOverColorFrom(clBlack);
-    button->SetOverColorTo(clBlack);
-    button->SetBorderColor(14401438);
-    button->SetDrawFocus(false);
+    SetGradientButtonLook(button);
 }
 
 TLinePanel* MakePanel(QWidget* parent, int top, int height, TColor color)
@@ -48,7 +38,7 @@ TLinePanel* MakePanel(QWidget* parent, int top, int height, TColor color)
     panel->setGeometry(9, top, 425, height);
     panel->SetColor(color);
     panel->SetBorderWidth(5);
-    panel->SetLineColor(PanelLineColor);
+    panel->SetLineColor(FrameBlue);
     panel->SetLineBorders({});
     return panel;
 }
@@ -56,19 +46,12 @@ TLinePanel* MakePanel(QWidget* parent, int top, int height, TColor color)
 TLabel* MakeLabel(QWidget* parent, const QString& caption, int left, int top, int width, int height)
 {
     auto* label = new TLabel(parent);
-    label->SetFont(TrebuchetFont(16, CaptionColor));
+    label->SetFont(TrebuchetFont(16, CaptionBlue));
     label->SetTransparent(true);
     label->SetCaption(caption);
     label->SetBounds(left, top, width, height);
     return label;
 }
-}
-
-std::string WithTrailingSeparator(const std::string& folder)
-{
-    if (!folder.empty() && folder.back() != '/')
-        return folder + '/';
-    return folder;
 }
 
 TFileFormatDlg::TFileFormatDlg(const QString& caption)
@@ -81,7 +64,7 @@ TFileFormatDlg::TFileFormatDlg(const QString& caption)
     setFont(TrebuchetFont(12, clWindowText).ToQFont());
     setAutoFillBackground(true);
     QPalette formPalette = palette();
-    formPalette.setColor(QPalette::Window, ToQColor(FormColor));
+    formPalette.setColor(QPalette::Window, ToQColor(WindowBlue));
     setPalette(formPalette);
 
     const QImage folderPlus(QStringLiteral(":/art/folder_plus_32.png"));
@@ -96,12 +79,12 @@ TFileFormatDlg::TFileFormatDlg(const QString& caption)
     MyListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MyListBox1->SetImageList(PngImageList1);
     MyListBox1->SetImageIndex(0);
-    MyListBox1->SetFont(TrebuchetFont(16, FieldTextColor));
+    MyListBox1->SetFont(TrebuchetFont(16, ListText));
     MyListBox1->SetItemHeight(35);
 
     ComboBox1 = new TMyFlatComboBox(this);
     ComboBox1->SetStyle(csDropDownList);
-    ComboBox1->SetFont(TrebuchetFont(16, FieldTextColor));
+    ComboBox1->SetFont(TrebuchetFont(16, ListText));
     ComboBox1->setGeometry(9, 152, 425, 30);
     ComboBox1->SetColor(clWindow);
     ComboBox1->SetColorArrowBackground(clBtnFace);
@@ -111,7 +94,7 @@ TFileFormatDlg::TFileFormatDlg(const QString& caption)
     Label2 = MakeLabel(this, QStringLiteral("save path (leave it blank to use global path)"), 8, 192, 315, 22);
 
     etDirectory = new TMyFlatEdit(this);
-    etDirectory->SetFont(TrebuchetFont(16, FieldTextColor));
+    etDirectory->SetFont(TrebuchetFont(16, ListText));
     etDirectory->setGeometry(8, 224, 393, 28);
     etDirectory->setReadOnly(true);
     etDirectory->SetColorBorder(clWhite);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/tobject.h"
+#include "core/tobject.h"
 
 #include <QDialog>
 #include <QImage>
@@ -80,7 +80,3 @@ private:
     QPointer<QWidget> FMainWindow;
     bool FPlaced = false;
 };
-
-// Appends the separator unless the folder already ends with one (the root
-// "/" stays as it is).
-std::string WithTrailingSeparator(const std::string& folder);

@@ -1,6 +1,6 @@
 #include "list/itemManager.h"
 
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 
 TItemManager* GItemManager = nullptr;
 
@@ -13,16 +13,13 @@ std::string_view ChildValue(const TJclSimpleXMLElem& item, const char* name)
 }
 
 TItemManager::TItemManager()
-    : Document(new TJclSimpleXML)
+    : Document(std::make_unique<TJclSimpleXML>())
 {
     Document->Prolog().SetEncoding("UTF-8");
     Document->Root().SetName("list");
 }
 
-TItemManager::~TItemManager()
-{
-    delete Document;
-}
+TItemManager::~TItemManager() = default;
 
 void TItemManager::AddItem(const std::string& FileName, std::int32_t FormatIndex, const std::string& Path)
 {

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "platform/SimpleXML.h"
-#include "platform/tobject.h"
+#include "core/SimpleXML.h"
+#include "core/tobject.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The pending-additions buffer: the profile and folder chosen in the Add
@@ -14,7 +15,7 @@ public:
     TItemManager();
     ~TItemManager() override;
 
-    TJclSimpleXML* Document;
+    const std::unique_ptr<TJclSimpleXML> Document;
 
     void AddItem(const std::string& FileName, std::int32_t FormatIndex, const std::string& Path);
     std::int32_t ItemFormat(int Index) const;

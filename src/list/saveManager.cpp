@@ -2,10 +2,10 @@
 
 #include "engine/_consts.h"
 #include "list/treeManager.h"
-#include "platform/SimpleXML.h"
+#include "core/SimpleXML.h"
 #include "platform/VirtualTrees.h"
-#include "platform/codepage.h"
-#include "platform/exceptions.h"
+#include "core/codepage.h"
+#include "core/exceptions.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -168,24 +168,6 @@ private:
 
 constexpr std::string_view ListDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 
-// Holds the list's repainting and scroll range back over a run of node
-// makings, so that a long import works them out once instead of per item.
-class TListUpdate
-{
-public:
-    explicit TListUpdate(TVirtualStringTree* tree)
-        : FTree(tree)
-    {
-        FTree->BeginUpdate();
-    }
-    ~TListUpdate() { FTree->EndUpdate(); }
-    TListUpdate(const TListUpdate&) = delete;
-    TListUpdate& operator=(const TListUpdate&) = delete;
-
-private:
-    TVirtualStringTree* FTree;
-};
-
 // The items of a list mostly share a few output folders: each folder is
 // converted once and its wide string shared by every item that names it.
 class TFolderNames
@@ -213,15 +195,12 @@ private:
 
 TSaveManager::TSaveManager(TVirtualStringTree* Tree)
     : Tree(Tree)
-    , Document(new TJclSimpleXML)
+    , Document(std::make_unique<TJclSimpleXML>())
 {
     ResetToListFormat(*Document);
 }
 
-TSaveManager::~TSaveManager()
-{
-    delete Document;
-}
+TSaveManager::~TSaveManager() = default;
 
 void TSaveManager::SaveList(const std::string& FileName)
 {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "platform/tobject.h"
+#include "core/tobject.h"
 
+#include <memory>
 #include <string>
 
 class TJclSimpleXML;
@@ -19,7 +20,7 @@ public:
     ~TSaveManager() override;
 
     TVirtualStringTree* Tree = nullptr;
-    TJclSimpleXML* Document = nullptr;
+    const std::unique_ptr<TJclSimpleXML> Document;
 
     // Writes every item, in list order, in the list file format. The earlier
     // file of that name is replaced only once the new one is complete; when

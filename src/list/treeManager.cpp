@@ -1,7 +1,7 @@
 #include "list/treeManager.h"
 
 #include "list/itemManager.h"
-#include "platform/codepage.h"
+#include "core/codepage.h"
 
 #include <utility>
 
@@ -86,20 +86,13 @@ void TTreeManager::AddItems(const std::vector<std::string>* Files)
 
 PVirtualNode MakeItemNode(TVirtualStringTree* Tree, TItemData Item)
 {
-    Tree->BeginUpdate();
-    PVirtualNode node = nullptr;
-    try {
-        node = Tree->AddChild(nullptr);
-        if (auto* data = Tree->GetNodeData<TItemNodeData>(node)) {
-            data->Kind = 1;
-            data->Data = std::move(Item);
-            data->Status = isWaiting;
-        }
-        Tree->InvalidateNode(node);
-    } catch (...) {
-        Tree->EndUpdate();
-        throw;
+    const TListUpdate update(Tree);
+    PVirtualNode node = Tree->AddChild(nullptr);
+    if (auto* data = Tree->GetNodeData<TItemNodeData>(node)) {
+        data->Kind = 1;
+        data->Data = std::move(Item);
+        data->Status = isWaiting;
     }
-    Tree->EndUpdate();
+    Tree->InvalidateNode(node);
     return node;
 }

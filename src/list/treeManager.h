@@ -2,7 +2,7 @@
 
 #include "engine/_consts.h"
 #include "platform/VirtualTrees.h"
-#include "platform/tobject.h"
+#include "core/tobject.h"
 
 #include <string>
 #include <vector>

@@ -4,9 +4,12 @@
 #include "controls/MyListBox.h"
 #include "engine/command.h"
 #include "list/ItemForm.h"
-#include "platform/codepage.h"
+#include "core/codepage.h"
 #include "platform/dialogs.h"
-#include "platform/filesize.h"
+#include "core/filesize.h"
+#include "core/paths.h"
+
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -20,10 +23,7 @@ void TTreeManager::ShowProperties(PVirtualNode Node)
 
     std::unique_ptr<TItemDlg> dialog(new TItemDlg());
     ItemDlg = dialog.get();
-    struct TClear
-    {
-        ~TClear() { ItemDlg = nullptr; }
-    } clear;
+    const auto clear = qScopeGuard([] { ItemDlg = nullptr; });
 
     const std::string fileName = WideToAnsi(data->Data.FileName);
     dialog->MyListBox1->addItem(AnsiToWide(fileName));
@@ -37,10 +37,9 @@ void TTreeManager::ShowProperties(PVirtualNode Node)
     ShowModal(dialog.get());
 
     if (dialog->Confirmed && (!GCommand || GCommand->Idle)) {
-        Tree->BeginUpdate();
+        const TListUpdate update(Tree);
         data->Data.FormatIndex = dialog->FormatIndex();
         data->Data.SavePath = AnsiToWide(dialog->Directory());
         Tree->InvalidateNode(Node);
-        Tree->EndUpdate();
     }
 }

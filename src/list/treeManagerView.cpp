@@ -5,9 +5,9 @@
 
 #include "controls/menuDraw.h"
 #include "engine/command.h"
-#include "engine/commandManager.h"
-#include "platform/codepage.h"
-#include "platform/exceptions.h"
+#include "core/commandManager.h"
+#include "core/codepage.h"
+#include "core/exceptions.h"
 
 namespace {
 constexpr TColor FrameColor = RGB(127, 157, 185);

@@ -198,14 +198,6 @@ PVirtualNode TVirtualStringTree::GetNext(PVirtualNode Node) const
     return GetNodeAtIndex(IndexOf(Node) + 1);
 }
 
-PVirtualNode TVirtualStringTree::GetPrevious(PVirtualNode Node) const
-{
-    if (!Node || Node == FRoot)
-        return nullptr;
-    unsigned i = IndexOf(Node);
-    return i == 0 ? nullptr : FNodes[i - 1];
-}
-
 unsigned TVirtualStringTree::GetNodeIndex(PVirtualNode Node) const
 {
     if (!Node || Node == FRoot)
@@ -313,12 +305,6 @@ void TVirtualStringTree::SetSelected(PVirtualNode Node, bool Value)
         FSelected = nullptr;
         InvalidateNode(Node);
     }
-}
-
-void TVirtualStringTree::ClearSelection()
-{
-    if (FSelected)
-        SetSelected(FSelected, false);
 }
 
 void TVirtualStringTree::NodesChanged()

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/blockpool.h"
+#include "core/blockpool.h"
 #include "platform/canvas.h"
 #include "platform/color.h"
-#include "platform/tobject.h"
+#include "core/tobject.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -141,14 +141,12 @@ public:
     PVirtualNode GetFirst() const;
     PVirtualNode GetNext(PVirtualNode Node) const;
     PVirtualNode GetNextSibling(PVirtualNode Node) const { return GetNext(Node); }
-    PVirtualNode GetPrevious(PVirtualNode Node) const;
     PVirtualNode GetLast() const;
     // Position among the siblings, 0 for the first.
     unsigned GetNodeIndex(PVirtualNode Node) const;
     // The node at a position, or nullptr when there is none.
     PVirtualNode GetNodeAtIndex(unsigned Index) const { return Index < FNodes.size() ? FNodes[Index] : nullptr; }
     unsigned TotalCount() const { return static_cast<unsigned>(FNodes.size()); }
-    unsigned RootNodeCount() const { return TotalCount(); }
 
     void DeleteNode(PVirtualNode Node);
     void DeleteSelectedNodes();
@@ -161,7 +159,6 @@ public:
     void SetSelected(PVirtualNode Node, bool Value);
     PVirtualNode GetFirstSelected() const { return FSelected; }
     unsigned SelectedCount() const { return FSelected ? 1 : 0; }
-    void ClearSelection();
     void SetFocus() { setFocus(Qt::OtherFocusReason); }
 
     // Geometry, in viewport coordinates.
@@ -230,4 +227,22 @@ private:
     QTimer FHintErrorTimer;
     int FBorderWidth = 0;
     TColor FBorderColor = clBtnFace;
+};
+
+// Holds a list's repainting and scroll range back while it lives, so that a
+// run of changes is worked out once; ends the update also when a change throws.
+class TListUpdate
+{
+public:
+    explicit TListUpdate(TVirtualStringTree* Tree)
+        : FTree(Tree)
+    {
+        FTree->BeginUpdate();
+    }
+    ~TListUpdate() { FTree->EndUpdate(); }
+    TListUpdate(const TListUpdate&) = delete;
+    TListUpdate& operator=(const TListUpdate&) = delete;
+
+private:
+    TVirtualStringTree* FTree;
 };

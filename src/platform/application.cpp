@@ -1,10 +1,11 @@
 #include "platform/application.h"
 
-#include "platform/exceptions.h"
+#include "core/DosCommand.h"
+#include "core/codepage.h"
+#include "core/exceptions.h"
 #include "platform/fonts.h"
 #include "platform/messagebox.h"
 
-#include <QEventLoop>
 
 namespace {
 QString& titleStore()
@@ -41,13 +42,25 @@ void ShowErrorBox(const std::exception& error)
     MessageBox(QApplication::activeWindow(), ErrorBoxText(message), ApplicationTitle(), MB_OK | MB_ICONERROR);
 }
 
+void InstallFailedStartBox()
+{
+    TDosCommand::SetFailedStartHook([](const std::string& commandLine) {
+        MessageBox(nullptr, AnsiToWide(commandLine + " doesn't exist."), ApplicationTitle(), MB_OK | MB_ICONSTOP);
+    });
+}
+
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     InstallFontSubstitutes();
+    InstallFailedStartBox();
 }
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication()
+{
+    TDosCommand::SetFailedStartHook(nullptr);
+}
+
 
 TApplication* TApplication::Instance()
 {
@@ -59,11 +72,6 @@ void TApplication::SetTitle(const QString& title)
     FTitle = title;
     SetApplicationTitle(title);
     setApplicationName(title);
-}
-
-void TApplication::ProcessMessages()
-{
-    processEvents(QEventLoop::AllEvents);
 }
 
 void TApplication::ShowException(const std::exception& error)

@@ -6,8 +6,8 @@
 #include <exception>
 
 // The application object: its title (the caption of the program's own message
-// boxes), the pending-message pump, and the error box for an exception that
-// leaves an event handler, after which the program goes on.
+// boxes), the box for a command that cannot be started, and the error box for
+// an exception that leaves an event handler, after which the program goes on.
 class TApplication : public QApplication
 {
 public:
@@ -18,9 +18,6 @@ public:
 
     QString Title() const { return FTitle; }
     void SetTitle(const QString& title);
-
-    // Handles every pending event and returns as soon as none is left.
-    void ProcessMessages();
 
     // Shows an exception in the error box.
     void ShowException(const std::exception& error);
@@ -55,3 +52,8 @@ void GuardedCall(Fn&& fn)
         ShowErrorBox(error);
     }
 }
+
+// Makes a command that cannot be started show the stop box "<command line>
+// doesn't exist." (caption: the application title). The application does this
+// when it is made.
+void InstallFailedStartBox();

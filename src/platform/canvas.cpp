@@ -173,17 +173,6 @@ void TCanvas::RoundRect(int left, int top, int right, int bottom, int ellipseWid
     painter.drawRoundedRect(QRectF(left, top, right - left - 1, bottom - top - 1), ellipseWidth / 2.0, ellipseHeight / 2.0);
 }
 
-void TCanvas::Ellipse(int left, int top, int right, int bottom)
-{
-    if (right <= left || bottom <= top)
-        return;
-    QPainter painter;
-    beginPainter(painter);
-    painter.setPen(Pen.Style == psClear ? QPen(Qt::NoPen) : QPen(ToQColor(Pen.Color), 1));
-    painter.setBrush(Brush.Style == bsSolid ? QBrush(ToQColor(Brush.Color)) : QBrush(Qt::NoBrush));
-    painter.drawEllipse(QRectF(left, top, right - left - 1, bottom - top - 1));
-}
-
 void TCanvas::DrawFocusRect(const TRect& r)
 {
     if (r.IsEmpty())
@@ -386,13 +375,6 @@ void TCanvas::Draw(int x, int y, const QImage& picture, qreal opacity)
     beginPainter(painter);
     painter.setOpacity(opacity);
     painter.drawImage(x, y, picture);
-}
-
-void TCanvas::StretchDraw(const TRect& r, const QImage& picture)
-{
-    QPainter painter;
-    beginPainter(painter);
-    painter.drawImage(r.ToQRect(), picture);
 }
 
 void TCanvas::CopyRect(const TRect& dest, const QImage& source, const TRect& sourceRect)

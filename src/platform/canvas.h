@@ -104,7 +104,6 @@ public:
     void Rectangle(int left, int top, int right, int bottom);
     void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
     void RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
-    void Ellipse(int left, int top, int right, int bottom);
     void DrawFocusRect(const TRect& r);
 
     TColor Pixel(int x, int y) const;
@@ -118,7 +117,6 @@ public:
     int DrawText(const QString& text, TRect& r, unsigned flags);
 
     void Draw(int x, int y, const QImage& picture, qreal opacity = 1.0);
-    void StretchDraw(const TRect& r, const QImage& picture);
     void CopyRect(const TRect& dest, const QImage& source, const TRect& sourceRect);
 
     void IntersectClipRect(const TRect& r);

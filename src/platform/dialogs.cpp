@@ -1,6 +1,6 @@
 #include "platform/dialogs.h"
 
-#include "platform/codepage.h"
+#include "core/codepage.h"
 
 #include <QDesktopServices>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/tobject.h"
+#include "core/tobject.h"
 
 #include <QString>
 #include <QStringList>

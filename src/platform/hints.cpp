@@ -141,11 +141,6 @@ THintScreenSeam::~THintScreenSeam()
     GScreenSeam.reset();
 }
 
-void THintScreenSeam::SetCursorPos(const QPoint& cursor)
-{
-    GScreenSeam->Cursor = cursor;
-}
-
 // ---------------------------------------------------------------------------
 
 THintWindow::THintWindow()
@@ -158,6 +153,8 @@ THintWindow::THintWindow()
 
 void THintWindow::SetCaption(const QString& caption)
 {
+    if (caption == FCaption)
+        return;
     FCaption = caption;
     setWindowTitle(caption);
     update();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/canvas.h"
-#include "platform/tobject.h"
+#include "core/tobject.h"
 
 #include <QObject>
 #include <QPoint>
@@ -93,7 +93,6 @@ public:
     ~THintScreenSeam();
     THintScreenSeam(const THintScreenSeam&) = delete;
     THintScreenSeam& operator=(const THintScreenSeam&) = delete;
-    void SetCursorPos(const QPoint& cursor);
 };
 
 // The application's hint machinery: watches the mouse over every window,

@@ -64,13 +64,6 @@ void TLabel::SetAutoSize(bool autoSize)
     AdjustBounds();
 }
 
-void TLabel::SetShowAccelChar(bool show)
-{
-    FShowAccelChar = show;
-    AdjustBounds();
-    update();
-}
-
 void TLabel::SetBounds(int left, int top, int width, int height)
 {
     setGeometry(left, top, width, height);

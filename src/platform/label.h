@@ -2,7 +2,7 @@
 
 #include "platform/canvas.h"
 #include "platform/mouse.h"
-#include "platform/tobject.h"
+#include "core/tobject.h"
 
 #include <QString>
 #include <QWidget>
@@ -40,7 +40,6 @@ public:
     void SetAutoSize(bool autoSize);
 
     bool ShowAccelChar() const { return FShowAccelChar; }
-    void SetShowAccelChar(bool show);
 
     // Places the label as the window description gives it; an auto-sized
     // label then fits itself to its caption.

@@ -1,6 +1,6 @@
 #include "platform/menus.h"
 
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 #include "platform/imagelist.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "platform/extctrls.h"
 #include "platform/hints.h"
 #include "platform/label.h"
-#include "platform/programfolder.h"
+#include "support/fixtures.h"
 
 #include <QScrollBar>
 #include <QtTest>
@@ -32,7 +32,7 @@ class TestMainForm : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir FFolder;
+    TProgramFolder FFolder;
     std::unique_ptr<TmainDlg> FForm;
 
     QWidget* Control(const QString& name) const
@@ -53,8 +53,7 @@ class TestMainForm : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(QFile::copy(QStringLiteral(CLIPMILL_SOURCE_DIR "/assets/command"), FFolder.filePath(QStringLiteral("command"))));
-        SetProgramFolderForTesting(FFolder.path() + QLatin1Char('/'));
+        QVERIFY(FFolder.CopyShippedCatalogue());
         FForm = std::make_unique<TmainDlg>();
         FForm->show();
         QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));

@@ -6,7 +6,7 @@
 #include "controls/imagebutton.h"
 #include "controls/menuDraw.h"
 #include "engine/command.h"
-#include "engine/commandManager.h"
+#include "core/commandManager.h"
 #include "list/addForm.h"
 #include "list/itemManager.h"
 #include "list/saveManager.h"
@@ -16,7 +16,7 @@
 #include "platform/dialogs.h"
 #include "platform/label.h"
 #include "platform/messagebox.h"
-#include "platform/programfolder.h"
+#include "support/fixtures.h"
 
 #include <QtTest>
 
@@ -43,18 +43,18 @@ class TestUIHook : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir FFolder;
+    TProgramFolder FFolder;
     std::unique_ptr<TmainDlg> FForm;
 
     TVirtualStringTree* Tree() const { return FForm->VirtualStringTree1; }
-    QString PidFile() const { return FFolder.filePath(QStringLiteral("pids")); }
+    QString PidFile() const { return FFolder.FilePath(QStringLiteral("pids")); }
 
     // Items whose name holds "slow" keep the fake encoder running until it is killed.
     void AddItems(const QStringList& names)
     {
         for (const QString& name : names) {
             TItemData item;
-            item.FileName = FFolder.filePath(name);
+            item.FileName = FFolder.FilePath(name);
             MakeItemNode(Tree(), item);
         }
     }
@@ -83,28 +83,19 @@ class TestUIHook : public QObject
 
     void WriteCatalogue(const QByteArray& text)
     {
-        QFile file(FFolder.filePath(QStringLiteral("command")));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
+        QVERIFY(FFolder.WriteCatalogue(text));
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(QDir(FFolder.path()).mkpath(QStringLiteral("bin")));
-        QVERIFY(QDir(FFolder.path()).mkpath(QStringLiteral("convert")));
-        QFile encoder(FFolder.filePath(QStringLiteral("bin/ffmpeg")));
-        QVERIFY(encoder.open(QIODevice::WriteOnly));
-        encoder.write("#!/bin/sh\ncase \"$2\" in *slow*) echo $$ >> '" + PidFile().toLocal8Bit() + "'; exec sleep 60;; esac\nexit 0\n");
-        encoder.close();
-        encoder.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        SetProgramFolderForTesting(FFolder.path() + QLatin1Char('/'));
+        QVERIFY(FFolder.WriteEncoder("#!/bin/sh\ncase \"$2\" in *slow*) echo $$ >> '" + PidFile().toLocal8Bit()
+                                     + "'; exec sleep 60;; esac\nexit 0\n"));
     }
 
     void init()
     {
-        QFile::remove(FFolder.filePath(QStringLiteral("command")));
-        QVERIFY(QFile::copy(QStringLiteral(CLIPMILL_SOURCE_DIR "/assets/command"), FFolder.filePath(QStringLiteral("command"))));
+        QVERIFY(FFolder.CopyShippedCatalogue());
         QFile::remove(PidFile());
         FForm = std::make_unique<TmainDlg>();
         QVERIFY(FForm->UIHook());
@@ -198,8 +189,8 @@ private Q_SLOTS:
         AddItems({QStringLiteral("slow.avi"), QStringLiteral("b.avi")});
         Tree()->SetSelected(Tree()->GetFirst(), true);
         TFileDialogSeam dialogs;
-        dialogs.QueueFiles({FFolder.filePath(QStringLiteral("x.zfl")).toStdString()});
-        dialogs.QueueFiles({FFolder.filePath(QStringLiteral("x.zfl")).toStdString()});
+        dialogs.QueueFiles({FFolder.FilePath(QStringLiteral("x.zfl")).toStdString()});
+        dialogs.QueueFiles({FFolder.FilePath(QStringLiteral("x.zfl")).toStdString()});
         FForm->UIHook()->ConvertClick(nullptr);
         QTRY_VERIFY(QFile::exists(PidFile()));
         const QString counter = Counter();
@@ -238,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(Counter(), QStringLiteral("2 files, finished 0 of 2"));
 
         TFileDialogSeam dialogs;
-        const QString list = FFolder.filePath(QStringLiteral("two.zfl"));
+        const QString list = FFolder.FilePath(QStringLiteral("two.zfl"));
         dialogs.QueueFiles({list.toStdString()});
         FForm->btnExport->OnClick(FForm->btnExport);
         QVERIFY(QFile::exists(list));
@@ -279,13 +270,13 @@ private Q_SLOTS:
         QFETCH(QString, chosen);
         QFETCH(QString, written);
         QCOMPARE(ListFileName(chosen), written);
-        QDir(FFolder.path()).mkpath(QStringLiteral("my.lists"));
+        QDir(FFolder.Dir.path()).mkpath(QStringLiteral("my.lists"));
         AddItems({QStringLiteral("a.avi")});
         TFileDialogSeam dialogs;
-        dialogs.QueueFiles({FFolder.filePath(chosen).toStdString()});
+        dialogs.QueueFiles({FFolder.FilePath(chosen).toStdString()});
         FForm->UIHook()->ExportClick(nullptr);
-        QVERIFY(QFile::exists(FFolder.filePath(written)));
-        QVERIFY(QFile::remove(FFolder.filePath(written)));
+        QVERIFY(QFile::exists(FFolder.FilePath(written)));
+        QVERIFY(QFile::remove(FFolder.FilePath(written)));
     }
 
     void clockShowsHoursMinutesSeconds_data()
@@ -303,7 +294,7 @@ private Q_SLOTS:
         QFETCH(qint64, seconds);
         QFETCH(QString, text);
         GCommand->ElapsedSeconds = seconds;
-        GCommand->OnTick(GCommand->Timer);
+        GCommand->OnTick(GCommand->Timer.get());
         QCOMPARE(FForm->lbTimer->Caption(), text);
         GCommand->ElapsedSeconds = 0;
     }
@@ -339,7 +330,7 @@ private Q_SLOTS:
         ShowForm();
         TFileDialogSeam dialogs;
         TModalSeam forms;
-        dialogs.QueueFiles({FFolder.filePath(QStringLiteral("a.avi")).toStdString(), FFolder.filePath(QStringLiteral("b.avi")).toStdString()});
+        dialogs.QueueFiles({FFolder.FilePath(QStringLiteral("a.avi")).toStdString(), FFolder.FilePath(QStringLiteral("b.avi")).toStdString()});
         forms.Actions.push_back([](QDialog* dialog) { static_cast<TaddDlg*>(dialog)->btnOkClick(); });
         QTest::mouseClick(FForm->lbAdd, Qt::LeftButton);
         QCOMPARE(dialogs.Calls.size(), size_t(1));
@@ -356,7 +347,7 @@ private Q_SLOTS:
 
     void propertiesOpenForTheFocusedRowOnly()
     {
-        QFile source(FFolder.filePath(QStringLiteral("p.avi")));
+        QFile source(FFolder.FilePath(QStringLiteral("p.avi")));
         QVERIFY(source.open(QIODevice::WriteOnly));
         source.write("12345");
         source.close();

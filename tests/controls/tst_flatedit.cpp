@@ -1,5 +1,5 @@
 #include "controls/FlatEditUnit.h"
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 
 #include "controls/pixels.h"
 

@@ -1,14 +1,13 @@
 #include "engine/_consts.h"
 #include "engine/command.h"
-#include "engine/commandManager.h"
-#include "engine/overwriteManager.h"
+#include "core/commandManager.h"
+#include "core/overwriteManager.h"
 #include "platform/application.h"
 #include "platform/messagebox.h"
-#include "platform/programfolder.h"
+#include "support/fixtures.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -39,31 +38,20 @@ const char Catalogue[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
 "  <profile><format>Fake AVI</format><params>-f avi</params><ext>avi</ext></profile>\n"
 "</profiles>\n";
 
-bool WriteFile(const QString& path, const QByteArray& bytes, bool executable = false)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    file.close();
-    if (executable)
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return true;
-}
 }
 
 class TestCommand : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> FDir;
+    std::unique_ptr<TProgramFolder> FFolder;
     std::unique_ptr<TVirtualStringTree> FTree;
     std::vector<int> FProgress;
     std::vector<bool> FDone;
     int FTicks = 0;
     bool FWrongSender = false;
 
-    QString Folder() const { return FDir->path() + QLatin1Char('/'); }
+    QString Folder() const { return FFolder->Path(); }
 
     PVirtualNode AddItem(const QString& fileName, int format = 0, const QString& savePath = {})
     {
@@ -114,15 +102,16 @@ class TestCommand : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        InstallFailedStartBox();
+    }
+
     void init()
     {
-        FDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(FDir->isValid());
-        QVERIFY(QDir(Folder()).mkpath(QStringLiteral("bin")));
-        QVERIFY(QDir(Folder()).mkpath(QStringLiteral("convert")));
-        QVERIFY(WriteFile(Folder() + QStringLiteral("bin/ffmpeg"), FakeEncoder, true));
-        QVERIFY(WriteFile(Folder() + QStringLiteral("command"), Catalogue));
-        SetProgramFolderForTesting(Folder());
+        FFolder = std::make_unique<TProgramFolder>();
+        QVERIFY(FFolder->WriteEncoder(FakeEncoder));
+        QVERIFY(FFolder->WriteCatalogue(Catalogue));
         GCommandManager = new TCommandManager;
         FTree = std::make_unique<TVirtualStringTree>();
         FTree->SetNodeDataType(TNodeDataType::Of<TItemNodeData>());
@@ -132,15 +121,15 @@ private Q_SLOTS:
         FTicks = 0;
         FWrongSender = false;
         GCommand->OnProgress = [this](TObject* sender, int percent) {
-            FWrongSender |= sender != GCommand->Process;
+            FWrongSender |= sender != GCommand->Process.get();
             FProgress.push_back(percent);
         };
         GCommand->OnQueueDone = [this](TObject* sender, bool stopped) {
-            FWrongSender |= sender != GCommand->Process;
+            FWrongSender |= sender != GCommand->Process.get();
             FDone.push_back(stopped);
         };
         GCommand->OnTick = [this](TObject* sender) {
-            FWrongSender |= sender != GCommand->Timer;
+            FWrongSender |= sender != GCommand->Timer.get();
             ++FTicks;
         };
     }
@@ -153,8 +142,7 @@ private Q_SLOTS:
         delete GCommandManager;
         GCommandManager = nullptr;
         GlobalSavePath.clear();
-        SetProgramFolderForTesting(QString());
-        FDir.reset();
+        FFolder.reset();
     }
 
     void runMarksEveryItem_data()
@@ -243,44 +231,6 @@ private Q_SLOTS:
         QCOMPARE(outputs, (QStringList{"a.mp4", "a_2.mp4", "a_2_2.mp4"}));
     }
 
-    void uniqueName_data()
-    {
-        QTest::addColumn<QStringList>("existing");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("unique");
-        QTest::newRow("free") << QStringList{} << "a.mp4" << "a.mp4";
-        QTest::newRow("taken") << QStringList{"a.mp4"} << "a.mp4" << "a_2.mp4";
-        QTest::newRow("taken twice") << QStringList{"a.mp4", "a_2.mp4"} << "a.mp4" << "a_2_2.mp4";
-        QTest::newRow("other extension free") << QStringList{"a.avi"} << "a.mp4" << "a.mp4";
-        QTest::newRow("no extension") << QStringList{"clip", "clip_2"} << "clip" << "clip_2_2";
-        QTest::newRow("dot in the folder") << QStringList{"d.x/clip"} << "d.x/clip" << "d.x/clip_2";
-        QTest::newRow("two dots") << QStringList{"a.b.mp4"} << "a.b.mp4" << "a.b_2.mp4";
-        QTest::newRow("a folder of that name") << QStringList{"v.mp4/"} << "v.mp4" << "v_2.mp4";
-    }
-
-    void uniqueName()
-    {
-        QFETCH(QStringList, existing);
-        QFETCH(QString, name);
-        QFETCH(QString, unique);
-        for (const QString& path : existing) {
-            const QString full = Folder() + path;
-            if (path.endsWith(QLatin1Char('/')))
-                QVERIFY(QDir().mkpath(full));
-            else {
-                QVERIFY(QDir().mkpath(QFileInfo(full).path()));
-                QVERIFY(WriteFile(full, {}));
-            }
-        }
-        QCOMPARE(QString::fromStdString(GOverwriteManager->UniqueName(QString(Folder() + name).toStdString())), Folder() + unique);
-    }
-
-    void danglingLinkIsNotOverwritten()
-    {
-        QVERIFY(QFile::link(Folder() + QStringLiteral("nowhere/x"), Folder() + QStringLiteral("a.mp4")));
-        QCOMPARE(QString::fromStdString(GOverwriteManager->UniqueName(QString(Folder() + "a.mp4").toStdString())), Folder() + "a_2.mp4");
-    }
-
     void stopDuringTheFirstItem()
     {
         AddItem(QStringLiteral("/in/sleep.avi"));
@@ -320,7 +270,7 @@ private Q_SLOTS:
     {
         AddItem(QStringLiteral("/in/a.avi"));
         GCommand->StopQueue();
-        QTest::qWait(50);
+        WaitForNothingMore();
         QVERIFY(FDone.empty());
         QVERIFY(GCommand->Idle);
         // A run after it is not taken for stopped.
@@ -336,7 +286,7 @@ private Q_SLOTS:
         QCOMPARE(GCommand->Timer->Interval(), 1000);
         GCommand->Timer->SetEnabled(false); // ticks are driven below
         for (int i = 0; i < 80; ++i)
-            GCommand->TimerTick(GCommand->Timer);
+            GCommand->TimerTick(GCommand->Timer.get());
         QCOMPARE(Item(0).Data.MarqueePos, 5u);
         QCOMPARE(GCommand->ElapsedSeconds, 80);
         QCOMPARE(FTicks, 80);
@@ -351,7 +301,7 @@ private Q_SLOTS:
         GCommand->StartQueue();
         QCOMPARE(GCommand->CurrentIndex, 0u);
         QCOMPARE(Item(0).Status, isConverting);
-        GCommand->TimerTick(GCommand->Timer);
+        GCommand->TimerTick(GCommand->Timer.get());
         QCOMPARE(GCommand->ElapsedSeconds, 1);
         QCOMPARE(Item(0).Data.MarqueePos, 1u);
         QVERIFY(!FWrongSender);
@@ -411,7 +361,7 @@ private Q_SLOTS:
         delete GCommand;
         GCommand = nullptr;
         QVERIFY(!GOverwriteManager);
-        QTest::qWait(50);
+        WaitForNothingMore();
         QVERIFY(FDone.empty());
         QVERIFY(FProgress.empty());
         QVERIFY(!QFile::exists(QStringLiteral("/proc/") + pid));

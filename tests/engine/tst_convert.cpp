@@ -1,13 +1,12 @@
 #include "engine/_consts.h"
 #include "engine/command.h"
-#include "engine/commandManager.h"
-#include "platform/DosCommand.h"
-#include "platform/programfolder.h"
+#include "core/commandManager.h"
+#include "core/DosCommand.h"
+#include "support/fixtures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -20,11 +19,11 @@ class TestConvert : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir FDir;
+    TProgramFolder FFolder;
     std::unique_ptr<TVirtualStringTree> FTree;
     std::vector<bool> FDone;
 
-    QString Folder() const { return FDir.path() + QLatin1Char('/'); }
+    QString Folder() const { return FFolder.Path(); }
     QString Source(const QString& name) const { return Folder() + QStringLiteral("in/") + name; }
     QString Output(const QString& name) const { return Folder() + QStringLiteral("convert/") + name; }
 
@@ -72,13 +71,10 @@ class TestConvert : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(FDir.isValid());
         QVERIFY(QFile::exists(QStringLiteral(CLIPMILL_FFMPEG)));
-        QDir folder(Folder());
-        QVERIFY(folder.mkpath(QStringLiteral("bin")) && folder.mkpath(QStringLiteral("convert")) && folder.mkpath(QStringLiteral("in")));
-        QVERIFY(QFile::link(QStringLiteral(CLIPMILL_FFMPEG), Folder() + QStringLiteral("bin/ffmpeg")));
-        QVERIFY(QFile::copy(QStringLiteral(CLIPMILL_SOURCE_DIR "/assets/command"), Folder() + QStringLiteral("command")));
-        SetProgramFolderForTesting(Folder());
+        QVERIFY(QDir(Folder()).mkpath(QStringLiteral("in")));
+        QVERIFY(FFolder.LinkRealEncoder());
+        QVERIFY(FFolder.CopyShippedCatalogue());
         GCommandManager = new TCommandManager;
         QVERIFY(Profile("mp4") >= 0 && Profile("avi") >= 0 && Profile("mkv") >= 0 && Profile("wmv") >= 0);
     }
@@ -102,7 +98,6 @@ private Q_SLOTS:
     {
         delete GCommandManager;
         GCommandManager = nullptr;
-        SetProgramFolderForTesting(QString());
     }
 
     void everyTypeConverts()

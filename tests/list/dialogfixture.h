@@ -4,15 +4,11 @@
 // own and a catalogue of five profiles in a temporary program folder.
 
 #include "engine/command.h"
-#include "engine/commandManager.h"
+#include "core/commandManager.h"
 #include "list/itemManager.h"
 #include "list/treeManager.h"
 #include "platform/fonts.h"
-#include "platform/programfolder.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include "support/fixtures.h"
 
 #include <memory>
 #include <vector>
@@ -29,21 +25,15 @@ struct TDialogFixture
     explicit TDialogFixture(bool withCatalogue = true, const QByteArray& encoder = QByteArray())
     {
         InstallFontSubstitutes();
-        SetProgramFolderForTesting(Folder.path() + QLatin1Char('/'));
         if (withCatalogue) {
             QByteArray xml = "<?xml version=\"1.0\"?>\n<commands>\n";
             for (const std::string& name : FixtureProfiles())
                 xml += "<c><format>" + QByteArray::fromStdString(name) + "</format><params>-c copy</params><ext>mkv</ext></c>\n";
             xml += "</commands>\n";
-            WriteFile(QStringLiteral("command"), xml);
+            Folder.WriteCatalogue(xml);
         }
-        if (!encoder.isEmpty()) {
-            QDir(Folder.path()).mkpath(QStringLiteral("bin"));
-            WriteFile(QStringLiteral("bin/ffmpeg"), encoder);
-            QFile::setPermissions(Folder.filePath(QStringLiteral("bin/ffmpeg")),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
-        QDir(Folder.path()).mkpath(QStringLiteral("convert"));
+        if (!encoder.isEmpty())
+            Folder.WriteEncoder(encoder);
         GCommandManager = new TCommandManager();
         GItemManager = new TItemManager();
         Tree = std::make_unique<TVirtualStringTree>();
@@ -64,13 +54,6 @@ struct TDialogFixture
         GCommandManager = nullptr;
     }
 
-    void WriteFile(const QString& name, const QByteArray& bytes)
-    {
-        QFile file(Folder.filePath(name));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
-    }
-
     // The records of the list, in list order.
     std::vector<TItemNodeData> Rows() const
     {
@@ -89,6 +72,6 @@ struct TDialogFixture
         return MakeItemNode(Tree.get(), item);
     }
 
-    QTemporaryDir Folder;
+    TProgramFolder Folder;
     std::unique_ptr<TVirtualStringTree> Tree;
 };

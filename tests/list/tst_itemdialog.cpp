@@ -5,7 +5,7 @@
 #include "controls/MyListBox.h"
 #include "list/ItemForm.h"
 #include "platform/dialogs.h"
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 
 #include <QPlainTextEdit>
 #include <QToolButton>

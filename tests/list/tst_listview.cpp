@@ -1,14 +1,14 @@
 #include "controls/menuDraw.h"
 #include "engine/_consts.h"
 #include "engine/command.h"
-#include "engine/commandManager.h"
+#include "core/commandManager.h"
 #include "list/treeManager.h"
 #include "platform/VirtualTrees.h"
 #include "platform/application.h"
 #include "platform/hints.h"
 #include "platform/menus.h"
 #include "platform/messagebox.h"
-#include "platform/programfolder.h"
+#include "support/fixtures.h"
 
 #include <QScrollBar>
 #include <QtTest>
@@ -79,14 +79,13 @@ class TestListView : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir FFolder;
+    TProgramFolder FFolder;
 
 private Q_SLOTS:
     void initTestCase()
     {
         // The shipped catalogue, read from a program folder of our own.
-        QVERIFY(QFile::copy(QStringLiteral(CLIPMILL_SOURCE_DIR "/assets/command"), FFolder.filePath(QStringLiteral("command"))));
-        SetProgramFolderForTesting(FFolder.path() + QLatin1Char('/'));
+        QVERIFY(FFolder.CopyShippedCatalogue());
         GCommandManager = new TCommandManager();
         QVERIFY(GCommandManager->Formats().size() > 2);
     }

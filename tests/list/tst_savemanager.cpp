@@ -1,11 +1,11 @@
 #include "engine/_consts.h"
 #include "list/saveManager.h"
 #include "list/treeManager.h"
-#include "platform/SimpleXML.h"
+#include "core/SimpleXML.h"
 #include "platform/VirtualTrees.h"
 #include "platform/application.h"
-#include "platform/codepage.h"
-#include "platform/exceptions.h"
+#include "core/codepage.h"
+#include "core/exceptions.h"
 #include "platform/messagebox.h"
 
 #include <QDir>

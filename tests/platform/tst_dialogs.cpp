@@ -1,6 +1,6 @@
 #include "platform/dialogs.h"
-#include "platform/exceptions.h"
-#include "platform/filesize.h"
+#include "core/exceptions.h"
+#include "core/filesize.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -1,9 +1,9 @@
 #include "platform/application.h"
-#include "platform/codepage.h"
-#include "platform/exceptions.h"
+#include "core/codepage.h"
+#include "core/exceptions.h"
 #include "platform/messagebox.h"
-#include "platform/programfolder.h"
-#include "platform/tickcount.h"
+#include "core/programfolder.h"
+#include "core/tickcount.h"
 
 #include <QTimer>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 #include "platform/imagelist.h"
 #include "platform/menus.h"
 

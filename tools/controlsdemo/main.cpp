@@ -7,6 +7,7 @@
 #include "controls/MyButtonEx.h"
 #include "controls/MyListBox.h"
 #include "controls/imagebutton.h"
+#include "controls/look.h"
 #include "platform/fonts.h"
 
 #include <QApplication>
@@ -14,9 +15,6 @@
 #include <QTimer>
 
 namespace {
-
-constexpr TColor WindowBlue = 0xD1A481;
-constexpr TColor CaptionBlue = 0x8B4215;
 
 TFont MakeFont(int height, bool bold, TColor color)
 {
@@ -56,13 +54,8 @@ TMyButtonEx* GradientButton(QWidget* parent, int x, int y, const QString& captio
 {
     auto* b = new TMyButtonEx(parent);
     b->setGeometry(x, y, 121, 41);
-    b->SetFont(MakeFont(12, true, CaptionBlue));
     b->SetCaption(caption);
-    b->SetDefaultColorFrom(0xF1E2D5);
-    b->SetDefaultColorTo(0xF1D8C1);
-    b->SetClickColorFrom(0xFCEFC6);
-    b->SetClickColorTo(0xFFE0C8);
-    b->SetBorderColor(0xDBBF9E);
+    SetGradientButtonLook(b);
     return b;
 }
 
@@ -133,7 +126,7 @@ int main(int argc, char** argv)
     const int positions[] = {0, 35, 100, 130};
     for (int i = 0; i < 4; ++i) {
         TFSProgressBar* bar = Bar(&window, 16, 220 + i * 22, 600, 17, positions[i]);
-        bar->SetColorBorder(0xE3B28D);
+        bar->SetColorBorder(FrameBlue);
         bar->SetColorScheme(csCustom);
     }
     for (int s = csDesert; s <= csToxic; ++s) {
@@ -153,7 +146,7 @@ int main(int argc, char** argv)
         e->move(x, 380);
         e->resize(180, 28);
         e->SetColorFlat(0xE1EAEB);
-        e->SetFont(MakeFont(16, false, RGB(147, 121, 121)));
+        e->SetFont(MakeFont(16, false, ListText));
         e->resize(180, e->height());
         e->setText(text);
         return e;
@@ -179,7 +172,7 @@ int main(int argc, char** argv)
         c->SetStyle(style);
         c->SetColorArrowBackground(clBtnFace);
         c->SetColorBorder(clWhite);
-        c->SetFont(MakeFont(16, false, RGB(147, 121, 121)));
+        c->SetFont(MakeFont(16, false, ListText));
         c->SetItemHeight(22);
         c->addItems(profiles);
         c->setCurrentIndex(0);
@@ -197,8 +190,8 @@ int main(int argc, char** argv)
     auto makePanel = [&](int x, int y, TLineBorders borders, const QString& caption) {
         auto* p = new TLinePanel(&window);
         p->setGeometry(x, y, 190, 60);
-        p->SetColor(0xFFDBBF);
-        p->SetLineColor(0x8B4215);
+        p->SetColor(PanelBlue);
+        p->SetLineColor(CaptionBlue);
         p->SetLineBorders(borders);
         p->SetFont(MakeFont(13, true, CaptionBlue));
         p->SetCaption(caption);
@@ -222,7 +215,7 @@ int main(int argc, char** argv)
         box->setGeometry(5, 5, 390, 119);
         box->setFrameShape(QFrame::NoFrame);
         box->SetColor(clWhite);
-        box->SetFont(MakeFont(16, false, RGB(147, 121, 121)));
+        box->SetFont(MakeFont(16, false, ListText));
         box->SetItemHeight(35);
         box->SetImageList({Art(QStringLiteral("folder_plus_32.png"))});
         box->SetItems(items);
@@ -240,7 +233,7 @@ int main(int argc, char** argv)
     Heading(&window, 16, 745, QStringLiteral("Live: click, hover and type; the buttons move the bar"));
     TImageButton* live = ToolButton(&window, 16, 765, QStringLiteral("add"));
     TFSProgressBar* liveBar = Bar(&window, 140, 800, 600, 17, 0);
-    liveBar->SetColorBorder(0xE3B28D);
+    liveBar->SetColorBorder(FrameBlue);
     live->OnClick = [liveBar](TObject*) { liveBar->SetPosition((liveBar->Position() + 10) % 110); };
     TMyButtonEx* reset = GradientButton(&window, 760, 788, QStringLiteral("&Reset"));
     reset->OnClick = [liveBar](TObject*) { liveBar->SetPosition(0); };

@@ -3,13 +3,13 @@
 // looked at and used without the main window.
 
 #include "engine/command.h"
-#include "engine/commandManager.h"
+#include "core/commandManager.h"
 #include "list/addForm.h"
 #include "list/itemManager.h"
 #include "list/treeManager.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
-#include "platform/programfolder.h"
+#include "core/programfolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
 // Right-click the list area for the popup menu; rest the mouse on a button or
 // a row for its hint.
 #include "controls/MyFlatHintUnit.h"
+#include "controls/look.h"
 #include "controls/menuDraw.h"
 #include "platform/application.h"
 #include "platform/hints.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr TColor CaptionBlue = 0x8B4215;
 constexpr int RowHeight = 22;
 
 // A few rows, each with a three-line hint, that offer a popup menu.

@@ -1,6 +1,6 @@
-#include "platform/filesize.h"
+#include "core/filesize.h"
 
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 
 #include <cerrno>
 #include <sys/stat.h>

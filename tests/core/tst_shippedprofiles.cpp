@@ -1,7 +1,7 @@
 // Every shipped profile, run through the real encoder on small generated
 // clips: one with sound and one without.
-#include "engine/commandManager.h"
-#include "platform/DosCommand.h"
+#include "core/commandManager.h"
+#include "core/DosCommand.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

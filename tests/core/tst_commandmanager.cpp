@@ -1,18 +1,10 @@
-#include "engine/commandManager.h"
+#include "core/commandManager.h"
 
-#include "platform/programfolder.h"
+#include "support/fixtures.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-void WriteFile(const QString& name, const QByteArray& bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QByteArray Joined(const std::vector<std::string>& texts)
 {
@@ -35,21 +27,20 @@ class TestCommandManager : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir FDir;
+    TProgramFolder FFolder;
 
     // A catalogue read from a file "command" with the given bytes, as at start-up.
     std::unique_ptr<TCommandManager> Catalogue(const QByteArray& bytes)
     {
-        WriteFile(FDir.filePath(QStringLiteral("command")), bytes);
-        SetProgramFolderForTesting(FDir.path());
+        if (!FFolder.WriteCatalogue(bytes))
+            return nullptr;
         return std::make_unique<TCommandManager>();
     }
 
 private Q_SLOTS:
     void cleanup()
     {
-        QFile::remove(FDir.filePath(QStringLiteral("command")));
-        SetProgramFolderForTesting({});
+        QFile::remove(FFolder.FilePath(QStringLiteral("command")));
     }
 
     void readsProfilesInOrder()
@@ -124,13 +115,12 @@ private Q_SLOTS:
 
     void missingFileGivesEmptyCatalogue()
     {
-        SetProgramFolderForTesting(FDir.path());
         TCommandManager catalogue;
         QVERIFY(catalogue.Formats().empty());
-        QVERIFY(QDir().mkdir(FDir.filePath(QStringLiteral("command"))));
+        QVERIFY(QDir().mkdir(FFolder.FilePath(QStringLiteral("command"))));
         TCommandManager folderNamedCommand;
         QVERIFY(folderNamedCommand.Formats().empty());
-        QVERIFY(QDir().rmdir(FDir.filePath(QStringLiteral("command"))));
+        QVERIFY(QDir().rmdir(FFolder.FilePath(QStringLiteral("command"))));
     }
 
     void rejectedFileReachesTheCreator_data()

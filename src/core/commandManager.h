@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/SimpleXML.h"
-#include "platform/tobject.h"
+#include "core/SimpleXML.h"
+#include "core/tobject.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/tobject.h"
+#include "core/tobject.h"
 
 #include <memory>
 
@@ -17,7 +17,6 @@ public:
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool Value);
     int Interval() const { return FInterval; }
-    void SetInterval(int Value);
 
     TNotifyEvent OnTimer;
 

@@ -1,13 +1,21 @@
-#include "platform/DosCommand.h"
+#include "core/DosCommand.h"
 
-#include "platform/application.h"
-#include "platform/codepage.h"
-#include "platform/messagebox.h"
+#include "core/codepage.h"
 
 #include <QCoreApplication>
 #include <QObject>
 #include <QProcess>
 #include <QStringList>
+
+#include <utility>
+
+namespace {
+TDosCommand::TFailedStartHook& FailedStartHook()
+{
+    static TDosCommand::TFailedStartHook hook;
+    return hook;
+}
+}
 
 std::vector<std::string> SplitWords(std::string_view text)
 {
@@ -257,10 +265,18 @@ void TDosCommand::FailedToStart(unsigned generation, const std::string& commandL
     if (generation != FGeneration || !FRunning)
         return;
     FRunning = false;
-    // The box runs its own event loop, during which this runner may go.
-    std::shared_ptr<TState> state = FState;
-    MessageBox(nullptr, AnsiToWide(commandLine + " doesn't exist."), ApplicationTitle(), MB_OK | MB_ICONSTOP);
-    if (!state->Alive)
-        return;
+    if (const TFailedStartHook hook = FailedStartHook()) {
+        // The hook may run an event loop (a message box), during which this
+        // runner may go.
+        std::shared_ptr<TState> state = FState;
+        hook(commandLine);
+        if (!state->Alive)
+            return;
+    }
     Raise(OnTerminated, this, ExitCodeNotStarted);
+}
+
+void TDosCommand::SetFailedStartHook(TFailedStartHook Hook)
+{
+    FailedStartHook() = std::move(Hook);
 }

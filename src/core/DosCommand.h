@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/tobject.h"
+#include "core/tobject.h"
 
 #include <cstdint>
 #include <functional>
@@ -70,10 +70,15 @@ public:
     void Stop();
     bool IsRunning() const { return FRunning; }
 
+    // Tells the user that a command could not be started; CommandLine is the
+    // whole command. The application installs it; without one, nothing is shown.
+    using TFailedStartHook = std::function<void(const std::string& CommandLine)>;
+    static void SetFailedStartHook(TFailedStartHook Hook);
+
     TEvent<const std::string& /*NewLine*/, TOutputType> OnNewLine;
     // ExitCode: the child's own code; STILL_ACTIVE when a stop killed it;
     // 128 + the signal when a signal ended it; ExitCodeNotStarted when it could
-    // not be started (after the error box).
+    // not be started (after the failed-start hook has returned).
     TEvent<std::uint32_t /*ExitCode*/> OnTerminated;
 
 private:

@@ -1,4 +1,4 @@
-#include "platform/timer.h"
+#include "core/timer.h"
 
 #include <QTimer>
 
@@ -16,14 +16,6 @@ void TTimer::SetEnabled(bool Value)
     if (Value == FEnabled)
         return;
     FEnabled = Value;
-    Update();
-}
-
-void TTimer::SetInterval(int Value)
-{
-    if (Value == FInterval)
-        return;
-    FInterval = Value;
     Update();
 }
 

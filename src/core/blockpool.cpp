@@ -1,4 +1,4 @@
-#include "platform/blockpool.h"
+#include "core/blockpool.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "platform/codepage.h"
+#include "core/codepage.h"
 
 QString AnsiToWide(std::string_view bytes)
 {

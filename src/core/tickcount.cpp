@@ -1,4 +1,4 @@
-#include "platform/tickcount.h"
+#include "core/tickcount.h"
 
 #include <QElapsedTimer>
 

@@ -1,6 +1,6 @@
-#include "engine/commandManager.h"
+#include "core/commandManager.h"
 
-#include "platform/programfolder.h"
+#include "core/programfolder.h"
 
 #include <QFileInfo>
 

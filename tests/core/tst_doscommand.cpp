@@ -1,10 +1,10 @@
-#include "platform/DosCommand.h"
-#include "platform/application.h"
-#include "platform/messagebox.h"
+#include "core/DosCommand.h"
+#include "support/fixtures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtTest>
 
@@ -181,7 +181,7 @@ private Q_SLOTS:
         QVERIFY(!run.WrongSender);
         QVERIFY(!run.Command->IsRunning());
         run.Command->Stop(); // releases the finished child only
-        QTest::qWait(50);
+        WaitForNothingMore();
         QCOMPARE(run.Codes.size(), size_t(1));
         QCOMPARE(ZombieChildren(), 0);
     }
@@ -207,7 +207,7 @@ private Q_SLOTS:
         QVERIFY(run.Codes.empty()); // reported later, from the event loop
         QTRY_COMPARE(run.Codes.size(), size_t(1));
         QCOMPARE(run.Codes[0], STILL_ACTIVE);
-        QTest::qWait(50);
+        WaitForNothingMore();
         QCOMPARE(run.Codes.size(), size_t(1));
         QCOMPARE(ZombieChildren(), 0);
     }
@@ -254,27 +254,35 @@ private Q_SLOTS:
         QCOMPARE(run.Codes[1], 5u);
     }
 
-    void missingProgramShowsTheBox_data()
+    void missingProgramReachesTheHook_data()
     {
         QTest::addColumn<QString>("commandLine");
-        QTest::newRow("missing program") << QStringLiteral("\"/nonexistent/bin/ffmpeg\" -i \"a.avi\"");
-        QTest::newRow("no words") << QStringLiteral("   ");
+        QTest::addColumn<bool>("hooked");
+        QTest::newRow("missing program") << QStringLiteral("\"/nonexistent/bin/ffmpeg\" -i \"a.avi\"") << true;
+        QTest::newRow("no words") << QStringLiteral("   ") << true;
+        QTest::newRow("no hook installed") << QStringLiteral("\"/nonexistent/bin/ffmpeg\"") << false;
     }
 
-    void missingProgramShowsTheBox()
+    void missingProgramReachesTheHook()
     {
         QFETCH(QString, commandLine);
-        TMessageBoxSeam seam;
+        QFETCH(bool, hooked);
+        std::vector<std::string> told;
         TRun run(commandLine.toStdString());
+        if (hooked) {
+            TDosCommand::SetFailedStartHook([&](const std::string& line) {
+                // The end is reported only once the user has been told.
+                QVERIFY(run.Codes.empty());
+                told.push_back(line);
+            });
+        }
+        const auto unhook = qScopeGuard([] { TDosCommand::SetFailedStartHook(nullptr); });
         run.Command->Execute();
-        QVERIFY(seam.Calls.empty());
+        QVERIFY(told.empty());
         QTRY_COMPARE(run.Codes.size(), size_t(1));
-        QVERIFY(run.Codes[0] != 0);
-        QCOMPARE(seam.Calls.size(), size_t(1));
-        QCOMPARE(seam.Calls[0].Text, commandLine + QStringLiteral(" doesn't exist."));
-        QCOMPARE(seam.Calls[0].Caption, ApplicationTitle());
-        QCOMPARE(seam.Calls[0].Flags, unsigned(MB_OK | MB_ICONSTOP));
-        QTest::qWait(50);
+        QCOMPARE(run.Codes[0], ExitCodeNotStarted);
+        QCOMPARE(told, hooked ? std::vector<std::string>{commandLine.toStdString()} : std::vector<std::string>{});
+        WaitForNothingMore();
         QCOMPARE(run.Codes.size(), size_t(1));
     }
 
@@ -283,7 +291,7 @@ private Q_SLOTS:
         TRun run("");
         run.Command->Execute();
         QVERIFY(!run.Command->IsRunning());
-        QTest::qWait(50);
+        WaitForNothingMore();
         QVERIFY(run.Codes.empty());
     }
 
@@ -299,7 +307,7 @@ private Q_SLOTS:
         QVERIFY(pidFile.open(QIODevice::ReadOnly));
         const QByteArray pid = pidFile.readAll().trimmed();
         run.Command.reset();
-        QTest::qWait(50);
+        WaitForNothingMore();
         QVERIFY(!raised);
         QVERIFY(!QFile::exists(QStringLiteral("/proc/") + QString::fromLatin1(pid)));
         QCOMPARE(ZombieChildren(), 0);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/exceptions.h"
-#include "platform/tobject.h"
+#include "core/exceptions.h"
+#include "core/tobject.h"
 
 #include <QString>
 

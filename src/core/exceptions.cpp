@@ -1,6 +1,6 @@
-#include "platform/exceptions.h"
+#include "core/exceptions.h"
 
-#include "platform/codepage.h"
+#include "core/codepage.h"
 
 #include <cstring>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "platform/SimpleXML.h"
+#include "core/SimpleXML.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
