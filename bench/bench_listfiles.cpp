@@ -179,10 +179,9 @@ int main(int argc, char** argv)
         prepared.push_back(tree.GetNodeData<TItemNodeData>(node)->Data);
     const TFigure nodeMaking = Measure(
         [&] {
-            tree.BeginUpdate();
+            const TListUpdate update(&tree);
             for (const TItemData& item : prepared)
                 MakeItemNode(&tree, item);
-            tree.EndUpdate();
         },
         [&] { tree.Clear(); });
     prepared.clear();

@@ -37,13 +37,12 @@ QString PathOf(int i)
 
 void Fill(TVirtualStringTree* tree, int count)
 {
-    tree->BeginUpdate();
+    const TListUpdate update(tree);
     for (int i = 0; i < count; ++i) {
         TItemData item;
         item.FileName = PathOf(i);
         MakeItemNode(tree, item);
     }
-    tree->EndUpdate();
 }
 
 // Median time of painting the whole client area, in microseconds.
@@ -120,13 +119,14 @@ void BenchMemory()
         text += sizeof(char16_t) * (size_t(paths.back().size()) + 1);
     }
     const size_t before = HeapInUse();
-    tree.BeginUpdate();
-    for (int i = 0; i < count; ++i) {
-        TItemData item;
-        item.FileName = PathOf(i);
-        MakeItemNode(&tree, item);
+    {
+        const TListUpdate update(&tree);
+        for (int i = 0; i < count; ++i) {
+            TItemData item;
+            item.FileName = PathOf(i);
+            MakeItemNode(&tree, item);
+        }
     }
-    tree.EndUpdate();
     const size_t after = HeapInUse();
     const double perItem = (double(after - before) - double(text)) / count;
     std::printf("memory: %.0f bytes per item beyond its path's text (%d items; target <= 400)\n", perItem, count);
