@@ -3,13 +3,13 @@
 // list nodes. Prints figures; target: the whole flow within 0.5 s.
 
 #include "controls/FlatEditUnit.h"
-#include "engine/command.h"
 #include "core/commandManager.h"
+#include "core/programfolder.h"
+#include "engine/command.h"
 #include "list/addForm.h"
 #include "list/itemManager.h"
 #include "list/treeManager.h"
 #include "platform/dialogs.h"
-#include "core/programfolder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -72,8 +72,8 @@ int main(int argc, char** argv)
         totals.push_back(total / 1e6);
         dialogParts.push_back(shownAt / 1e6);
         nodeParts.push_back((total - confirmedAt) / 1e6);
-        std::printf("  round %d: %8.1f ms total, %8.1f ms until the dialog shows, %8.1f ms buffer + nodes\n", round,
-                    total / 1e6, shownAt / 1e6, (total - confirmedAt) / 1e6);
+        std::printf("  round %d: %8.1f ms total, %8.1f ms until the dialog shows, %8.1f ms buffer + nodes\n", round, total / 1e6,
+            shownAt / 1e6, (total - confirmedAt) / 1e6);
 
         delete GCommand;
         GCommand = nullptr;
@@ -89,7 +89,7 @@ int main(int argc, char** argv)
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    std::printf("median: %.1f ms total (target 500 ms), %.1f ms dialog fill and show, %.1f ms buffer + nodes\n",
-                median(totals), median(dialogParts), median(nodeParts));
+    std::printf("median: %.1f ms total (target 500 ms), %.1f ms dialog fill and show, %.1f ms buffer + nodes\n", median(totals),
+        median(dialogParts), median(nodeParts));
     return 0;
 }

@@ -1,12 +1,12 @@
 // Export and import of a long list file: time of each, memory the imported
 // items keep, and the same file parsed by pugixml as the yardstick.
+#include "core/SimpleXML.h"
+#include "core/codepage.h"
 #include "engine/_consts.h"
 #include "list/saveManager.h"
 #include "list/treeManager.h"
-#include "core/SimpleXML.h"
-#include "warmheap.h"
 #include "platform/VirtualTrees.h"
-#include "core/codepage.h"
+#include "warmheap.h"
 
 #include <QApplication>
 #include <QFile>
@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <ctime>
+#include <functional>
 #include <malloc.h>
 #include <vector>
 
@@ -30,8 +30,7 @@ constexpr int Runs = 9;
 
 // Both clocks: CPU time of this thread is steady on a shared machine; the
 // wall clock is what a user waits, disk flushes included.
-struct TFigure
-{
+struct TFigure {
     double Cpu = 0;
     double Wall = 0;
 };
@@ -56,8 +55,7 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-struct TContender
-{
+struct TContender {
     std::function<void()> Run;
     // Runs untimed before each timed run.
     std::function<void()> Prepare = {};
@@ -118,7 +116,7 @@ void Fail(const char* what)
     std::fprintf(stderr, "bench_listfiles: %s\n", what);
     std::exit(1);
 }
-}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -163,8 +161,7 @@ int main(int argc, char** argv)
         }},
         {[&] {
             QSaveFile file(safeName);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size()
-                || !file.commit())
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
                 Fail("replacing write failed");
         }},
     });
@@ -220,8 +217,8 @@ int main(int argc, char** argv)
     if (tree.TotalCount() != unsigned(ItemCount))
         Fail("the import did not give every item back");
 
-    std::printf("list file: %d items, %.0f characters per path, %lld bytes; medians of %d runs\n", ItemCount,
-                double(pathChars) / ItemCount, static_cast<long long>(bytes.size()), Runs);
+    std::printf("list file: %d items, %.0f characters per path, %lld bytes; medians of %d runs\n", ItemCount, double(pathChars) / ItemCount,
+        static_cast<long long>(bytes.size()), Runs);
     std::printf("%-42s %8s %8s   %-15s\n", "", "CPU ms", "wall ms", "ratio CPU, wall");
     Print("export (SaveList)", exportTime);
     Print("  vs the bytes in one write", exportTime, &plainWrite);

@@ -4,10 +4,10 @@
 //  (c) the program's own CPU time during (b) against the encoder's, target <= 1%.
 // Prints figures; never fails on them.
 
-#include "engine/_consts.h"
-#include "engine/command.h"
 #include "core/commandManager.h"
 #include "core/programfolder.h"
+#include "engine/_consts.h"
+#include "engine/command.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,8 +30,7 @@ double Seconds(const timeval& t)
     return double(t.tv_sec) + double(t.tv_usec) / 1e6;
 }
 
-struct TCpu
-{
+struct TCpu {
     double Self = 0;
     double Children = 0;
     double SelfSystem = 0;
@@ -43,7 +42,7 @@ struct TCpu
         getrusage(RUSAGE_SELF, &self);
         getrusage(RUSAGE_CHILDREN, &children);
         return {Seconds(self.ru_utime) + Seconds(self.ru_stime), Seconds(children.ru_utime) + Seconds(children.ru_stime),
-                Seconds(self.ru_stime)};
+            Seconds(self.ru_stime)};
     }
 };
 
@@ -80,8 +79,7 @@ double ShellLoop(const QString& folder, const std::vector<std::vector<std::strin
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
-struct TRunner
-{
+struct TRunner {
     std::unique_ptr<TVirtualStringTree> Tree = std::make_unique<TVirtualStringTree>();
     std::vector<std::vector<std::string>> Commands;
     int Failed = 0;
@@ -147,7 +145,7 @@ void BenchTrue()
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
     Prepare(folder, QStringLiteral("/bin/true"),
-            "<profiles><profile><format>none</format><params>-c copy</params><ext>mp4</ext></profile></profiles>");
+        "<profiles><profile><format>none</format><params>-c copy</params><ext>mp4</ext></profile></profiles>");
     TRunner runner;
     const int items = 1000;
     for (int i = 0; i < items; ++i)
@@ -158,7 +156,7 @@ void BenchTrue()
     const double shell = ShellLoop(folder, runner.Commands);
     std::printf("(a) 1000 items, /bin/true as encoder: runner %.3f ms/item, shell loop %.3f ms/item, ratio %.3f (target <= 1.25); "
                 "program CPU %.3f ms/item\n",
-                ours * 1000 / items, shell * 1000 / items, ours / shell, (after.Self - before.Self) * 1000 / items);
+        ours * 1000 / items, shell * 1000 / items, ours / shell, (after.Self - before.Self) * 1000 / items);
     Finish();
 }
 
@@ -179,9 +177,8 @@ void BenchClips()
     std::fflush(stdout);
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral(CLIPMILL_FFMPEG),
-                 {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=1",
-                  "-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-shortest", "-c:v", "mpeg4", "-c:a", "libmp3lame",
-                  folder + QStringLiteral("in/clip.avi")});
+        {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=1", "-f", "lavfi", "-i",
+            "sine=frequency=440:duration=1", "-shortest", "-c:v", "mpeg4", "-c:a", "libmp3lame", folder + QStringLiteral("in/clip.avi")});
     ffmpeg.waitForFinished(-1);
     std::vector<QString> sources;
     for (int i = 0; i < clips; ++i) {
@@ -221,13 +218,13 @@ void BenchClips()
     }
     std::printf("(b) %d clips through the encoder, best of %d rounds (%d items failed): runner %.2f s, shell loop %.2f s, "
                 "ratio %.3f (target <= 1.03)\n",
-                clips, rounds, failed, ours, shell, ours / shell);
+        clips, rounds, failed, ours, shell, ours / shell);
     std::printf("(c) CPU during the runner's rounds: program %.3f s (%.3f s of it in the kernel), encoder %.2f s, "
                 "ratio %.3f%% (target <= 1%%)\n",
-                self, system, encoder, encoder > 0 ? 100 * self / encoder : 0.0);
+        self, system, encoder, encoder > 0 ? 100 * self / encoder : 0.0);
     Finish();
 }
-}
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -4,11 +4,11 @@
 #include "app/mainForm.h"
 #include "app/program.h"
 #include "app/uihook.h"
+#include "core/programfolder.h"
 #include "engine/_consts.h"
 #include "list/treeManager.h"
 #include "platform/VirtualTrees.h"
 #include "platform/application.h"
-#include "core/programfolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -79,8 +79,8 @@ void BenchStartUp()
         total += beyond;
         delete mainDlg;
     }
-    std::printf("start-up: main window shown %.1f ms after the splash's second (mean of %d, worst %.1f; target <= 150)\n",
-                total / runs, runs, worst);
+    std::printf("start-up: main window shown %.1f ms after the splash's second (mean of %d, worst %.1f; target <= 150)\n", total / runs,
+        runs, worst);
 }
 
 void BenchPaint()
@@ -100,8 +100,7 @@ void BenchPaint()
         data->Data.MarqueePos = 30;
         tree->SetFocusedNode(middle);
         tree->SetSelected(middle, true);
-        std::printf("list paint: %6d items, %.3f ms per frame (median of 200; target <= 2 ms)\n", count,
-                    FrameMicros(tree, 200) / 1000.0);
+        std::printf("list paint: %6d items, %.3f ms per frame (median of 200; target <= 2 ms)\n", count, FrameMicros(tree, 200) / 1000.0);
     }
 }
 
@@ -131,7 +130,7 @@ void BenchMemory()
     const double perItem = (double(after - before) - double(text)) / count;
     std::printf("memory: %.0f bytes per item beyond its path's text (%d items; target <= 400)\n", perItem, count);
 }
-}
+} // namespace
 
 int main(int argc, char** argv)
 {

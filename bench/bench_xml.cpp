@@ -57,7 +57,8 @@ void FillList(TJclSimpleXML& doc)
         TJclSimpleXMLElem& item = doc.Root().Items().Add("item");
         std::string name = "/home/user/Videos/holiday " + std::to_string(2000 + i % 25) + "/clip " + std::to_string(i);
         if (i % 7 == 0)
-            name += " \xC3\x9C" "bung & Test";
+            name += " \xC3\x9C"
+                    "bung & Test";
         if (i % 11 == 0)
             name += " it's \"quoted\"";
         name += i % 3 == 0 ? ".mkv" : ".mp4";

@@ -24,7 +24,7 @@ inline const QColor kGreenDark(30, 128, 40);
 inline const QColor kGreenEdge(22, 92, 30);
 
 struct Picture {
-    QString name;   // file name under the resource prefix
+    QString name; // file name under the resource prefix
     QImage image;
 };
 
@@ -59,4 +59,4 @@ QImage Splash(const QString& version);
 // Lays every picture out on one review sheet.
 QImage ContactSheet(const QList<Picture>& pictures);
 
-}  // namespace artgen
+} // namespace artgen

@@ -36,8 +36,7 @@ QPainterPath FolderBack(const QRectF& r, qreal tabWidth, qreal tabHeight, qreal 
     path.lineTo(x, y + tr);
     path.quadTo(x, y, x + tr, y);
     path.lineTo(x + tabWidth - tabHeight, y);
-    path.cubicTo(x + tabWidth - tabHeight * 0.4, y, x + tabWidth - tabHeight * 0.6, y + tabHeight,
-                 x + tabWidth, y + tabHeight);
+    path.cubicTo(x + tabWidth - tabHeight * 0.4, y, x + tabWidth - tabHeight * 0.6, y + tabHeight, x + tabWidth, y + tabHeight);
     path.lineTo(x + w - radius, y + tabHeight);
     path.quadTo(x + w, y + tabHeight, x + w, y + tabHeight + radius);
     path.lineTo(x + w, y + h - radius);
@@ -126,7 +125,7 @@ void BoxBlur(std::vector<int>& plane, int w, int h, int radius, bool horizontal)
     plane.swap(out);
 }
 
-}  // namespace
+} // namespace
 
 QImage SoftShadow(const QImage& src, int radius, const QColor& colour)
 {
@@ -153,4 +152,4 @@ QImage SoftShadow(const QImage& src, int radius, const QColor& colour)
     return out;
 }
 
-}  // namespace artgen
+} // namespace artgen

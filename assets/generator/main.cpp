@@ -37,7 +37,7 @@ bool Write(const QString& path, const QImage& image)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -58,8 +58,8 @@ int main(int argc, char** argv)
             QImageReader reader(QDir(args[2]).filePath(pic.name));
             pic.image = reader.read();
             if (pic.image.isNull()) {
-                std::fprintf(stderr, "clipmill_artgen: cannot read %s: %s\n", qPrintable(reader.fileName()),
-                             qPrintable(reader.errorString()));
+                std::fprintf(
+                    stderr, "clipmill_artgen: cannot read %s: %s\n", qPrintable(reader.fileName()), qPrintable(reader.errorString()));
                 return 1;
             }
         }

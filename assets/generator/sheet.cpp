@@ -9,11 +9,11 @@ namespace artgen {
 
 namespace {
 
-constexpr int kPad = 10;        // around every tile
-constexpr int kGap = 16;        // between cells
+constexpr int kPad = 10; // around every tile
+constexpr int kGap = 16; // between cells
 constexpr int kSheetWidth = 2300;
 constexpr int kLabelHeight = 22;
-constexpr int kDetail = 128;    // larger pictures show a 4x detail of this size
+constexpr int kDetail = 128; // larger pictures show a 4x detail of this size
 
 struct Cell {
     const Picture* picture;
@@ -52,7 +52,12 @@ QImage WindowPreview(const QList<Picture>& pictures)
     QPainter p(&img);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.drawImage(0, 0, Find(pictures, "image1.png"));
-    const struct { const char* picture; int left; int labelLeft; const char* caption; } buttons[] = {
+    const struct {
+        const char* picture;
+        int left;
+        int labelLeft;
+        const char* caption;
+    } buttons[] = {
         {"btn_add_normal.png", 16, 60, "Add"},
         {"btn_convert_hover.png", 144, 176, "Convert"},
         {"btn_stop_disabled.png", 272, 315, "Stop"},
@@ -89,8 +94,8 @@ QImage WindowPreview(const QList<Picture>& pictures)
     for (int i = 0; i < 4; ++i) {
         const int top = 45 + i * 25;
         p.drawImage(9, top + 4, Find(pictures, qPrintable(QStringLiteral("status_%1.png").arg(i))));
-        p.drawText(QRect(32, top, 600, 25), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("/home/user/Videos/holiday-%1.mp4").arg(i + 1));
+        p.drawText(
+            QRect(32, top, 600, 25), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("/home/user/Videos/holiday-%1.mp4").arg(i + 1));
     }
     p.setClipping(false);
     p.resetTransform();
@@ -99,7 +104,7 @@ QImage WindowPreview(const QList<Picture>& pictures)
     return img;
 }
 
-}  // namespace
+} // namespace
 
 QImage ContactSheet(const QList<Picture>& pictures)
 {
@@ -114,8 +119,7 @@ QImage ContactSheet(const QList<Picture>& pictures)
         c.zoomed = src.scaled(src.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         const QSize one = pic.image.size() + QSize(2 * kPad, 2 * kPad);
         const QSize four = c.zoomed.size() + QSize(2 * kPad, 2 * kPad);
-        c.size = QSize(one.width() + 4 + 2 * four.width() + 4,
-                       kLabelHeight + qMax(2 * one.height() + 4, four.height()));
+        c.size = QSize(one.width() + 4 + 2 * four.width() + 4, kLabelHeight + qMax(2 * one.height() + 4, four.height()));
         cells.append(c);
     }
 
@@ -144,8 +148,7 @@ QImage ContactSheet(const QList<Picture>& pictures)
     p.setFont(title);
     p.setPen(kCaptionBlue);
     p.drawText(QPoint(kGap, kGap + 22),
-               QStringLiteral("Artwork: %1 pictures, each at 1x and 4x on the window blue and on white")
-                   .arg(pictures.size()));
+        QStringLiteral("Artwork: %1 pictures, each at 1x and 4x on the window blue and on white").arg(pictures.size()));
     p.drawImage(kGap, previewTop, preview);
     QFont label(QStringLiteral("Lato"));
     label.setPixelSize(13);
@@ -156,8 +159,11 @@ QImage ContactSheet(const QList<Picture>& pictures)
         const QImage& img = c.picture->image;
         p.setPen(QColor(40, 48, 64));
         p.drawText(at + QPoint(0, 15),
-                   QStringLiteral("%1   %2 x %3%4").arg(c.picture->name).arg(img.width()).arg(img.height())
-                       .arg(c.detail ? QStringLiteral("   (4x: centre detail)") : QString()));
+            QStringLiteral("%1   %2 x %3%4")
+                .arg(c.picture->name)
+                .arg(img.width())
+                .arg(img.height())
+                .arg(c.detail ? QStringLiteral("   (4x: centre detail)") : QString()));
         const QPoint body = at + QPoint(0, kLabelHeight);
         Tile(p, body, img, kWindowBlue);
         Tile(p, body + QPoint(0, img.height() + 2 * kPad + 4), img, Qt::white);
@@ -168,4 +174,4 @@ QImage ContactSheet(const QList<Picture>& pictures)
     return sheet;
 }
 
-}  // namespace artgen
+} // namespace artgen

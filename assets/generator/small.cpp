@@ -57,10 +57,10 @@ QImage StatusPicture(Sign sign)
     return img;
 }
 
-const FolderColours kBlueFolder{QColor(74, 120, 196), QColor(154, 202, 250), QColor(72, 134, 214),
-                                QColor(34, 78, 150), QColor(214, 236, 255)};
-const FolderColours kGreenFolder{QColor(70, 150, 62), QColor(168, 230, 128), QColor(70, 170, 64),
-                                 QColor(28, 100, 34), QColor(226, 250, 206)};
+const FolderColours kBlueFolder{
+    QColor(74, 120, 196), QColor(154, 202, 250), QColor(72, 134, 214), QColor(34, 78, 150), QColor(214, 236, 255)};
+const FolderColours kGreenFolder{
+    QColor(70, 150, 62), QColor(168, 230, 128), QColor(70, 170, 64), QColor(28, 100, 34), QColor(226, 250, 206)};
 
 QImage BlueFolder16()
 {
@@ -101,7 +101,7 @@ QImage FolderPlus32()
     return img;
 }
 
-}  // namespace
+} // namespace
 
 QImage ProgramIcon(int size)
 {
@@ -165,8 +165,7 @@ QImage ProgramIcon(int size)
     // The white play sign in the middle.
     const qreal t = size >= 32 ? u * 0.36 : u * 0.56;
     QPolygonF play;
-    play << QPointF(c.x() - t * 0.38, c.y() - t * 0.5) << QPointF(c.x() + t * 0.52, c.y())
-         << QPointF(c.x() - t * 0.38, c.y() + t * 0.5);
+    play << QPointF(c.x() - t * 0.38, c.y() - t * 0.5) << QPointF(c.x() + t * 0.52, c.y()) << QPointF(c.x() - t * 0.38, c.y() + t * 0.5);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(10, 36, 84, 90));
     p.drawPolygon(play.translated(0, qMax<qreal>(1.0, s / 64.0)));
@@ -190,4 +189,4 @@ QList<Picture> SmallPictures()
     return out;
 }
 
-}  // namespace artgen
+} // namespace artgen

@@ -12,8 +12,7 @@ namespace {
 constexpr int kW = 112;
 constexpr int kH = 101;
 
-const FolderColours kDarkFolder{QColor(30, 38, 56), QColor(88, 104, 134), QColor(38, 48, 70),
-                                QColor(14, 19, 30), QColor(150, 166, 196)};
+const FolderColours kDarkFolder{QColor(30, 38, 56), QColor(88, 104, 134), QColor(38, 48, 70), QColor(14, 19, 30), QColor(150, 166, 196)};
 const QColor kDarkTop(78, 92, 120);
 const QColor kDarkBottom(30, 38, 56);
 const QColor kDarkEdge(14, 19, 30);
@@ -112,13 +111,18 @@ QImage SupportSign()
 // One digit of a seven-segment display; lit segments bright, the others faint.
 void PaintDigit(QPainter& p, int x, int y, int digit, const QColor& lit, const QColor& dim)
 {
-    static const char* kSegments[10] = {"abcdef", "bc", "abdeg", "abcdg", "bcfg",
-                                        "acdfg", "acdefg", "abc", "abcdefg", "abcdfg"};
+    static const char* kSegments[10] = {"abcdef", "bc", "abdeg", "abcdg", "bcfg", "acdfg", "acdefg", "abc", "abcdefg", "abcdfg"};
     const QString on = QString::fromLatin1(kSegments[digit]);
-    const struct { char name; QRect r; } segs[] = {
-        {'a', QRect(x + 1, y, 5, 2)},      {'b', QRect(x + 6, y + 1, 2, 6)},
-        {'c', QRect(x + 6, y + 7, 2, 6)},  {'d', QRect(x + 1, y + 12, 5, 2)},
-        {'e', QRect(x, y + 7, 2, 6)},      {'f', QRect(x, y + 1, 2, 6)},
+    const struct {
+        char name;
+        QRect r;
+    } segs[] = {
+        {'a', QRect(x + 1, y, 5, 2)},
+        {'b', QRect(x + 6, y + 1, 2, 6)},
+        {'c', QRect(x + 6, y + 7, 2, 6)},
+        {'d', QRect(x + 1, y + 12, 5, 2)},
+        {'e', QRect(x, y + 7, 2, 6)},
+        {'f', QRect(x, y + 1, 2, 6)},
         {'g', QRect(x + 1, y + 6, 5, 2)},
     };
     // Faint ones first: where segments meet, a lit one wins the corner.
@@ -155,8 +159,7 @@ QImage ConvertSign()
         p.setBrush(kSignWhite);
         for (qreal x = band.left() - 6; x < band.right() + 8; x += 14) {
             QPolygonF s;
-            s << QPointF(x, band.bottom()) << QPointF(x + 7, band.bottom()) << QPointF(x + 13, band.top())
-              << QPointF(x + 6, band.top());
+            s << QPointF(x, band.bottom()) << QPointF(x + 7, band.bottom()) << QPointF(x + 13, band.top()) << QPointF(x + 6, band.top());
             p.drawPolygon(s);
         }
         p.setClipping(false);
@@ -261,20 +264,23 @@ QImage Compose(const QImage& sign, Look look)
     return img;
 }
 
-}  // namespace
+} // namespace
 
 QList<Picture> ToolButtonPictures()
 {
-    const struct { const char* name; QImage sign; } buttons[] = {
-        {"add", AddSign()}, {"convert", ConvertSign()}, {"stop", StopSign()}, {"support", SupportSign()}};
-    const struct { const char* name; Look look; } looks[] = {
-        {"normal", Look::Normal}, {"hover", Look::Hover}, {"pressed", Look::Pressed}, {"disabled", Look::Disabled}};
+    const struct {
+        const char* name;
+        QImage sign;
+    } buttons[] = {{"add", AddSign()}, {"convert", ConvertSign()}, {"stop", StopSign()}, {"support", SupportSign()}};
+    const struct {
+        const char* name;
+        Look look;
+    } looks[] = {{"normal", Look::Normal}, {"hover", Look::Hover}, {"pressed", Look::Pressed}, {"disabled", Look::Disabled}};
     QList<Picture> out;
     for (const auto& b : buttons)
         for (const auto& l : looks)
-            out.append({QStringLiteral("btn_%1_%2.png").arg(QLatin1String(b.name), QLatin1String(l.name)),
-                        Compose(b.sign, l.look)});
+            out.append({QStringLiteral("btn_%1_%2.png").arg(QLatin1String(b.name), QLatin1String(l.name)), Compose(b.sign, l.look)});
     return out;
 }
 
-}  // namespace artgen
+} // namespace artgen

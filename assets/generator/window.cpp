@@ -116,7 +116,7 @@ QImage Tab(const QColor& top, const QColor& bottom, const QColor& edge, const QC
     return img;
 }
 
-}  // namespace
+} // namespace
 
 QList<Picture> WindowPictures()
 {
@@ -128,7 +128,7 @@ QList<Picture> WindowPictures()
         {QStringLiteral("tab_normal.png"), Tab(paleTop, paleBottom, kFrameBlue, QColor(255, 255, 255, 200))},
         {QStringLiteral("tab_hover.png"), Tab(paleTop, paleBottom, kHotOrange, QColor(255, 214, 150, 200))},
         {QStringLiteral("tab_pressed.png"),
-         Tab(QColor(232, 242, 255), QColor(200, 222, 252), QColor(112, 150, 204), QColor(255, 255, 255, 140))},
+            Tab(QColor(232, 242, 255), QColor(200, 222, 252), QColor(112, 150, 204), QColor(255, 255, 255, 140))},
     };
 }
 
@@ -241,11 +241,9 @@ QImage Splash(const QString& version)
     credit.setPixelSize(12);
     p.setFont(credit);
     p.setPen(QColor(196, 214, 240));
-    p.drawText(QRectF(24, 282, 522, 48), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("\u00A9 Zavo. All rights reserved."));
-    p.drawText(QRectF(24, 282, 522, 48), Qt::AlignVCenter | Qt::AlignRight,
-               QStringLiteral("Video conversion by ffmpeg"));
+    p.drawText(QRectF(24, 282, 522, 48), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("\u00A9 Zavo. All rights reserved."));
+    p.drawText(QRectF(24, 282, 522, 48), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("Video conversion by ffmpeg"));
     return img;
 }
 
-}  // namespace artgen
+} // namespace artgen

@@ -81,8 +81,8 @@ TLabel* CaptionLabel(QWidget* parent, const QString& caption, int left, int top,
 
 // A label that paints its own background in its parent's colour, its text
 // kept right in a box of fixed size.
-TLabel* FixedRightLabel(QWidget* parent, const QString& caption, const TFont& font, TColor background,
-                        int left, int top, int width, int height)
+TLabel* FixedRightLabel(
+    QWidget* parent, const QString& caption, const TFont& font, TColor background, int left, int top, int width, int height)
 {
     auto* label = new TLabel(parent);
     label->SetAutoSize(false);
@@ -114,11 +114,12 @@ QIcon ProgramIcon()
     }
     return icon;
 }
-}
+} // namespace
 
 TmainDlg::TmainDlg()
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QWidget(nullptr,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+            | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     // The form is known by its variable while it builds itself, so that its
     // creation handler and the controller reach it.
@@ -182,11 +183,14 @@ TmainDlg::TmainDlg()
     btnConvert = ToolButton(this, QStringLiteral("convert"), 144, QStringLiteral("start converting"));
     lbConvert = CaptionLabel(this, QStringLiteral("&Convert"), 176, 96, 48, 18);
 
-    lbTimer = FixedRightLabel(this, QStringLiteral("timestamp: 00:00:00"), [] {
-        TFont font = TrebuchetFont(12, clWhite, false);
-        font.Italic = true;
-        return font;
-    }(), WindowBlue, 600, 456, 244, 18);
+    lbTimer = FixedRightLabel(
+        this, QStringLiteral("timestamp: 00:00:00"),
+        [] {
+            TFont font = TrebuchetFont(12, clWhite, false);
+            font.Italic = true;
+            return font;
+        }(),
+        WindowBlue, 600, 456, 244, 18);
 
     btnStop = ToolButton(this, QStringLiteral("stop"), 272, QStringLiteral("stop converting"));
     lbStop = CaptionLabel(this, QStringLiteral("&Stop"), 315, 96, 27, 18);
@@ -217,8 +221,8 @@ TmainDlg::TmainDlg()
     lbList = Label(LinePanel1, QStringLiteral("List"), tabFont, 32, 21, 18, 16);
     lbOption = Label(LinePanel1, QStringLiteral("Option"), tabFont, 88, 21, 36, 16);
     lbOption->hide();
-    lbCount = FixedRightLabel(LinePanel1, QStringLiteral("0 files finished 0 of 0"), TrebuchetFont(12, CaptionBlue, false),
-                              PanelBlue, 576, 8, 244, 18);
+    lbCount = FixedRightLabel(
+        LinePanel1, QStringLiteral("0 files finished 0 of 0"), TrebuchetFont(12, CaptionBlue, false), PanelBlue, 576, 8, 244, 18);
 
     VirtualStringTree1 = new TVirtualStringTree(LinePanel1);
     {

@@ -3,8 +3,8 @@
 #include "app/SplashForm.h"
 #include "app/mainForm.h"
 #include "app/uihook.h"
-#include "platform/application.h"
 #include "core/tickcount.h"
+#include "platform/application.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -7,16 +7,16 @@
 #include "controls/imagebutton.h"
 #include "controls/look.h"
 #include "controls/menuDraw.h"
-#include "engine/command.h"
+#include "core/codepage.h"
 #include "core/commandManager.h"
+#include "core/paths.h"
+#include "engine/command.h"
 #include "list/addForm.h"
 #include "list/itemManager.h"
 #include "list/saveManager.h"
 #include "list/treeManager.h"
 #include "platform/VirtualTrees.h"
 #include "platform/application.h"
-#include "core/codepage.h"
-#include "core/paths.h"
 #include "platform/cursors.h"
 #include "platform/dialogs.h"
 #include "platform/label.h"
@@ -48,7 +48,7 @@ void OpenPage(const char* path)
     // Whether the browser came up is not looked at.
     OpenUrl(QLatin1String(MakerSite) + QLatin1String(path));
 }
-}
+} // namespace
 
 void InstallHandCursor()
 {

@@ -11,8 +11,7 @@ namespace {
 // Draws n + 1 one-pixel lines whose colour runs from `first` to `last`. The
 // channels are read from the stored values (system colour codes are not
 // resolved) and advanced in double precision after every line.
-template<typename DrawLine>
-void LineGradient(TCanvas& canvas, TColor first, TColor last, int n, DrawLine drawLine)
+template<typename DrawLine> void LineGradient(TCanvas& canvas, TColor first, TColor last, int n, DrawLine drawLine)
 {
     if (n < 0)
         return;
@@ -22,8 +21,7 @@ void LineGradient(TCanvas& canvas, TColor first, TColor last, int n, DrawLine dr
     const double dg = n > 0 ? (GetGValue(last) - g) / n : 0.0;
     const double db = n > 0 ? (GetBValue(last) - b) / n : 0.0;
     for (int i = 0; i <= n; ++i) {
-        canvas.Pen.Color = RGB(static_cast<int>(RoundHalfEven(r)), static_cast<int>(RoundHalfEven(g)),
-                               static_cast<int>(RoundHalfEven(b)));
+        canvas.Pen.Color = RGB(static_cast<int>(RoundHalfEven(r)), static_cast<int>(RoundHalfEven(g)), static_cast<int>(RoundHalfEven(b)));
         drawLine(i);
         r += dr;
         g += dg;
@@ -31,7 +29,7 @@ void LineGradient(TCanvas& canvas, TColor first, TColor last, int n, DrawLine dr
     }
 }
 
-}
+} // namespace
 
 TFSProgressBar::TFSProgressBar(QWidget* parent)
     : QWidget(parent)
@@ -202,5 +200,6 @@ void TFSProgressBar::Paint(TCanvas& canvas) const
 
 void TFSProgressBar::paintEvent(QPaintEvent*)
 {
-    PaintThroughBitmap(this, [this](TCanvas& canvas) { Paint(canvas); }, false);
+    PaintThroughBitmap(
+        this, [this](TCanvas& canvas) { Paint(canvas); }, false);
 }

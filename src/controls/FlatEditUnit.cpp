@@ -50,7 +50,7 @@ void SetTextColor(QWidget* widget, TColor color)
     widget->setPalette(palette);
 }
 
-}
+} // namespace
 
 // ---------------------------------------------------------------- flat edit
 
@@ -201,8 +201,7 @@ bool TMyCustomFlatEdit::FilterChar(QChar key)
     const bool backspace = key == QChar(8);
     if (current == QLatin1String("0"))
         setCursorPosition(0);
-    if ((current.size() > 1 && hasSelectedText() && selectedText() == current && backspace)
-        || (current.size() <= 1 && backspace)) {
+    if ((current.size() > 1 && hasSelectedText() && selectedText() == current && backspace) || (current.size() <= 1 && backspace)) {
         // The caret goes to the start, so the backspace that follows removes
         // nothing.
         setText(QStringLiteral("0"));
@@ -249,8 +248,8 @@ void TMyCustomFlatEdit::keyPressEvent(QKeyEvent* event)
         QLineEdit::keyPressEvent(event);
     } else if (!key.isNull()) {
         // The handler replaced the character: type its choice instead.
-        QKeyEvent replaced(event->type(), key == QChar(8) ? int(Qt::Key_Backspace) : 0, event->modifiers(),
-                           key == QChar(8) ? QString() : QString(key));
+        QKeyEvent replaced(
+            event->type(), key == QChar(8) ? int(Qt::Key_Backspace) : 0, event->modifiers(), key == QChar(8) ? QString() : QString(key));
         QLineEdit::keyPressEvent(&replaced);
     }
     event->accept();
@@ -280,22 +279,15 @@ bool TMyCustomFlatEdit::event(QEvent* event)
 {
     const bool result = QLineEdit::event(event);
     switch (event->type()) {
-    case QEvent::Enter:
-        MouseEnter();
-        break;
-    case QEvent::Leave:
-        MouseLeave();
-        break;
+    case QEvent::Enter: MouseEnter(); break;
+    case QEvent::Leave: MouseLeave(); break;
     case QEvent::FocusIn:
-    case QEvent::FocusOut:
-        RedrawFrame();
-        break;
+    case QEvent::FocusOut: RedrawFrame(); break;
     case QEvent::ParentChange:
         if (FParentColor && parentWidget())
             TakeParentColor();
         break;
-    default:
-        break;
+    default: break;
     }
     return result;
 }
@@ -304,26 +296,22 @@ void TMyCustomFlatEdit::changeEvent(QEvent* event)
 {
     QLineEdit::changeEvent(event);
     switch (event->type()) {
-    case QEvent::FontChange:
-        AdjustHeight();
-        break;
-    case QEvent::EnabledChange:
-        RedrawFrame();
-        break;
+    case QEvent::FontChange: AdjustHeight(); break;
+    case QEvent::EnabledChange: RedrawFrame(); break;
     case QEvent::PaletteChange:
         // A new colour of the parent reaches the children as a palette change.
         if (FParentColor && parentWidget())
             TakeParentColor();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
 void TMyCustomFlatEdit::paintEvent(QPaintEvent* event)
 {
     QLineEdit::paintEvent(event);
-    PaintThroughBitmap(this, [this](TCanvas& canvas) { PaintFrame(canvas); }, true);
+    PaintThroughBitmap(
+        this, [this](TCanvas& canvas) { PaintFrame(canvas); }, true);
 }
 
 // ----------------------------------------------------------- flat combo box
@@ -331,8 +319,7 @@ void TMyCustomFlatEdit::paintEvent(QPaintEvent* event)
 namespace {
 
 // Gives every entry of the drop-down list the combo box's ItemHeight.
-class TFlatComboDelegate : public QStyledItemDelegate
-{
+class TFlatComboDelegate : public QStyledItemDelegate {
 public:
     explicit TFlatComboDelegate(TMyFlatComboBox* box)
         : QStyledItemDelegate(box)
@@ -351,7 +338,7 @@ private:
     TMyFlatComboBox* FBox;
 };
 
-}
+} // namespace
 
 TMyFlatComboBox::TMyFlatComboBox(QWidget* parent)
     : QComboBox(parent)
@@ -543,7 +530,8 @@ void TMyFlatComboBox::Paint(TCanvas& canvas) const
 
 void TMyFlatComboBox::paintEvent(QPaintEvent*)
 {
-    PaintThroughBitmap(this, [this](TCanvas& canvas) { Paint(canvas); }, false);
+    PaintThroughBitmap(
+        this, [this](TCanvas& canvas) { Paint(canvas); }, false);
 }
 
 void TMyFlatComboBox::PlaceEdit()
@@ -580,8 +568,7 @@ void TMyFlatComboBox::changeEvent(QEvent* event)
         PlaceEdit();
         update();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

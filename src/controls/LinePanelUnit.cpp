@@ -135,13 +135,13 @@ void TLinePanel::Paint(TCanvas& canvas) const
 
 void TLinePanel::paintEvent(QPaintEvent*)
 {
-    PaintThroughBitmap(this, [this](TCanvas& canvas) { Paint(canvas); }, false);
+    PaintThroughBitmap(
+        this, [this](TCanvas& canvas) { Paint(canvas); }, false);
 }
 
 void TLinePanel::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::ParentChange
-        || event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange)
         update();
 }

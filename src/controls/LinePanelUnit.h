@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/tobject.h"
 #include "platform/canvas.h"
 #include "platform/label.h"
-#include "core/tobject.h"
 
 #include <QWidget>
 
@@ -11,8 +11,7 @@
 enum TLineBorder { lbTop = 0, lbLeft = 1, lbRight = 2, lbBottom = 3 };
 
 // A set of sides; bit i stands for the side with ordinal i.
-struct TLineBorders
-{
+struct TLineBorders {
     unsigned Bits = 0;
 
     constexpr TLineBorders() = default;
@@ -29,8 +28,7 @@ struct TLineBorders
 // along each side in LineBorders and draws its caption, engraved when the
 // panel is disabled. Children are placed on it as on any widget; BorderWidth
 // is the margin its contents rectangle keeps.
-class TLinePanel : public QWidget, public TObject
-{
+class TLinePanel : public QWidget, public TObject {
     Q_OBJECT
 
 public:

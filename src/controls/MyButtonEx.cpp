@@ -135,9 +135,10 @@ QImage TMyButtonEx::FadedGlyph(const QImage& glyph)
 {
     if (glyph.isNull())
         return glyph;
-    const bool paletteOrGrey = !glyph.hasAlphaChannel() && (glyph.format() == QImage::Format_Indexed8
-        || glyph.format() == QImage::Format_Grayscale8 || glyph.format() == QImage::Format_Grayscale16
-        || glyph.format() == QImage::Format_Mono || glyph.format() == QImage::Format_MonoLSB);
+    const bool paletteOrGrey = !glyph.hasAlphaChannel()
+        && (glyph.format() == QImage::Format_Indexed8 || glyph.format() == QImage::Format_Grayscale8
+            || glyph.format() == QImage::Format_Grayscale16 || glyph.format() == QImage::Format_Mono
+            || glyph.format() == QImage::Format_MonoLSB);
     QImage faded = glyph.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < faded.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(faded.scanLine(y));
@@ -219,7 +220,8 @@ void TMyButtonEx::Paint(TCanvas& canvas)
 
 void TMyButtonEx::paintEvent(QPaintEvent*)
 {
-    PaintThroughBitmap(this, [this](TCanvas& canvas) { Paint(canvas); }, false);
+    PaintThroughBitmap(
+        this, [this](TCanvas& canvas) { Paint(canvas); }, false);
 }
 
 void TMyButtonEx::resizeEvent(QResizeEvent* event)

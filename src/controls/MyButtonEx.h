@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/canvas.h"
 #include "core/tobject.h"
+#include "platform/canvas.h"
 
 #include <QImage>
 #include <QRegion>
@@ -11,8 +11,7 @@
 // optional glyph left of the caption and a pressed look that shifts glyph and
 // caption by two pixels. It has its own click slot; Alt plus the underlined
 // letter of the caption clicks it.
-class TMyButtonEx : public QWidget, public TObject
-{
+class TMyButtonEx : public QWidget, public TObject {
     Q_OBJECT
 
 public:

@@ -21,7 +21,7 @@ QWidget* windowOf(QObject* object)
 }
 
 constexpr int ArrowBoxWidth = 14;
-}
+} // namespace
 
 TMyFlatHint::TMyFlatHint(QObject* owner)
     : QObject(owner)
@@ -107,8 +107,8 @@ TRect TMyFlatHintWindow::BalloonRect(int w, int h, const QPoint& p, int directio
 
 QVector<QPoint> TMyFlatHintWindow::ArrowPoints(const QPoint& tip, int direction)
 {
-    static const QPoint shape[] = {{0, 0}, {0, 6}, {1, 6}, {1, 0}, {6, 0}, {6, 1}, {2, 1}, {2, 4}, {5, 7},
-                                   {6, 7}, {3, 4}, {3, 3}, {6, 6}, {7, 6}, {3, 2}, {4, 2}, {7, 5}, {7, 6}};
+    static const QPoint shape[] = {{0, 0}, {0, 6}, {1, 6}, {1, 0}, {6, 0}, {6, 1}, {2, 1}, {2, 4}, {5, 7}, {6, 7}, {3, 4}, {3, 3}, {6, 6},
+        {7, 6}, {3, 2}, {4, 2}, {7, 5}, {7, 6}};
     const int sx = direction == 0 || direction == 2 ? -1 : 1;
     const int sy = direction == 2 || direction == 3 ? -1 : 1;
     QVector<QPoint> points;
@@ -131,8 +131,7 @@ void TMyFlatHintWindow::ActivateHint(const TRect& rect, const QString& hint)
     canvas.Font = Font;
     TRect text = rect;
     text.Right = text.Left + FHint->MaxHintWidth() - 22;
-    canvas.DrawText(hint, text, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX
-                                    | (UseRightToLeftAlignment() ? DT_RIGHT | DT_RTLREADING : 0u));
+    canvas.DrawText(hint, text, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | (UseRightToLeftAlignment() ? DT_RIGHT | DT_RTLREADING : 0u));
     const int w = text.Width() + 22;
     const int h = text.Height() + 6;
 
@@ -179,6 +178,5 @@ void TMyFlatHintWindow::Paint(TCanvas& canvas)
     canvas.Brush.Style = bsClear;
     canvas.Font = Font;
     text = Rect(text.Left + 3, text.Top + 1, text.Right - 3, text.Bottom - 1);
-    canvas.DrawText(Caption(), text, DT_WORDBREAK | DT_NOPREFIX
-                                         | (UseRightToLeftAlignment() ? DT_RIGHT | DT_RTLREADING : DT_LEFT));
+    canvas.DrawText(Caption(), text, DT_WORDBREAK | DT_NOPREFIX | (UseRightToLeftAlignment() ? DT_RIGHT | DT_RTLREADING : DT_LEFT));
 }

@@ -1,16 +1,15 @@
 #pragma once
 
+#include "core/tobject.h"
 #include "platform/canvas.h"
 #include "platform/hints.h"
-#include "core/tobject.h"
 
 #include <QObject>
 #include <QPointer>
 
 // Dropped on a form, makes every hint of the application a flat balloon:
 // a text area beside a narrow box whose small arrow points at the cursor.
-class TMyFlatHint : public QObject, public TObject
-{
+class TMyFlatHint : public QObject, public TObject {
 public:
     // The owner (usually the form) frees the component with itself.
     explicit TMyFlatHint(QObject* owner);
@@ -53,8 +52,7 @@ private:
 
 // The application's hint window while a TMyFlatHint exists: placed on the
 // side of the cursor that faces the middle of the screen.
-class TMyFlatHintWindow : public THintWindow
-{
+class TMyFlatHintWindow : public THintWindow {
 public:
     TMyFlatHintWindow();
 

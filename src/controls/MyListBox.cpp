@@ -10,8 +10,7 @@ namespace {
 
 // Hands every entry to the list box's own drawing, through an off-screen
 // picture of the entry's rectangle.
-class TMyListBoxDelegate : public QStyledItemDelegate
-{
+class TMyListBoxDelegate : public QStyledItemDelegate {
 public:
     explicit TMyListBoxDelegate(TMyListBox* box)
         : QStyledItemDelegate(box)
@@ -41,7 +40,7 @@ private:
     TMyListBox* FBox;
 };
 
-}
+} // namespace
 
 TMyListBox::TMyListBox(QWidget* parent)
     : QListWidget(parent)

@@ -101,7 +101,8 @@ void TImageButton::Paint(TCanvas& canvas)
 
 void TImageButton::paintEvent(QPaintEvent*)
 {
-    PaintThroughBitmap(this, [this](TCanvas& canvas) { Paint(canvas); }, true);
+    PaintThroughBitmap(
+        this, [this](TCanvas& canvas) { Paint(canvas); }, true);
 }
 
 void TImageButton::enterEvent(QEnterEvent* event)
@@ -122,7 +123,7 @@ bool IsKnownButton(Qt::MouseButton button)
 {
     return button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton;
 }
-}
+} // namespace
 
 void TImageButton::mousePressEvent(QMouseEvent* event)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/tobject.h"
 #include "platform/canvas.h"
 #include "platform/mouse.h"
-#include "core/tobject.h"
 
 #include <QImage>
 #include <QWidget>
@@ -13,8 +13,7 @@
 // hint. The mouse handlers are public because the main window forwards the
 // mouse events of a caption label to them, and they behave exactly as the
 // button's own events.
-class TImageButton : public QWidget, public TObject
-{
+class TImageButton : public QWidget, public TObject {
     Q_OBJECT
 
 public:

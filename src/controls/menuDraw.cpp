@@ -44,7 +44,7 @@ void drawGutter(TCanvas& canvas, const TRect& r)
     canvas.MoveTo(TMenuDraw::GutterWidth, r.Top);
     canvas.LineTo(TMenuDraw::GutterWidth, r.Bottom);
 }
-}
+} // namespace
 
 TMenuDraw::TMenuDraw()
     : FSelf(std::make_shared<TMenuDraw*>(this))
@@ -121,14 +121,13 @@ void TMenuDraw::DrawItem(TObject* Sender, TCanvas& ACanvas, const TRect& ARect, 
 
     if (Selected) {
         // A rounded clip of 3 x 3 corners leaves out the corner pixels.
-        for (const QPoint corner : {QPoint(ARect.Left, ARect.Top), QPoint(ARect.Right - 1, ARect.Top),
-                                    QPoint(ARect.Left, ARect.Bottom - 1), QPoint(ARect.Right - 1, ARect.Bottom - 1)})
+        for (const QPoint corner : {QPoint(ARect.Left, ARect.Top), QPoint(ARect.Right - 1, ARect.Top), QPoint(ARect.Left, ARect.Bottom - 1),
+                 QPoint(ARect.Right - 1, ARect.Bottom - 1)})
             ACanvas.ExcludeClipRect(Rect(corner.x(), corner.y(), corner.x() + 1, corner.y() + 1));
         if (!item->Hint.isEmpty()) {
             const int split = std::min(ARect.Bottom, ARect.Top + captionHeight + 4);
             GradientFillRect(ACanvas, Rect(ARect.Left, ARect.Top, ARect.Right, split), SelectionLight, SelectionDark);
-            GradientFillRect(ACanvas, Rect(ARect.Left, split, ARect.Right, ARect.Bottom), SelectionLowerStart,
-                             SelectionLight);
+            GradientFillRect(ACanvas, Rect(ARect.Left, split, ARect.Right, ARect.Bottom), SelectionLowerStart, SelectionLight);
         } else {
             GradientFillRect(ACanvas, ARect, SelectionLight, SelectionDark);
         }

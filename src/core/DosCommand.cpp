@@ -15,7 +15,7 @@ TDosCommand::TFailedStartHook& FailedStartHook()
     static TDosCommand::TFailedStartHook hook;
     return hook;
 }
-}
+} // namespace
 
 std::vector<std::string> SplitWords(std::string_view text)
 {
@@ -141,8 +141,7 @@ TDosCommand::~TDosCommand()
 }
 
 // Runs a queued delivery; fn may destroy this runner.
-template<typename Fn>
-void TDosCommand::Deliver(Fn&& fn)
+template<typename Fn> void TDosCommand::Deliver(Fn&& fn)
 {
     std::shared_ptr<TState> state = FState;
     ++state->Delivering;
@@ -188,9 +187,9 @@ void TDosCommand::Execute()
     FSplitter = TLineSplitter();
 
     if (words.empty()) {
-        QMetaObject::invokeMethod(FContext.get(), [this, generation, line = CommandLine] {
-            Deliver([&] { FailedToStart(generation, line); });
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            FContext.get(), [this, generation, line = CommandLine] { Deliver([&] { FailedToStart(generation, line); }); },
+            Qt::QueuedConnection);
         return;
     }
 
@@ -201,15 +200,18 @@ void TDosCommand::Execute()
     QObject::connect(process, &QProcess::readyReadStandardOutput, FContext.get(), [this] { ReadOutput(); });
     // The end is handled from the event loop, outside QProcess's own signal,
     // so that a handler may start the next child or release this one.
-    QObject::connect(process, &QProcess::finished, FContext.get(),
-        [this, generation](int exitCode, QProcess::ExitStatus status) {
-            Deliver([&] { Finished(generation, exitCode, status == QProcess::CrashExit); });
-        }, Qt::QueuedConnection);
-    QObject::connect(process, &QProcess::errorOccurred, FContext.get(),
+    QObject::connect(
+        process, &QProcess::finished, FContext.get(),
+        [this, generation](
+            int exitCode, QProcess::ExitStatus status) { Deliver([&] { Finished(generation, exitCode, status == QProcess::CrashExit); }); },
+        Qt::QueuedConnection);
+    QObject::connect(
+        process, &QProcess::errorOccurred, FContext.get(),
         [this, generation, line = CommandLine](QProcess::ProcessError error) {
             if (error == QProcess::FailedToStart)
                 Deliver([&] { FailedToStart(generation, line); });
-        }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 
     QStringList arguments;
     arguments.reserve(qsizetype(words.size()) - 1);
@@ -241,8 +243,8 @@ void TDosCommand::ReadOutput()
     if (!FProcess)
         return;
     const QByteArray chunk = FProcess->readAllStandardOutput();
-    FSplitter.Feed(chunk.constData(), std::size_t(chunk.size()),
-                   [this](const std::string& line, TOutputType type) { EmitLine(line, type); });
+    FSplitter.Feed(
+        chunk.constData(), std::size_t(chunk.size()), [this](const std::string& line, TOutputType type) { EmitLine(line, type); });
 }
 
 void TDosCommand::Finished(unsigned generation, int exitCode, bool crashed)

@@ -15,7 +15,6 @@ EJclSimpleXMLError::EJclSimpleXMLError(const QString& what, int line, int column
 // ---------------------------------------------------------------------------
 // Nodes
 
-
 TJclSimpleXMLElem& TJclSimpleXMLElems::Item(int index) const
 {
     if (index < 0 || index >= Count())

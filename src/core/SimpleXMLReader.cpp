@@ -31,8 +31,7 @@ bool IsBlank(unsigned char c)
 // byte-order marks.
 bool IsLeadingByte(unsigned char c)
 {
-    return c == 0x00 || c == 0x09 || c == 0x0A || c == 0x0D || c == 0x20 || c == 0xEF || c == 0xBB || c == 0xBF
-        || c == 0xFE || c == 0xFF;
+    return c == 0x00 || c == 0x09 || c == 0x0A || c == 0x0D || c == 0x20 || c == 0xEF || c == 0xBB || c == 0xBF || c == 0xFE || c == 0xFF;
 }
 
 // Bytes that end a name: blanks and the characters of markup.
@@ -72,8 +71,8 @@ const char* FindByte(const char* p, const char* end, char c)
 #ifdef __SSE2__
     const __m128i wanted = _mm_set1_epi8(c);
     while (end - p >= 16) {
-        const auto mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), wanted)));
+        const auto mask
+            = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), wanted)));
         if (mask)
             return p + __builtin_ctz(mask);
         p += 16;
@@ -95,8 +94,7 @@ QString Shown(std::string_view bytes)
 
 } // namespace
 
-class TXmlReader
-{
+class TXmlReader {
 public:
     // Texts of the nodes are views into `text`, which must outlive them;
     // decoded texts are copied into `pool`.
@@ -112,8 +110,7 @@ public:
     bool Read(TJclSimpleXMLProlog& prolog, TJclSimpleXMLElem& root);
 
 private:
-    struct TOpen
-    {
+    struct TOpen {
         TJclSimpleXMLElem* Elem;
         const char* Start;
         const char* TextBegin = nullptr;
@@ -150,8 +147,7 @@ private:
     void AddText(TOpen& open, const char* s, const char* e);
     void MarkMixed(TOpen& open);
     // A node whose texts are views of the source.
-    static void AddNode(TJclSimpleXMLElems& items, TXmlNodeKind kind, std::string_view value,
-                        std::string_view name = {});
+    static void AddNode(TJclSimpleXMLElems& items, TXmlNodeKind kind, std::string_view value, std::string_view name = {});
     void AddTextNode(TJclSimpleXMLElems& items, const char* s, const char* e);
     void SetDecoded(TJclSimpleXMLElem& node, const char* s, const char* e);
     unsigned char DecodeReference(const char*& q, const char* e) const;
@@ -394,9 +390,10 @@ void TXmlReader::ReadElements(TJclSimpleXMLElem& root)
         if (FP != s)
             AddText(top, s, FP);
         if (FP == FEnd)
-            Fail(FEnd, QStringLiteral("unexpected end of the document: element <%1> of line %2 is not closed")
-                           .arg(Shown(top.Elem->Name()))
-                           .arg(LineOf(top.Start)));
+            Fail(FEnd,
+                QStringLiteral("unexpected end of the document: element <%1> of line %2 is not closed")
+                    .arg(Shown(top.Elem->Name()))
+                    .arg(LineOf(top.Start)));
         if (FP + 1 != FEnd && FP[1] == '/') {
             ReadEndTag(top);
             if (!top.Mixed && top.TextBegin)
@@ -486,9 +483,10 @@ void TXmlReader::ReadEndTag(const TOpen& open)
     const char* q = ScanName(FP + 2);
     const std::string_view name(FP + 2, static_cast<size_t>(q - FP - 2));
     if (name != open.Elem->Name())
-        Fail(start, QStringLiteral("end tag </%1> does not match start tag <%2> of line %3")
-                        .arg(Shown(name), Shown(open.Elem->Name()))
-                        .arg(LineOf(open.Start)));
+        Fail(start,
+            QStringLiteral("end tag </%1> does not match start tag <%2> of line %3")
+                .arg(Shown(name), Shown(open.Elem->Name()))
+                .arg(LineOf(open.Start)));
     while (q != FEnd && IsBlank(static_cast<unsigned char>(*q)))
         ++q;
     if (q == FEnd || *q != '>')
@@ -587,13 +585,18 @@ unsigned char TXmlReader::DecodeReference(const char*& q, const char* e) const
         if (p == digits)
             Fail(amp, QStringLiteral("character reference without digits"));
         if (value == 0 || value > 255)
-            Fail(amp, QStringLiteral("character reference %1 is outside 1 to 255")
-                          .arg(QString::fromLatin1(amp, static_cast<qsizetype>(p - amp + 1))));
+            Fail(amp,
+                QStringLiteral("character reference %1 is outside 1 to 255")
+                    .arg(QString::fromLatin1(amp, static_cast<qsizetype>(p - amp + 1))));
         q = p + 1;
         return static_cast<unsigned char>(value);
     }
     static constexpr std::pair<std::string_view, char> entities[] = {
-        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"apos", '\''}, {"quot", '"'},
+        {"amp", '&'},
+        {"lt", '<'},
+        {"gt", '>'},
+        {"apos", '\''},
+        {"quot", '"'},
     };
     const char* nameStart = p;
     while (p != e && *p != ';' && p - nameStart < 8)
@@ -619,7 +622,7 @@ char* AllocateBytes(size_t size)
         throw std::bad_alloc();
     return bytes;
 }
-}
+} // namespace
 
 // The document's own copy of the bytes is what the texts point into.
 void TJclSimpleXML::Load(std::unique_ptr<TXmlArena> arena, size_t size)
@@ -650,7 +653,7 @@ void TJclSimpleXML::LoadFromFile(const QString& fileName)
     try {
         // Read straight into the document's copy; a file that grows while
         // it is read is followed to its end.
-        struct stat info{};
+        struct stat info { };
         size_t capacity = 65536;
         if (::fstat(fd, &info) == 0 && info.st_size > 0)
             capacity = static_cast<size_t>(info.st_size) + 1;

@@ -14,8 +14,7 @@
 
 namespace {
 
-struct TEscapeTable
-{
+struct TEscapeTable {
     std::array<std::string_view, 256> with{};
     char hex[128][7]{};
     TEscapeTable()
@@ -49,8 +48,7 @@ struct TEscapeTable
 
     // Each 7-bit character as written, for copying six bytes whatever its
     // length: no branch on whether it is escaped.
-    struct TAscii
-    {
+    struct TAscii {
         char Bytes[6];
         std::uint8_t Length;
     };
@@ -129,34 +127,34 @@ char* EscapeAsciiXml(char* out, const char16_t* text, size_t size)
     // Characters before this one were each written as one byte.
     size_t oneToOne = 0;
     for (;;) {
-    while (i + 16 <= size) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8));
-        const __m128i outside = _mm_or_si128(_mm_and_si128(low, wide), _mm_and_si128(high, wide));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(outside, _mm_setzero_si128())) != 0xFFFF)
-            return nullptr;
-        // Every unit is below 0x80 here, so packing keeps it as it is.
-        const __m128i bytes = _mm_packus_epi16(low, high);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
-        const unsigned mask = EscapeMask(bytes);
-        if (!mask) {
-            out += 16;
-            i += 16;
-            continue;
+        while (i + 16 <= size) {
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8));
+            const __m128i outside = _mm_or_si128(_mm_and_si128(low, wide), _mm_and_si128(high, wide));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(outside, _mm_setzero_si128())) != 0xFFFF)
+                return nullptr;
+            // Every unit is below 0x80 here, so packing keeps it as it is.
+            const __m128i bytes = _mm_packus_epi16(low, high);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+            const unsigned mask = EscapeMask(bytes);
+            if (!mask) {
+                out += 16;
+                i += 16;
+                continue;
+            }
+            const auto plain = static_cast<size_t>(__builtin_ctz(mask));
+            const auto& escaped = ascii[text[i + plain]];
+            std::memcpy(out + plain, escaped.Bytes, sizeof escaped.Bytes);
+            out += plain + escaped.Length;
+            i += plain + 1;
+            oneToOne = i;
         }
-        const auto plain = static_cast<size_t>(__builtin_ctz(mask));
-        const auto& escaped = ascii[text[i + plain]];
-        std::memcpy(out + plain, escaped.Bytes, sizeof escaped.Bytes);
-        out += plain + escaped.Length;
-        i += plain + 1;
-        oneToOne = i;
-    }
-    // The last few characters as the last sixteen, written again over the
-    // bytes they gave, when those were written one to one.
-    if (i == size || size < 16 || size - 16 < oneToOne || i == size - 16)
-        break;
-    out -= i - (size - 16);
-    i = size - 16;
+        // The last few characters as the last sixteen, written again over the
+        // bytes they gave, when those were written one to one.
+        if (i == size || size < 16 || size - 16 < oneToOne || i == size - 16)
+            break;
+        out -= i - (size - 16);
+        i = size - 16;
     }
 #endif
     for (; i < size; ++i) {
@@ -195,9 +193,7 @@ void AppendLeaf(std::string& out, const TJclSimpleXMLElem& node, int depth)
             out += '>';
         }
         break;
-    case TXmlNodeKind::Text:
-        AppendXmlEscaped(out, node.Value());
-        break;
+    case TXmlNodeKind::Text: AppendXmlEscaped(out, node.Value()); break;
     case TXmlNodeKind::CData:
         out += "<![CDATA[";
         out += node.Value();
@@ -241,8 +237,7 @@ void AppendTree(std::string& out, const TJclSimpleXMLElem& root)
         AppendLeaf(out, root, 0);
         return;
     }
-    struct TFrame
-    {
+    struct TFrame {
         const TJclSimpleXMLElem* Elem;
         int Next;
         int Depth;

@@ -16,7 +16,7 @@ std::string Quoted(const std::string& text)
 {
     return '"' + text + '"';
 }
-}
+} // namespace
 
 std::string EncoderPath()
 {
@@ -45,8 +45,8 @@ std::string AbsolutePath(const std::string& Path)
     return info.isAbsolute() ? Path : WideToAnsi(info.absoluteFilePath());
 }
 
-std::vector<std::string> EncoderArguments(const std::string& Encoder, const std::string& Source, const std::string& Params,
-                                          const std::string& Output)
+std::vector<std::string> EncoderArguments(
+    const std::string& Encoder, const std::string& Source, const std::string& Params, const std::string& Output)
 {
     std::vector<std::string> arguments{Encoder, "-i", Source};
     for (std::string& word : SplitWords(Params))
@@ -55,8 +55,7 @@ std::vector<std::string> EncoderArguments(const std::string& Encoder, const std:
     return arguments;
 }
 
-std::string EncoderCommandLine(const std::string& Encoder, const std::string& Source, const std::string& Params,
-                               const std::string& Output)
+std::string EncoderCommandLine(const std::string& Encoder, const std::string& Source, const std::string& Params, const std::string& Output)
 {
     return Quoted(Encoder) + " -i " + Quoted(Source) + " " + Params + " " + Quoted(Output);
 }

@@ -29,10 +29,9 @@ std::string AbsolutePath(const std::string& Path);
 
 // The encoder's argument vector: the encoder, -i, the source, the profile's
 // parameters split into words as a shell splits them, the output.
-std::vector<std::string> EncoderArguments(const std::string& Encoder, const std::string& Source, const std::string& Params,
-                                          const std::string& Output);
+std::vector<std::string> EncoderArguments(
+    const std::string& Encoder, const std::string& Source, const std::string& Params, const std::string& Output);
 
 // The same run as one string, for the record and the failed-start box:
 // "encoder" -i "source" params "output".
-std::string EncoderCommandLine(const std::string& Encoder, const std::string& Source, const std::string& Params,
-                               const std::string& Output);
+std::string EncoderCommandLine(const std::string& Encoder, const std::string& Source, const std::string& Params, const std::string& Output);

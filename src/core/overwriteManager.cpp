@@ -14,7 +14,7 @@ bool Taken(const std::string& path)
     const QFileInfo info(AnsiToWide(path));
     return info.exists() || info.isSymLink();
 }
-}
+} // namespace
 
 std::string TOverwriteManager::UniqueName(const std::string& Name) const
 {

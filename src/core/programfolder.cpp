@@ -10,7 +10,7 @@ QString& overrideFolder()
     static QString folder;
     return folder;
 }
-}
+} // namespace
 
 QString ProgramFolder()
 {

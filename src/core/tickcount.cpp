@@ -4,6 +4,10 @@
 
 uint32_t GetTickCount()
 {
-    static const QElapsedTimer clock = [] { QElapsedTimer t; t.start(); return t; }();
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
     return static_cast<uint32_t>(clock.elapsed());
 }

@@ -13,7 +13,7 @@ TCommand* GCommand = nullptr;
 namespace {
 // The exit code given to an item that cannot be launched at all.
 constexpr std::uint32_t ExitCodeNoProfile = 1;
-}
+} // namespace
 
 TCommand::TCommand(TVirtualStringTree* Tree)
     : Timer(std::make_unique<TTimer>())
@@ -96,7 +96,8 @@ void TCommand::ConvertCurrent()
     if (!launchable) {
         // No profile for the item: it fails without an encoder, from the
         // event loop as an encoder's end would arrive.
-        QMetaObject::invokeMethod(FContext.get(), [this] { FinishItem(Process.get(), ExitCodeNoProfile); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            FContext.get(), [this] { FinishItem(Process.get(), ExitCodeNoProfile); }, Qt::QueuedConnection);
         return;
     }
 

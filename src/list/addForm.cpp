@@ -2,9 +2,9 @@
 
 #include "controls/FlatEditUnit.h"
 #include "controls/MyListBox.h"
+#include "core/codepage.h"
 #include "list/itemManager.h"
 #include "list/treeManager.h"
-#include "core/codepage.h"
 #include "platform/dialogs.h"
 
 #include <QScopeGuard>
@@ -14,8 +14,7 @@
 
 TaddDlg* addDlg = nullptr;
 
-const char* const AddFilesFilter =
-    "All Supported Formats|*.mpg;*.mpeg;*.wmv;*.avi;*.vob;*.mov;*.mp2;*.mpv;*.mp4;*.flv|All Files|*.*";
+const char* const AddFilesFilter = "All Supported Formats|*.mpg;*.mpeg;*.wmv;*.avi;*.vob;*.mov;*.mp2;*.mpv;*.mp4;*.flv|All Files|*.*";
 
 TaddDlg::TaddDlg()
     : TFileFormatDlg(QStringLiteral("Add Files"))

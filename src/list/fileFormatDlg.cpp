@@ -5,12 +5,12 @@
 #include "controls/MyButtonEx.h"
 #include "controls/MyListBox.h"
 #include "controls/look.h"
-#include "core/commandManager.h"
-#include "list/BrowseFolder.h"
 #include "core/codepage.h"
-#include "platform/color.h"
+#include "core/commandManager.h"
 #include "core/exceptions.h"
 #include "core/paths.h"
+#include "list/BrowseFolder.h"
+#include "platform/color.h"
 #include "platform/fonts.h"
 #include "platform/hints.h"
 #include "platform/label.h"
@@ -52,11 +52,11 @@ TLabel* MakeLabel(QWidget* parent, const QString& caption, int left, int top, in
     label->SetBounds(left, top, width, height);
     return label;
 }
-}
+} // namespace
 
 TFileFormatDlg::TFileFormatDlg(const QString& caption)
-    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                           | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(
+        nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , FMainWindow(QApplication::activeWindow())
 {
     setWindowTitle(caption);
@@ -181,16 +181,13 @@ bool TFileFormatDlg::eventFilter(QObject* watched, QEvent* event)
 void TFileFormatDlg::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Escape:
-        FormKeyDown(Qt::Key_Escape);
-        break;
+    case Qt::Key_Escape: FormKeyDown(Qt::Key_Escape); break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Enter means nothing in this dialog.
         event->ignore();
         break;
-    default:
-        QDialog::keyPressEvent(event);
+    default: QDialog::keyPressEvent(event);
     }
 }
 

@@ -10,7 +10,7 @@ std::string_view ChildValue(const TJclSimpleXMLElem& item, const char* name)
     const TJclSimpleXMLElem* child = item.Items().ItemNamed(name);
     return child ? child->Value() : std::string_view();
 }
-}
+} // namespace
 
 TItemManager::TItemManager()
     : Document(std::make_unique<TJclSimpleXML>())

@@ -1,11 +1,11 @@
 #include "list/saveManager.h"
 
-#include "engine/_consts.h"
-#include "list/treeManager.h"
 #include "core/SimpleXML.h"
-#include "platform/VirtualTrees.h"
 #include "core/codepage.h"
 #include "core/exceptions.h"
+#include "engine/_consts.h"
+#include "list/treeManager.h"
+#include "platform/VirtualTrees.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -41,8 +41,7 @@ void ResetToListFormat(TJclSimpleXML& document)
 // Writes under a temporary name beside the file and puts the new file in its
 // place only when all of it is on disk, so a failed export never costs the
 // user the list saved before. Dropped without Commit, the temporary goes.
-class TReplacingFile
-{
+class TReplacingFile {
 public:
     explicit TReplacingFile(const QString& fileName)
         : FName(fileName)
@@ -88,8 +87,7 @@ private:
 // of a long list would cost many times the writing of its bytes, and the
 // memory used stays the same for any length of list. The lines are the ones
 // the document writes for a root "list" with "item" children.
-class TListWriter
-{
+class TListWriter {
 public:
     explicit TListWriter(TReplacingFile& file)
         : FFile(file)
@@ -170,8 +168,7 @@ constexpr std::string_view ListDeclaration = "<?xml version=\"1.0\" encoding=\"U
 
 // The items of a list mostly share a few output folders: each folder is
 // converted once and its wide string shared by every item that names it.
-class TFolderNames
-{
+class TFolderNames {
 public:
     QString Wide(std::string_view bytes)
     {
@@ -191,7 +188,7 @@ private:
     // Keys are views of the document, which outlives the import loop.
     std::unordered_map<std::string_view, QString> FNames;
 };
-}
+} // namespace
 
 TSaveManager::TSaveManager(TVirtualStringTree* Tree)
     : Tree(Tree)
@@ -224,10 +221,10 @@ void TSaveManager::SaveList(const std::string& FileName)
             if (!data)
                 continue;
             out.Field("  <item>\r\n    <filename>", data->Data.FileName, "</filename>\r\n    <format>",
-                      "  <item>\r\n    <filename/>\r\n    <format>");
+                "  <item>\r\n    <filename/>\r\n    <format>");
             out.Number(data->Data.FormatIndex);
-            out.Field("</format>\r\n    <path>", data->Data.SavePath, "</path>\r\n  </item>\r\n",
-                      "</format>\r\n    <path/>\r\n  </item>\r\n");
+            out.Field(
+                "</format>\r\n    <path>", data->Data.SavePath, "</path>\r\n  </item>\r\n", "</format>\r\n    <path/>\r\n  </item>\r\n");
         }
         out.Put("</list>\r\n");
     }

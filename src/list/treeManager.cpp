@@ -1,7 +1,7 @@
 #include "list/treeManager.h"
 
-#include "list/itemManager.h"
 #include "core/codepage.h"
+#include "list/itemManager.h"
 
 #include <utility>
 
@@ -24,7 +24,7 @@ void AnswerNodeDataSize(TObject*, TNodeDataType& NodeDataType)
 {
     NodeDataType = TNodeDataType::Of<TItemNodeData>();
 }
-}
+} // namespace
 
 TTreeManager::TTreeManager(TVirtualStringTree* Tree)
 {
@@ -40,17 +40,15 @@ TTreeManager::TTreeManager(TVirtualStringTree* Tree)
     Tree->OnGetText = [this](TObject* Sender, PVirtualNode Node, int Column, TVSTTextType TextType, QString& CellText) {
         TreeGetText(Sender, Node, Column, TextType, CellText);
     };
-    Tree->OnGetHint = [this](TObject* Sender, PVirtualNode Node, int Column, QString& HintText) {
-        TreeGetHint(Sender, Node, Column, HintText);
-    };
-    Tree->OnGetPopupMenu = [this](TObject* Sender, PVirtualNode Node, int Column, const QPoint& P, bool& AskParent, TPopupMenu*& PopupMenu) {
-        TreeGetPopupMenu(Sender, Node, Column, P, AskParent, PopupMenu);
-    };
-    Tree->OnColumnDblClick = [this](TObject* Sender, int Column, Qt::KeyboardModifiers Shift) { TreeColumnDblClick(Sender, Column, Shift); };
-    Tree->OnBeforeCellPaint = [this](TObject* Sender, TCanvas* TargetCanvas, PVirtualNode Node, int Column,
-                                     TVTCellPaintMode CellPaintMode, TRect CellRect, TRect& ContentRect) {
-        TreeBeforeCellPaint(Sender, TargetCanvas, Node, Column, CellPaintMode, CellRect, ContentRect);
-    };
+    Tree->OnGetHint
+        = [this](TObject* Sender, PVirtualNode Node, int Column, QString& HintText) { TreeGetHint(Sender, Node, Column, HintText); };
+    Tree->OnGetPopupMenu = [this](TObject* Sender, PVirtualNode Node, int Column, const QPoint& P, bool& AskParent,
+                               TPopupMenu*& PopupMenu) { TreeGetPopupMenu(Sender, Node, Column, P, AskParent, PopupMenu); };
+    Tree->OnColumnDblClick
+        = [this](TObject* Sender, int Column, Qt::KeyboardModifiers Shift) { TreeColumnDblClick(Sender, Column, Shift); };
+    Tree->OnBeforeCellPaint
+        = [this](TObject* Sender, TCanvas* TargetCanvas, PVirtualNode Node, int Column, TVTCellPaintMode CellPaintMode, TRect CellRect,
+              TRect& ContentRect) { TreeBeforeCellPaint(Sender, TargetCanvas, Node, Column, CellPaintMode, CellRect, ContentRect); };
 }
 
 TTreeManager::~TTreeManager()

@@ -1,16 +1,15 @@
 #pragma once
 
+#include "core/tobject.h"
 #include "engine/_consts.h"
 #include "platform/VirtualTrees.h"
-#include "core/tobject.h"
 
 #include <string>
 #include <vector>
 
 // Answers the list control's events from the node records and turns the
 // pending additions into list nodes.
-class TTreeManager : public TObject
-{
+class TTreeManager : public TObject {
 public:
     // Hooks the list control's events; with no control nothing is stored or hooked.
     explicit TTreeManager(TVirtualStringTree* Tree);
@@ -30,8 +29,8 @@ public:
     void TreeGetHint(TObject* Sender, PVirtualNode Node, int Column, QString& HintText);
     void TreeGetPopupMenu(TObject* Sender, PVirtualNode Node, int Column, const QPoint& P, bool& AskParent, TPopupMenu*& PopupMenu);
     void TreeColumnDblClick(TObject* Sender, int Column, Qt::KeyboardModifiers Shift);
-    void TreeBeforeCellPaint(TObject* Sender, TCanvas* TargetCanvas, PVirtualNode Node, int Column,
-                             TVTCellPaintMode CellPaintMode, TRect CellRect, TRect& ContentRect);
+    void TreeBeforeCellPaint(TObject* Sender, TCanvas* TargetCanvas, PVirtualNode Node, int Column, TVTCellPaintMode CellPaintMode,
+        TRect CellRect, TRect& ContentRect);
 
     // Opens the Item Property dialog for a top-level node and writes a
     // confirmed choice back into its record while the list may be changed.

@@ -2,12 +2,12 @@
 
 #include "controls/FlatEditUnit.h"
 #include "controls/MyListBox.h"
-#include "engine/command.h"
-#include "list/ItemForm.h"
 #include "core/codepage.h"
-#include "platform/dialogs.h"
 #include "core/filesize.h"
 #include "core/paths.h"
+#include "engine/command.h"
+#include "list/ItemForm.h"
+#include "platform/dialogs.h"
 
 #include <QScopeGuard>
 

@@ -4,16 +4,16 @@
 #include "list/treeManager.h"
 
 #include "controls/menuDraw.h"
-#include "engine/command.h"
-#include "core/commandManager.h"
 #include "core/codepage.h"
+#include "core/commandManager.h"
 #include "core/exceptions.h"
+#include "engine/command.h"
 
 namespace {
 constexpr TColor FrameColor = RGB(127, 157, 185);
 constexpr int FrameInset = 5;
 constexpr int MarkerWidth = 15;
-}
+} // namespace
 
 QString ItemHint(const TItemData& Item)
 {
@@ -92,7 +92,8 @@ void TTreeManager::TreeColumnDblClick(TObject*, int, Qt::KeyboardModifiers)
         ShowProperties(node);
 }
 
-void TTreeManager::TreeBeforeCellPaint(TObject*, TCanvas* TargetCanvas, PVirtualNode Node, int Column, TVTCellPaintMode, TRect CellRect, TRect&)
+void TTreeManager::TreeBeforeCellPaint(
+    TObject*, TCanvas* TargetCanvas, PVirtualNode Node, int Column, TVTCellPaintMode, TRect CellRect, TRect&)
 {
     const TItemNodeData* data = Tree->GetNodeData<TItemNodeData>(Node);
     if (Column != 1 || !data)

@@ -62,7 +62,7 @@ void ReleaseBlock(TBlockPool& pool, void* block, const TNodeDataType& type)
     else
         pool.Release(block, BlockSize(type));
 }
-}
+} // namespace
 
 TVirtualStringTree::TVirtualStringTree(QWidget* parent)
     : QAbstractScrollArea(parent)
@@ -204,7 +204,6 @@ unsigned TVirtualStringTree::GetNodeIndex(PVirtualNode Node) const
         return 0;
     return IndexOf(Node);
 }
-
 
 void TVirtualStringTree::FreeNode(PVirtualNode Node)
 {
@@ -519,27 +518,13 @@ void TVirtualStringTree::keyPressEvent(QKeyEvent* event)
     const long current = FFocused ? long(IndexOf(FFocused)) : -1;
     long target;
     switch (event->key()) {
-    case Qt::Key_Up:
-        target = current < 0 ? 0 : current - 1;
-        break;
-    case Qt::Key_Down:
-        target = current + 1;
-        break;
-    case Qt::Key_PageUp:
-        target = current < 0 ? 0 : current - RowsPerPage();
-        break;
-    case Qt::Key_PageDown:
-        target = current < 0 ? 0 : current + RowsPerPage();
-        break;
-    case Qt::Key_Home:
-        target = 0;
-        break;
-    case Qt::Key_End:
-        target = last;
-        break;
-    default:
-        QAbstractScrollArea::keyPressEvent(event);
-        return;
+    case Qt::Key_Up: target = current < 0 ? 0 : current - 1; break;
+    case Qt::Key_Down: target = current + 1; break;
+    case Qt::Key_PageUp: target = current < 0 ? 0 : current - RowsPerPage(); break;
+    case Qt::Key_PageDown: target = current < 0 ? 0 : current + RowsPerPage(); break;
+    case Qt::Key_Home: target = 0; break;
+    case Qt::Key_End: target = last; break;
+    default: QAbstractScrollArea::keyPressEvent(event); return;
     }
     MoveFocusTo(FNodes[std::size_t(std::clamp(target, 0L, last))]);
     event->accept();

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/blockpool.h"
+#include "core/tobject.h"
 #include "platform/canvas.h"
 #include "platform/color.h"
-#include "core/tobject.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -21,8 +21,7 @@ class TImageList;
 class TPopupMenu;
 
 // A node of the list control; only the control looks inside it.
-struct TVirtualNode
-{
+struct TVirtualNode {
     // Position among the siblings; trusted only while the control's list
     // holds this node at that position.
     unsigned Index = 0;
@@ -32,20 +31,17 @@ using PVirtualNode = TVirtualNode*;
 
 // The record every node carries: its size and how it is made (value-initialised)
 // and released. The control asks for it once, before it makes its first node.
-struct TNodeDataType
-{
+struct TNodeDataType {
     std::size_t Size = 0;
     std::size_t Align = alignof(std::max_align_t);
     const std::type_info* Type = nullptr;
     void (*Construct)(void* storage) = nullptr;
     void (*Destroy)(void* storage) = nullptr;
 
-    template<typename T>
-    static TNodeDataType Of()
+    template<typename T> static TNodeDataType Of()
     {
-        return {sizeof(T), alignof(T), &typeid(T),
-                [](void* storage) { ::new (storage) T(); },
-                [](void* storage) { static_cast<T*>(storage)->~T(); }};
+        return {sizeof(T), alignof(T), &typeid(T), [](void* storage) { ::new (storage) T(); },
+            [](void* storage) { static_cast<T*>(storage)->~T(); }};
     }
 };
 
@@ -54,13 +50,11 @@ enum TVSTTextType { ttNormal, ttStatic };
 enum TVTCellPaintMode { cpmPaint, cpmGetContentMargin };
 enum THintMode { hmDefault, hmHint, hmHintAndDefault, hmTooltip };
 
-struct TVirtualTreeColumn
-{
+struct TVirtualTreeColumn {
     int Width = 50;
 };
 
-struct TVTHeader
-{
+struct TVTHeader {
     std::vector<TVirtualTreeColumn> Columns;
     int AutoSizeIndex = -1;
     bool Visible = false;
@@ -69,8 +63,7 @@ struct TVTHeader
 // The queue's list control: a flat list of nodes under a hidden root, each
 // node carrying one record. Indexes among siblings and the node count are
 // O(1); only the rows in view are painted.
-class TVirtualStringTree : public QAbstractScrollArea, public TObject
-{
+class TVirtualStringTree : public QAbstractScrollArea, public TObject {
 public:
     explicit TVirtualStringTree(QWidget* parent = nullptr);
     // Raises OnFreeNode for every node still in the list.
@@ -120,11 +113,7 @@ public:
     PVirtualNode AddChild(PVirtualNode Parent);
     // The node's record, or nullptr for no node, the hidden root, or a T
     // that is not the record type.
-    template<typename T>
-    T* GetNodeData(PVirtualNode Node) const
-    {
-        return static_cast<T*>(NodeData(Node, typeid(T)));
-    }
+    template<typename T> T* GetNodeData(PVirtualNode Node) const { return static_cast<T*>(NodeData(Node, typeid(T))); }
     void* NodeData(PVirtualNode Node, const std::type_info& type) const
     {
         if (!Node || Node == FRoot || !Node->Data || !FDataType.Type || *FDataType.Type != type)
@@ -231,8 +220,7 @@ private:
 
 // Holds a list's repainting and scroll range back while it lives, so that a
 // run of changes is worked out once; ends the update also when a change throws.
-class TListUpdate
-{
+class TListUpdate {
 public:
     explicit TListUpdate(TVirtualStringTree* Tree)
         : FTree(Tree)

@@ -6,14 +6,13 @@
 #include "platform/fonts.h"
 #include "platform/messagebox.h"
 
-
 namespace {
 QString& titleStore()
 {
     static QString title;
     return title;
 }
-}
+} // namespace
 
 QString ApplicationTitle()
 {
@@ -60,7 +59,6 @@ TApplication::~TApplication()
 {
     TDosCommand::SetFailedStartHook(nullptr);
 }
-
 
 TApplication* TApplication::Instance()
 {

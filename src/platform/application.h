@@ -8,8 +8,7 @@
 // The application object: its title (the caption of the program's own message
 // boxes), the box for a command that cannot be started, and the error box for
 // an exception that leaves an event handler, after which the program goes on.
-class TApplication : public QApplication
-{
+class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
     ~TApplication() override;
@@ -43,8 +42,7 @@ void ShowErrorBox(const std::exception& error);
 
 // Runs fn; an exception that leaves it is shown in the error box. For code
 // that is reached outside an event handler (direct calls in tests, start-up).
-template<typename Fn>
-void GuardedCall(Fn&& fn)
+template<typename Fn> void GuardedCall(Fn&& fn)
 {
     try {
         fn();

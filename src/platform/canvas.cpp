@@ -69,8 +69,14 @@ void TCanvas::plotLine(QPainter& painter, QPoint from, QPoint to, bool includeEn
         if (atEnd)
             break;
         const int e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x += sx; }
-        if (e2 <= dx) { err += dx; y += sy; }
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
     }
     painter.setPen(QPen(ToQColor(Pen.Color), 1));
     painter.drawPoints(points.constData(), static_cast<int>(points.size()));
@@ -271,7 +277,10 @@ int TCanvas::DrawText(const QString& text, TRect& r, unsigned flags)
     const int lineHeight = fm.height() + ((flags & DT_EXTERNALLEADING) ? fm.leading() : 0);
 
     // Lines, each with the index of its first character in `shown`.
-    struct Line { QString text; int start; };
+    struct Line {
+        QString text;
+        int start;
+    };
     QVector<Line> lines;
     auto addBrokenLine = [&](const QString& para, int start) {
         if (!(flags & DT_WORDBREAK)) {
@@ -354,9 +363,10 @@ int TCanvas::DrawText(const QString& text, TRect& r, unsigned flags)
         if (Brush.Style == bsSolid)
             painter.fillRect(QRect(x, y, w, lineHeight), ToQColor(Brush.Color));
         painter.setPen(textColor);
-        painter.drawText(QRect(x, y, w + 1, lineHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine
-                             | ((flags & DT_RTLREADING) ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight),
-                         line.text);
+        painter.drawText(QRect(x, y, w + 1, lineHeight),
+            Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine
+                | ((flags & DT_RTLREADING) ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight),
+            line.text);
         if (underlined >= line.start && underlined < line.start + line.text.size()) {
             const int at = underlined - line.start;
             const int ux = x + fm.horizontalAdvance(line.text.left(at));

@@ -11,8 +11,7 @@
 #include <QVector>
 
 // A rectangle as the painting calls take it: right and bottom are outside.
-struct TRect
-{
+struct TRect {
     int Left = 0;
     int Top = 0;
     int Right = 0;
@@ -26,26 +25,26 @@ struct TRect
     friend constexpr bool operator==(const TRect&, const TRect&) = default;
 };
 
-constexpr TRect Rect(int left, int top, int right, int bottom) { return {left, top, right, bottom}; }
+constexpr TRect Rect(int left, int top, int right, int bottom)
+{
+    return {left, top, right, bottom};
+}
 
 enum TPenStyle { psSolid, psDot, psClear };
 enum TBrushStyle { bsSolid, bsClear };
 
-struct TPen
-{
+struct TPen {
     TColor Color = clBlack;
     int Width = 1;
     TPenStyle Style = psSolid;
 };
 
-struct TBrush
-{
+struct TBrush {
     TColor Color = clWhite;
     TBrushStyle Style = bsSolid;
 };
 
-struct TFont
-{
+struct TFont {
     QString Name = QStringLiteral("MS Sans Serif");
     int Height = 11; // character height in pixels
     bool Bold = false;
@@ -81,8 +80,7 @@ enum : unsigned {
 // exclude their right and bottom edges, lines exclude their end point,
 // Rectangle outlines with the pen and fills with the brush, text is drawn on
 // an opaque background unless the brush is clear.
-class TCanvas
-{
+class TCanvas {
 public:
     explicit TCanvas(QImage* image);
 

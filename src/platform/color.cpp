@@ -30,7 +30,7 @@ QColor systemColor(int index)
     default: return palette.color(QPalette::Window);
     }
 }
-}
+} // namespace
 
 TColor ColorToRGB(TColor color)
 {

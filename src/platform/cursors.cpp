@@ -8,7 +8,7 @@ std::map<int, Qt::CursorShape>& table()
     static std::map<int, Qt::CursorShape> cursors{{crDefault, Qt::ArrowCursor}, {crArrow, Qt::ArrowCursor}};
     return cursors;
 }
-}
+} // namespace
 
 QCursor ScreenCursor(int index)
 {

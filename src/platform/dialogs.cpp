@@ -12,8 +12,7 @@
 #include <utility>
 
 namespace {
-template<typename Seam>
-Seam*& activeSeam()
+template<typename Seam> Seam*& activeSeam()
 {
     static Seam* seam = nullptr;
     return seam;
@@ -26,7 +25,7 @@ QStringList qtNameFilters(const QString& filter)
         result << QtNameFilter(entry);
     return result;
 }
-}
+} // namespace
 
 std::vector<TFileFilter> ParseFileFilter(const QString& filter)
 {
@@ -110,8 +109,8 @@ TSaveDialog::TSaveDialog(QWidget* owner)
 bool TFileDialog::Execute()
 {
     if (TFileDialogSeam* seam = activeSeam<TFileDialogSeam>()) {
-        seam->Calls.push_back(TFileDialogCall{FKind, AnsiToWide(Filter), FilterIndex, Options,
-                                              AnsiToWide(Title), AnsiToWide(InitialDir), AnsiToWide(FileName)});
+        seam->Calls.push_back(TFileDialogCall{
+            FKind, AnsiToWide(Filter), FilterIndex, Options, AnsiToWide(Title), AnsiToWide(InitialDir), AnsiToWide(FileName)});
         if (seam->Answers.empty())
             return false;
         TFileDialogSeam::TAnswer answer = std::move(seam->Answers.front());

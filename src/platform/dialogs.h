@@ -14,8 +14,7 @@ class QDialog;
 class QWidget;
 
 // One entry of a "Desc|*.a;*.b|Desc2|*.c" filter.
-struct TFileFilter
-{
+struct TFileFilter {
     QString Description;
     QStringList Patterns; // as written, e.g. "*.mpg"; "*.*" stays "*.*"
 };
@@ -41,8 +40,7 @@ using TOpenOptions = unsigned;
 enum class TFileDialogKind { Open, Save };
 
 // What a dialog was asked to show; recorded by the seam.
-struct TFileDialogCall
-{
+struct TFileDialogCall {
     TFileDialogKind Kind = TFileDialogKind::Open;
     QString Filter;
     int FilterIndex = 1;
@@ -54,8 +52,7 @@ struct TFileDialogCall
 
 // Common part of the open and save dialogs. Strings are the system's 8-bit
 // strings; FilterIndex counts from 1 as the system's dialogs do.
-class TFileDialog : public TObject
-{
+class TFileDialog : public TObject {
 public:
     explicit TFileDialog(QWidget* owner = nullptr);
 
@@ -64,7 +61,7 @@ public:
     TOpenOptions Options = ofHideReadOnly | ofEnableSizing;
     std::string Title;
     std::string InitialDir;
-    std::string FileName;           // the first chosen file after Execute
+    std::string FileName; // the first chosen file after Execute
     std::vector<std::string> Files; // every chosen file, in the dialog's order
 
     // Shows the dialog modally; true when the user confirmed. On cancel
@@ -79,14 +76,12 @@ private:
     TFileDialogKind FKind;
 };
 
-class TOpenDialog : public TFileDialog
-{
+class TOpenDialog : public TFileDialog {
 public:
     explicit TOpenDialog(QWidget* owner = nullptr);
 };
 
-class TSaveDialog : public TFileDialog
-{
+class TSaveDialog : public TFileDialog {
 public:
     explicit TSaveDialog(QWidget* owner = nullptr);
 };
@@ -94,16 +89,14 @@ public:
 // Test seam for the file dialogs: while one exists, every Execute() is
 // recorded in Calls and answered from the queue instead of being shown. An
 // empty queue answers "cancelled".
-class TFileDialogSeam
-{
+class TFileDialogSeam {
 public:
     TFileDialogSeam();
     ~TFileDialogSeam();
     TFileDialogSeam(const TFileDialogSeam&) = delete;
     TFileDialogSeam& operator=(const TFileDialogSeam&) = delete;
 
-    struct TAnswer
-    {
+    struct TAnswer {
         bool Confirmed = false;
         std::vector<std::string> Files;
         int FilterIndex = 0; // 0 keeps the dialog's own FilterIndex
@@ -123,8 +116,7 @@ private:
 // empty string when cancelled. Opens on initialFolder when it is not empty.
 std::string ChooseFolder(QWidget* owner, const std::string& title, const std::string& initialFolder);
 
-struct TFolderChooserCall
-{
+struct TFolderChooserCall {
     QString Title;
     QString InitialFolder;
     QWidget* Owner = nullptr;
@@ -132,8 +124,7 @@ struct TFolderChooserCall
 
 // Test seam for the folder chooser: answers from the queue (an empty string
 // is a cancel; an empty queue answers cancel) and records every call.
-class TFolderChooserSeam
-{
+class TFolderChooserSeam {
 public:
     TFolderChooserSeam();
     ~TFolderChooserSeam();
@@ -152,8 +143,7 @@ private:
 bool OpenUrl(const QString& url);
 
 // Test seam for OpenUrl: records the addresses instead of opening them.
-class TOpenUrlSeam
-{
+class TOpenUrlSeam {
 public:
     explicit TOpenUrlSeam(bool result = true);
     ~TOpenUrlSeam();
@@ -175,8 +165,7 @@ int ShowModal(QDialog* dialog);
 // queued action on the shown form from inside its modal loop (the action
 // drives it: keys, clicks, close). With no action left the form is closed
 // at once, so a test can never hang on a form nobody answers.
-class TModalSeam
-{
+class TModalSeam {
 public:
     TModalSeam();
     ~TModalSeam();

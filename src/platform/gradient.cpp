@@ -8,7 +8,7 @@ int roundEven(double value)
 {
     return static_cast<int>(std::nearbyint(value));
 }
-}
+} // namespace
 
 void GradientFillRect(TCanvas& canvas, const TRect& r, TColor first, TColor last, TGradientDirection direction)
 {
@@ -27,7 +27,7 @@ void GradientFillRect(TCanvas& canvas, const TRect& r, TColor first, TColor last
         if (end <= start)
             continue;
         canvas.Brush.Color = RGB(channel(GetRValue(from), GetRValue(to), i), channel(GetGValue(from), GetGValue(to), i),
-                                 channel(GetBValue(from), GetBValue(to), i));
+            channel(GetBValue(from), GetBValue(to), i));
         if (direction == gdTopToBottom)
             canvas.FillRect(Rect(r.Left, r.Top + start, r.Right, r.Top + end));
         else

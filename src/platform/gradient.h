@@ -8,5 +8,4 @@ enum TGradientDirection { gdTopToBottom, gdLeftToRight };
 // band i spans round(size * i / 256) to round(size * (i + 1) / 256) and has
 // the colour first + round((last - first) * (i + 1) / 256) in each channel.
 // Bands that round to nothing are skipped. Clipping of the canvas applies.
-void GradientFillRect(TCanvas& canvas, const TRect& r, TColor first, TColor last,
-                      TGradientDirection direction = gdTopToBottom);
+void GradientFillRect(TCanvas& canvas, const TRect& r, TColor first, TColor last, TGradientDirection direction = gdTopToBottom);

@@ -10,16 +10,14 @@ namespace {
 const char* const ShowHintProperty = "clipmillShowHint";
 constexpr int CursorHeight = 20; // the proposed rectangle starts below the cursor
 
-struct TScreenSeam
-{
+struct TScreenSeam {
     QPoint Cursor;
     QRect Screen;
 };
 std::optional<TScreenSeam> GScreenSeam;
 
 // Keeps a control's hint provider; dies with the control.
-class THintProviderHolder : public QObject
-{
+class THintProviderHolder : public QObject {
 public:
     THintProviderHolder(QWidget* control, THintProvider provider)
         : QObject(control)
@@ -47,7 +45,7 @@ TBiDiMode bidiModeOf(const QWidget* control)
 {
     return control->layoutDirection() == Qt::RightToLeft ? bdRightToLeft : bdLeftToRight;
 }
-}
+} // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -166,8 +164,8 @@ TRect THintWindow::CalcHintRect(int maxWidth, const QString& hint)
     TCanvas canvas(&scratch);
     canvas.Font = Font;
     TRect r = Rect(0, 0, maxWidth, 0);
-    canvas.DrawText(hint, r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX
-                                 | (UseRightToLeftAlignment() ? DT_RIGHT | DT_RTLREADING : 0u));
+    canvas.DrawText(
+        hint, r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX | (UseRightToLeftAlignment() ? DT_RIGHT | DT_RTLREADING : 0u));
     r.Right += 8;
     r.Bottom += 4;
     return r;
@@ -200,8 +198,7 @@ void THintWindow::Paint(TCanvas& canvas)
     canvas.Font = Font;
     canvas.Brush.Style = bsClear;
     TRect text = Rect(4, 2, client.Right - 4, client.Bottom - 2);
-    canvas.DrawText(FCaption, text, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX
-                                        | (UseRightToLeftAlignment() ? DT_RIGHT | DT_RTLREADING : 0u));
+    canvas.DrawText(FCaption, text, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX | (UseRightToLeftAlignment() ? DT_RIGHT | DT_RTLREADING : 0u));
 }
 
 QImage THintWindow::Render()
@@ -387,8 +384,7 @@ bool THintManager::eventFilter(QObject* watched, QEvent* event)
         if (QGuiApplication::applicationState() != Qt::ApplicationActive)
             CancelHint();
         break;
-    default:
-        break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -23,7 +23,7 @@ int leftMargin(const TImageList* images)
 {
     return images ? std::max(TextGutter, images->Width() + 10) : TextGutter;
 }
-}
+} // namespace
 
 QString ShortCutToText(const QKeySequence& shortCut)
 {
@@ -215,8 +215,8 @@ void TPopupMenu::defaultDraw(TCanvas& canvas, const TMenuItem& item, const TRect
     canvas.FillRect(r);
     const int left = leftMargin(Images);
     if (Images && item.ImageIndex >= 0)
-        Images->Draw(canvas, r.Left + (left - Images->Width()) / 2, r.Top + (r.Height() - Images->Height()) / 2,
-                     item.ImageIndex, item.Enabled);
+        Images->Draw(
+            canvas, r.Left + (left - Images->Width()) / 2, r.Top + (r.Height() - Images->Height()) / 2, item.ImageIndex, item.Enabled);
     canvas.Brush.Style = bsClear;
     canvas.Font.Color = !item.Enabled ? clGrayText : selected ? clHighlightText : clMenuText;
     TRect text = Rect(r.Left + left, r.Top, r.Right - RightMargin, r.Bottom);
@@ -392,12 +392,8 @@ void TPopupMenuWindow::paintEvent(QPaintEvent*)
 void TPopupMenuWindow::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Up:
-        step(-1);
-        break;
-    case Qt::Key_Down:
-        step(1);
-        break;
+    case Qt::Key_Up: step(-1); break;
+    case Qt::Key_Down: step(1); break;
     case Qt::Key_Home:
         FSelected = -1;
         step(1);
@@ -412,9 +408,7 @@ void TPopupMenuWindow::keyPressEvent(QKeyEvent* event)
             choose(FSelected);
         break;
     case Qt::Key_Escape:
-    case Qt::Key_Alt:
-        close();
-        break;
+    case Qt::Key_Alt: close(); break;
     default:
         if (!event->text().isEmpty() && event->text()[0].isPrint())
             acceleratorKey(event->text()[0].toLower());

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/canvas.h"
 #include "core/tobject.h"
+#include "platform/canvas.h"
 
 #include <QKeySequence>
 #include <QVector>
@@ -23,8 +23,7 @@ using TMenuDrawItemEvent = TEvent<TCanvas& /*ACanvas*/, const TRect& /*ARect*/, 
 // The text a menu shows for a shortcut ("Ctrl+D", "Del").
 QString ShortCutToText(const QKeySequence& shortCut);
 
-class TMenuItem : public TObject
-{
+class TMenuItem : public TObject {
 public:
     explicit TMenuItem(const QString& caption = QString(), const QString& hint = QString());
 
@@ -55,8 +54,7 @@ class TPopupMenuWindow;
 
 // A popup menu: a list of items shown at a point by Popup, which returns when
 // the menu has closed; the chosen item's OnClick runs after that.
-class TPopupMenu : public TObject
-{
+class TPopupMenu : public TObject {
 public:
     TPopupMenu();
     ~TPopupMenu() override;
@@ -106,8 +104,7 @@ private:
 // The window of an open popup menu: highlights the item under the mouse,
 // moves with the arrow keys, runs an item by Enter, by its "&" letter or by a
 // click, and closes on Escape or a click outside.
-class TPopupMenuWindow : public QWidget
-{
+class TPopupMenuWindow : public QWidget {
 public:
     TPopupMenuWindow(TPopupMenu* menu, QEventLoop* loop);
 

@@ -9,7 +9,7 @@ TMessageBoxSeam*& activeSeam()
     static TMessageBoxSeam* seam = nullptr;
     return seam;
 }
-}
+} // namespace
 
 TMessageBoxSeam::TMessageBoxSeam(int answer)
     : Answer(answer)

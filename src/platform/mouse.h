@@ -14,11 +14,8 @@ using TMouseEvent = TEvent<TMouseButton, TShiftState, int, int>;
 inline TMouseButton MouseButtonOf(Qt::MouseButton button)
 {
     switch (button) {
-    case Qt::RightButton:
-        return mbRight;
-    case Qt::MiddleButton:
-        return mbMiddle;
-    default:
-        return mbLeft;
+    case Qt::RightButton: return mbRight;
+    case Qt::MiddleButton: return mbMiddle;
+    default: return mbLeft;
     }
 }

@@ -26,10 +26,9 @@ TColor At(const QImage& image, const QPoint& p)
 {
     return FromQColor(image.pixelColor(p));
 }
-}
+} // namespace
 
-class TestMainForm : public QObject
-{
+class TestMainForm : public QObject {
     Q_OBJECT
 
     TProgramFolder FFolder;
@@ -37,16 +36,14 @@ class TestMainForm : public QObject
 
     QWidget* Control(const QString& name) const
     {
-        const std::map<QString, QWidget*> controls{
-            {"Image1", FForm->Image1}, {"btnAdd", FForm->btnAdd}, {"Image2", FForm->Image2},
+        const std::map<QString, QWidget*> controls{{"Image1", FForm->Image1}, {"btnAdd", FForm->btnAdd}, {"Image2", FForm->Image2},
             {"ProgressBar1", FForm->ProgressBar1}, {"Image3", FForm->Image3}, {"btnConvert", FForm->btnConvert},
-            {"lbTimer", FForm->lbTimer}, {"btnStop", FForm->btnStop}, {"btnSupport", FForm->btnSupport},
-            {"btnImport", FForm->btnImport}, {"btnExport", FForm->btnExport}, {"LinePanel1", FForm->LinePanel1},
-            {"btnOption", FForm->btnOption}, {"btnList", FForm->btnList}, {"Shape1", FForm->Shape1},
-            {"lbCount", FForm->lbCount}, {"VirtualStringTree1", FForm->VirtualStringTree1}, {"LinePanel2", FForm->LinePanel2},
-            {"lbAdd", FForm->lbAdd}, {"lbConvert", FForm->lbConvert}, {"lbStop", FForm->lbStop},
-            {"lbSupport", FForm->lbSupport}, {"lbList", FForm->lbList}, {"lbOption", FForm->lbOption},
-            {"lbUpdate", FForm->lbUpdate}};
+            {"lbTimer", FForm->lbTimer}, {"btnStop", FForm->btnStop}, {"btnSupport", FForm->btnSupport}, {"btnImport", FForm->btnImport},
+            {"btnExport", FForm->btnExport}, {"LinePanel1", FForm->LinePanel1}, {"btnOption", FForm->btnOption},
+            {"btnList", FForm->btnList}, {"Shape1", FForm->Shape1}, {"lbCount", FForm->lbCount},
+            {"VirtualStringTree1", FForm->VirtualStringTree1}, {"LinePanel2", FForm->LinePanel2}, {"lbAdd", FForm->lbAdd},
+            {"lbConvert", FForm->lbConvert}, {"lbStop", FForm->lbStop}, {"lbSupport", FForm->lbSupport}, {"lbList", FForm->lbList},
+            {"lbOption", FForm->lbOption}, {"lbUpdate", FForm->lbUpdate}};
         return controls.at(name);
     }
 
@@ -59,10 +56,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
     }
 
-    void cleanupTestCase()
-    {
-        FForm.reset();
-    }
+    void cleanupTestCase() { FForm.reset(); }
 
     void controlsLieWhereTheWindowPutsThem_data()
     {
@@ -100,12 +94,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QPoint>("topLeft");
-        QTest::newRow("lbAdd") << "lbAdd" << "btnAdd" << QPoint(60, 96);
-        QTest::newRow("lbConvert") << "lbConvert" << "btnConvert" << QPoint(176, 96);
-        QTest::newRow("lbStop") << "lbStop" << "btnStop" << QPoint(315, 96);
-        QTest::newRow("lbSupport") << "lbSupport" << "btnSupport" << QPoint(432, 96);
-        QTest::newRow("lbList") << "lbList" << "btnList" << QPoint(32, 21);
-        QTest::newRow("lbOption") << "lbOption" << "btnOption" << QPoint(88, 21);
+        QTest::newRow("lbAdd") << "lbAdd"
+                               << "btnAdd" << QPoint(60, 96);
+        QTest::newRow("lbConvert") << "lbConvert"
+                                   << "btnConvert" << QPoint(176, 96);
+        QTest::newRow("lbStop") << "lbStop"
+                                << "btnStop" << QPoint(315, 96);
+        QTest::newRow("lbSupport") << "lbSupport"
+                                   << "btnSupport" << QPoint(432, 96);
+        QTest::newRow("lbList") << "lbList"
+                                << "btnList" << QPoint(32, 21);
+        QTest::newRow("lbOption") << "lbOption"
+                                  << "btnOption" << QPoint(88, 21);
     }
 
     void captionLabelsFitTheirTextAndLieOnTheirButtons()

@@ -5,8 +5,8 @@
 #include "controls/MyButtonEx.h"
 #include "controls/imagebutton.h"
 #include "controls/menuDraw.h"
-#include "engine/command.h"
 #include "core/commandManager.h"
+#include "engine/command.h"
 #include "list/addForm.h"
 #include "list/itemManager.h"
 #include "list/saveManager.h"
@@ -37,10 +37,9 @@ bool Alive(pid_t pid)
         return false;
     return !stat.readAll().contains(") Z ");
 }
-}
+} // namespace
 
-class TestUIHook : public QObject
-{
+class TestUIHook : public QObject {
     Q_OBJECT
 
     TProgramFolder FFolder;
@@ -81,16 +80,13 @@ class TestUIHook : public QObject
 
     QString Counter() const { return FForm->lbCount->Caption(); }
 
-    void WriteCatalogue(const QByteArray& text)
-    {
-        QVERIFY(FFolder.WriteCatalogue(text));
-    }
+    void WriteCatalogue(const QByteArray& text) { QVERIFY(FFolder.WriteCatalogue(text)); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(FFolder.WriteEncoder("#!/bin/sh\ncase \"$2\" in *slow*) echo $$ >> '" + PidFile().toLocal8Bit()
-                                     + "'; exec sleep 60;; esac\nexit 0\n"));
+        QVERIFY(FFolder.WriteEncoder(
+            "#!/bin/sh\ncase \"$2\" in *slow*) echo $$ >> '" + PidFile().toLocal8Bit() + "'; exec sleep 60;; esac\nexit 0\n"));
     }
 
     void init()
@@ -101,10 +97,7 @@ private Q_SLOTS:
         QVERIFY(FForm->UIHook());
     }
 
-    void cleanup()
-    {
-        FForm.reset();
-    }
+    void cleanup() { FForm.reset(); }
 
     void singletonsLiveAsLongAsTheController()
     {
@@ -258,11 +251,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");
-        QTest::newRow("no extension") << "list" << "list.zfl";
-        QTest::newRow("own extension") << "list.zfl" << "list.zfl";
-        QTest::newRow("letter case counts") << "list.ZFL" << "list.ZFL.zfl";
-        QTest::newRow("other extension") << "list.txt" << "list.txt.zfl";
-        QTest::newRow("dot in a folder only") << "my.lists/list" << "my.lists/list.zfl";
+        QTest::newRow("no extension") << "list"
+                                      << "list.zfl";
+        QTest::newRow("own extension") << "list.zfl"
+                                       << "list.zfl";
+        QTest::newRow("letter case counts") << "list.ZFL"
+                                            << "list.ZFL.zfl";
+        QTest::newRow("other extension") << "list.txt"
+                                         << "list.txt.zfl";
+        QTest::newRow("dot in a folder only") << "my.lists/list"
+                                              << "my.lists/list.zfl";
     }
 
     void exportAppendsTheListExtension()
@@ -330,7 +328,8 @@ private Q_SLOTS:
         ShowForm();
         TFileDialogSeam dialogs;
         TModalSeam forms;
-        dialogs.QueueFiles({FFolder.FilePath(QStringLiteral("a.avi")).toStdString(), FFolder.FilePath(QStringLiteral("b.avi")).toStdString()});
+        dialogs.QueueFiles(
+            {FFolder.FilePath(QStringLiteral("a.avi")).toStdString(), FFolder.FilePath(QStringLiteral("b.avi")).toStdString()});
         forms.Actions.push_back([](QDialog* dialog) { static_cast<TaddDlg*>(dialog)->btnOkClick(); });
         QTest::mouseClick(FForm->lbAdd, Qt::LeftButton);
         QCOMPARE(dialogs.Calls.size(), size_t(1));
@@ -377,8 +376,9 @@ private Q_SLOTS:
         TOpenUrlSeam urls(false); // a failure is ignored
         FForm->btnSupport->OnClick(FForm->btnSupport);
         FForm->lbUpdate->OnClick(FForm->lbUpdate);
-        QCOMPARE(urls.Urls, QStringList({QLatin1String(MakerSite) + QStringLiteral("/support.html"),
-                                         QLatin1String(MakerSite) + QStringLiteral("/clipmill/index.html")}));
+        QCOMPARE(urls.Urls,
+            QStringList({QLatin1String(MakerSite) + QStringLiteral("/support.html"),
+                QLatin1String(MakerSite) + QStringLiteral("/clipmill/index.html")}));
     }
 
     void closingDuringARunEndsTheEncoder()

@@ -31,8 +31,7 @@ inline QRect Find(const QImage& image, TColor color, QRect within = QRect())
 
 // A picture of `size` filled with magenta, which no control paints, after
 // `paint` drew on it.
-template<typename Paint>
-QImage RenderWith(QSize size, Paint paint)
+template<typename Paint> QImage RenderWith(QSize size, Paint paint)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::magenta);
@@ -42,8 +41,7 @@ QImage RenderWith(QSize size, Paint paint)
 }
 
 // A control painted by its Paint(TCanvas&) at its own size.
-template<typename Control>
-QImage Render(Control& control)
+template<typename Control> QImage Render(Control& control)
 {
     return RenderWith(control.size(), [&](TCanvas& canvas) { control.Paint(canvas); });
 }

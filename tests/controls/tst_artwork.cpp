@@ -20,8 +20,8 @@ bool IsGrey(QRgb px, int tolerance)
 // Where the white sign of a status picture is widest across the given axis, and
 // how far it reaches along it: an arrow's head is its widest part.
 struct SignShape {
-    int widestAt = -1;  // row (or column) with the most white pixels
-    int extent = 0;     // rows (or columns) that hold any
+    int widestAt = -1; // row (or column) with the most white pixels
+    int extent = 0; // rows (or columns) that hold any
 };
 
 SignShape Measure(const QImage& img, bool rows)
@@ -45,7 +45,7 @@ SignShape Measure(const QImage& img, bool rows)
     return shape;
 }
 
-}  // namespace
+} // namespace
 
 class TestArtwork : public QObject {
     Q_OBJECT
@@ -133,8 +133,11 @@ private Q_SLOTS:
                 for (int x = 0; x < disabled.width(); ++x)
                     if (qAlpha(disabled.pixel(x, y)) >= 32)
                         QVERIFY2(IsGrey(disabled.pixel(x, y), 8),
-                                 qPrintable(QStringLiteral("%1 at %2,%3: %4").arg(QLatin1String(button)).arg(x).arg(y)
-                                                .arg(disabled.pixel(x, y), 8, 16)));
+                            qPrintable(QStringLiteral("%1 at %2,%3: %4")
+                                           .arg(QLatin1String(button))
+                                           .arg(x)
+                                           .arg(y)
+                                           .arg(disabled.pixel(x, y), 8, 16)));
             // The corners show the window behind the normal look.
             QCOMPARE(qAlpha(normal.pixel(0, 0)), 0);
             QCOMPARE(qAlpha(normal.pixel(111, 100)), 0);
@@ -144,8 +147,8 @@ private Q_SLOTS:
     void statusPicturesPointTheWayOfTheirStatus_data()
     {
         QTest::addColumn<int>("status");
-        QTest::addColumn<bool>("vertical");   // the sign lies along the vertical axis
-        QTest::addColumn<int>("head");        // -1: head before the centre, 1: after, 0: no head
+        QTest::addColumn<bool>("vertical"); // the sign lies along the vertical axis
+        QTest::addColumn<int>("head"); // -1: head before the centre, 1: after, 0: no head
         QTest::newRow("waiting: down") << 0 << true << 1;
         QTest::newRow("converting: right") << 1 << false << 1;
         QTest::newRow("done: up") << 2 << true << -1;

@@ -17,8 +17,7 @@ TFont DialogFont()
 }
 
 // A shown window with two flat edits and a plain edit, for the focus cases.
-struct Window
-{
+struct Window {
     QWidget widget;
     TMyFlatEdit* first;
     TMyFlatEdit* second;
@@ -42,12 +41,11 @@ struct Window
     }
 };
 
-}
+} // namespace
 
 Q_DECLARE_METATYPE(TEditValueType)
 
-class TestFlatEdit : public QObject
-{
+class TestFlatEdit : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -226,8 +224,7 @@ private Q_SLOTS:
         TMyFlatEdit edit;
         edit.SetValueType(type);
         edit.setText(QStringLiteral("7"));
-        QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(&edit, &event);
         QVERIFY(event.isAccepted());
         QTEST(edit.text(), "result");
@@ -240,14 +237,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("caret"); // 0 at the end, 1 at the start, 2 all selected
         QTest::addColumn<QString>("keys"); // "\b" is backspace
         QTest::addColumn<QString>("result");
-        QTest::newRow("digit appended") << evtInteger << "12" << 0 << "3" << "123";
-        QTest::newRow("letter refused") << evtInteger << "12" << 0 << "a" << "12";
-        QTest::newRow("backspace on the whole text 45") << evtInteger << "45" << 2 << "\b" << "0";
-        QTest::newRow("backspace on one digit") << evtInteger << "7" << 0 << "\b" << "0";
-        QTest::newRow("zero at the start refused") << evtInteger << "7" << 1 << "0" << "7";
-        QTest::newRow("typing into 0 goes before it") << evtInteger << "0" << 0 << "5" << "50";
-        QTest::newRow("float refuses everything") << evtFloat << "1" << 0 << "2" << "1";
-        QTest::newRow("plain text takes anything") << evDefault << "ab" << 0 << "c0" << "abc0";
+        QTest::newRow("digit appended") << evtInteger << "12" << 0 << "3"
+                                        << "123";
+        QTest::newRow("letter refused") << evtInteger << "12" << 0 << "a"
+                                        << "12";
+        QTest::newRow("backspace on the whole text 45") << evtInteger << "45" << 2 << "\b"
+                                                        << "0";
+        QTest::newRow("backspace on one digit") << evtInteger << "7" << 0 << "\b"
+                                                << "0";
+        QTest::newRow("zero at the start refused") << evtInteger << "7" << 1 << "0"
+                                                   << "7";
+        QTest::newRow("typing into 0 goes before it") << evtInteger << "0" << 0 << "5"
+                                                      << "50";
+        QTest::newRow("float refuses everything") << evtFloat << "1" << 0 << "2"
+                                                  << "1";
+        QTest::newRow("plain text takes anything") << evDefault << "ab" << 0 << "c0"
+                                                   << "abc0";
     }
 
     void typing()
@@ -311,8 +316,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<QPoint>>("arrow");
         QTest::addColumn<QList<QPoint>>("white");
         QTest::addColumn<QList<QPoint>>("face");
-        QTest::newRow("enabled") << true << QList<QPoint>{{416, 14}, {420, 14}, {417, 15}, {419, 15}, {418, 16}}
-                                 << QList<QPoint>{} << QList<QPoint>{{415, 14}, {421, 14}, {416, 15}, {417, 16}, {418, 17}};
+        QTest::newRow("enabled") << true << QList<QPoint>{{416, 14}, {420, 14}, {417, 15}, {419, 15}, {418, 16}} << QList<QPoint>{}
+                                 << QList<QPoint>{{415, 14}, {421, 14}, {416, 15}, {417, 16}, {418, 17}};
         QTest::newRow("disabled: embossed") << false << QList<QPoint>{{416, 14}, {420, 14}, {418, 16}}
                                             << QList<QPoint>{{420, 15}, {421, 15}, {419, 16}, {420, 16}, {419, 17}}
                                             << QList<QPoint>{{415, 14}, {416, 15}, {418, 18}};

@@ -7,8 +7,7 @@
 namespace {
 
 // Counts the paint events a widget receives.
-class PaintCounter : public QObject
-{
+class PaintCounter : public QObject {
 public:
     int Count = 0;
     bool eventFilter(QObject*, QEvent* event) override
@@ -19,12 +18,11 @@ public:
     }
 };
 
-}
+} // namespace
 
 Q_DECLARE_METATYPE(TColorScheme)
 
-class TestFSProgressBar : public QObject
-{
+class TestFSProgressBar : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:

@@ -23,17 +23,20 @@ QString Look(TImageButton& button)
     if (r.IsEmpty())
         return QStringLiteral("none");
     const QColor c = image.pixelColor(r.Left, r.Top);
-    if (c == Qt::red) return QStringLiteral("normal");
-    if (c == Qt::green) return QStringLiteral("over");
-    if (c == Qt::blue) return QStringLiteral("down");
-    if (c == Qt::gray) return QStringLiteral("disable");
+    if (c == Qt::red)
+        return QStringLiteral("normal");
+    if (c == Qt::green)
+        return QStringLiteral("over");
+    if (c == Qt::blue)
+        return QStringLiteral("down");
+    if (c == Qt::gray)
+        return QStringLiteral("disable");
     return c.name();
 }
 
-}
+} // namespace
 
-class TestImageButton : public QObject
-{
+class TestImageButton : public QObject {
     Q_OBJECT
 
 private:
@@ -41,10 +44,14 @@ private:
 
     static void Load(TImageButton& b, int pictures)
     {
-        if (pictures & pNormal) b.SetImage(Solid(20, 10, Qt::red));
-        if (pictures & pOver) b.SetImageOver(Solid(20, 10, Qt::green));
-        if (pictures & pDown) b.SetImageDown(Solid(20, 10, Qt::blue));
-        if (pictures & pDisable) b.SetImageDisable(Solid(20, 10, Qt::gray));
+        if (pictures & pNormal)
+            b.SetImage(Solid(20, 10, Qt::red));
+        if (pictures & pOver)
+            b.SetImageOver(Solid(20, 10, Qt::green));
+        if (pictures & pDown)
+            b.SetImageDown(Solid(20, 10, Qt::blue));
+        if (pictures & pDisable)
+            b.SetImageDisable(Solid(20, 10, Qt::gray));
     }
 
 private Q_SLOTS:
@@ -69,12 +76,14 @@ private Q_SLOTS:
         const int all = pNormal | pOver | pDown | pDisable;
         QTest::newRow("normal") << all << true << false << false << true << "normal" << QPoint(0, 0);
         QTest::newRow("hover") << all << true << true << false << true << "over" << QPoint(0, 0);
-        QTest::newRow("hover without ImageOver shows normal") << (all & ~pOver) << true << true << false << true << "normal" << QPoint(0, 0);
+        QTest::newRow("hover without ImageOver shows normal")
+            << (all & ~pOver) << true << true << false << true << "normal" << QPoint(0, 0);
         QTest::newRow("pressed moves by 2 with UseDown") << all << true << true << true << true << "down" << QPoint(2, 2);
         QTest::newRow("pressed stays put without UseDown") << all << true << false << true << false << "down" << QPoint(0, 0);
         QTest::newRow("pressed without ImageDown shows over") << (all & ~pDown) << true << false << true << false << "over" << QPoint(0, 0);
         QTest::newRow("disabled beats pressed and hover") << all << false << true << true << true << "disable" << QPoint(0, 0);
-        QTest::newRow("disabled without picture shows nothing") << (all & ~pDisable) << false << true << false << true << "none" << QPoint(0, 0);
+        QTest::newRow("disabled without picture shows nothing")
+            << (all & ~pDisable) << false << true << false << true << "none" << QPoint(0, 0);
     }
 
     void looks()
@@ -130,14 +139,15 @@ private Q_SLOTS:
         b.SetEnabled(enabled);
         int clicks = 0;
         TObject* sender = nullptr;
-        b.OnClick = [&](TObject* s) { ++clicks; sender = s; };
+        b.OnClick = [&](TObject* s) {
+            ++clicks;
+            sender = s;
+        };
         Look(b);
         for (const QString& step : steps) {
             const QStringList part = step.split(QLatin1Char(' '));
             const QString op = part[0];
-            const TMouseButton button = op.endsWith(QLatin1Char('R')) ? mbRight
-                : op.endsWith(QLatin1Char('M'))                       ? mbMiddle
-                                                                      : mbLeft;
+            const TMouseButton button = op.endsWith(QLatin1Char('R')) ? mbRight : op.endsWith(QLatin1Char('M')) ? mbMiddle : mbLeft;
             if (op == QLatin1String("e"))
                 b.MouseEnter();
             else if (op == QLatin1String("l"))

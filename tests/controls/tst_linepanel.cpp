@@ -16,12 +16,11 @@ TFont CaptionFont()
     return f;
 }
 
-}
+} // namespace
 
 Q_DECLARE_METATYPE(TLineBorders)
 
-class TestLinePanel : public QObject
-{
+class TestLinePanel : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -43,8 +42,7 @@ private Q_SLOTS:
         QTest::addColumn<TLineBorders>("borders");
         QTest::addColumn<QList<QPoint>>("lined");
         QTest::addColumn<QList<QPoint>>("plain");
-        QTest::newRow("none") << TLineBorders{} << QList<QPoint>{}
-                              << QList<QPoint>{{0, 0}, {19, 0}, {0, 9}, {19, 9}, {10, 5}};
+        QTest::newRow("none") << TLineBorders{} << QList<QPoint>{} << QList<QPoint>{{0, 0}, {19, 0}, {0, 9}, {19, 9}, {10, 5}};
         QTest::newRow("top") << TLineBorders{lbTop} << QList<QPoint>{{0, 0}, {19, 0}} << QList<QPoint>{{0, 1}, {10, 9}};
         QTest::newRow("left") << TLineBorders{lbLeft} << QList<QPoint>{{0, 0}, {0, 9}} << QList<QPoint>{{1, 5}, {19, 5}};
         QTest::newRow("right") << TLineBorders{lbRight} << QList<QPoint>{{19, 0}, {19, 9}} << QList<QPoint>{{18, 5}, {0, 5}};

@@ -28,8 +28,7 @@ QRect Find(const QImage& image, TColor color, const TRect& r)
 
 int Distance(TColor a, TColor b)
 {
-    return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b))
-           + std::abs(GetBValue(a) - GetBValue(b));
+    return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) + std::abs(GetBValue(a) - GetBValue(b));
 }
 
 // The pixel of r that stands out most from the background: the core of any
@@ -49,7 +48,7 @@ bool TextIn(const QImage& image, const TRect& r, TColor colour, TColor other)
 {
     const TColor ink = Strongest(image, r, TMenuDraw::ItemBackground);
     return Distance(ink, TMenuDraw::ItemBackground) > Distance(colour, TMenuDraw::ItemBackground) / 2
-           && Distance(ink, colour) < Distance(ink, other);
+        && Distance(ink, colour) < Distance(ink, other);
 }
 
 int BoldCaptionHeight()
@@ -66,8 +65,7 @@ int BoldCaptionHeight()
 } // namespace
 
 // The list's popup menu: Delete, Clear, a separator, Properties.
-class TMenuFixture
-{
+class TMenuFixture {
 public:
     explicit TMenuFixture(bool withImages = false)
         : Images(16, 16)
@@ -92,15 +90,11 @@ public:
     TMenuDraw Draw;
 };
 
-class TestMenuDraw : public QObject
-{
+class TestMenuDraw : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        InstallFontSubstitutes();
-    }
+    void initTestCase() { InstallFontSubstitutes(); }
 
     void attach_hooks_present_items_only()
     {

@@ -1,7 +1,7 @@
 #include "controls/MyButtonEx.h"
 
-#include <QLineEdit>
 #include "controls/pixels.h"
+#include <QLineEdit>
 
 #include <QtTest>
 
@@ -17,10 +17,9 @@ TFont CaptionFont(TColor color)
     return f;
 }
 
-}
+} // namespace
 
-class TestMyButtonEx : public QObject
-{
+class TestMyButtonEx : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -200,7 +199,10 @@ private Q_SLOTS:
         b->setGeometry(10, 10, 121, 41);
         int clicks = 0;
         TObject* sender = nullptr;
-        b->OnClick = [&](TObject* s) { ++clicks; sender = s; };
+        b->OnClick = [&](TObject* s) {
+            ++clicks;
+            sender = s;
+        };
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 

@@ -26,8 +26,7 @@ int TextWidth(const TFont& font, const QString& text)
 
 } // namespace
 
-class TestMyFlatHint : public QObject
-{
+class TestMyFlatHint : public QObject {
     Q_OBJECT
 
 private:
@@ -46,10 +45,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        InstallFontSubstitutes();
-    }
+    void initTestCase() { InstallFontSubstitutes(); }
 
     void init()
     {
@@ -61,10 +57,7 @@ private Q_SLOTS:
         Hint->SetFont(font);
     }
 
-    void cleanup()
-    {
-        Form.reset();
-    }
+    void cleanup() { Form.reset(); }
 
     void construction()
     {
@@ -128,7 +121,7 @@ private Q_SLOTS:
         QCOMPARE(window.Direction(), direction);
         const QRect g = window.geometry();
         const QPoint nearest(direction == 0 || direction == 2 ? g.left() + g.width() : g.left(),
-                             direction == 2 || direction == 3 ? g.top() + g.height() : g.top());
+            direction == 2 || direction == 3 ? g.top() + g.height() : g.top());
         QCOMPARE(nearest, corner);
         QCOMPARE(g.width(), TextWidth(Hint->Font(), QStringLiteral("add video files")) + 22);
     }
@@ -138,8 +131,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("wraps");
         QTest::newRow("short") << QStringLiteral("online support") << false;
-        QTest::newRow("long wraps at words")
-            << QStringLiteral("a hint that is much longer than the widest balloon allows") << true;
+        QTest::newRow("long wraps at words") << QStringLiteral("a hint that is much longer than the widest balloon allows") << true;
         QTest::newRow("ampersand shown unchanged") << QStringLiteral("load && save & go") << false;
         QTest::newRow("line feeds") << QStringLiteral("file\nformat\npath") << true;
     }
@@ -181,8 +173,8 @@ private Q_SLOTS:
         QCOMPARE(At(image, 14, h - 2), clYellow);
         QCOMPARE(At(image, 15, h - 2), clWhite);
         QCOMPARE(window.ArrowTip(), QPoint(3, 3));
-        for (const QPoint& p : {QPoint(3, 3), QPoint(3, 9), QPoint(4, 9), QPoint(4, 3), QPoint(9, 3), QPoint(9, 4),
-                                QPoint(5, 4), QPoint(5, 7), QPoint(8, 10), QPoint(9, 10), QPoint(10, 9)})
+        for (const QPoint& p : {QPoint(3, 3), QPoint(3, 9), QPoint(4, 9), QPoint(4, 3), QPoint(9, 3), QPoint(9, 4), QPoint(5, 4),
+                 QPoint(5, 7), QPoint(8, 10), QPoint(9, 10), QPoint(10, 9)})
             QVERIFY2(At(image, p.x(), p.y()) == clRed, qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
         for (const QPoint& p : {QPoint(10, 3), QPoint(2, 2), QPoint(3, 10), QPoint(11, 11), QPoint(10, 4)})
             QVERIFY2(At(image, p.x(), p.y()) == clYellow, qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
@@ -214,8 +206,8 @@ private Q_SLOTS:
         font.Color = clRed;
         Hint->SetFont(font);
         // Two lines of unequal length: the short one shows the alignment.
-        TMyFlatHintWindow& window = Show(QStringLiteral("a very long first line of text\nxx"), QPoint(100, 100),
-                                         static_cast<TBiDiMode>(bidi));
+        TMyFlatHintWindow& window
+            = Show(QStringLiteral("a very long first line of text\nxx"), QPoint(100, 100), static_cast<TBiDiMode>(bidi));
         const QImage image = window.Render();
         QFontMetrics fm(font.ToQFont());
         const int y0 = 2 + fm.height(), y1 = y0 + fm.height();

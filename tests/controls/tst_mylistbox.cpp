@@ -44,10 +44,9 @@ QImage RenderItem(TMyListBox& box, int index, TOwnerDrawState state)
     return image;
 }
 
-}
+} // namespace
 
-class TestMyListBox : public QObject
-{
+class TestMyListBox : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:

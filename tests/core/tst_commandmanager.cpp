@@ -22,8 +22,7 @@ const QByteArray ThreeProfiles = "<?xml version=\"1.0\"?>\n<profiles>\n"
 
 } // namespace
 
-class TestCommandManager : public QObject
-{
+class TestCommandManager : public QObject {
     Q_OBJECT
 
 private:
@@ -38,10 +37,7 @@ private:
     }
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        QFile::remove(FFolder.FilePath(QStringLiteral("command")));
-    }
+    void cleanup() { QFile::remove(FFolder.FilePath(QStringLiteral("command"))); }
 
     void readsProfilesInOrder()
     {
@@ -56,32 +52,30 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("document");
         QTest::addColumn<QByteArray>("formats");
         QTest::addColumn<QByteArray>("params"); // of the first profile
-        QTest::addColumn<QByteArray>("ext");    // of the last profile
+        QTest::addColumn<QByteArray>("ext"); // of the last profile
 
         QTest::newRow("names in any case, any order")
-            << QByteArray("<r><p><EXT>mkv</EXT><Params>-c copy</Params><FORMAT>Copy</FORMAT></p></r>")
-            << QByteArray("Copy|") << QByteArray("-c copy") << QByteArray("mkv");
-        QTest::newRow("references decoded")
-            << QByteArray("<r><p><format>a &amp; b</format><params>&#65;&#x42;</params><ext>&lt;x&gt;</ext></p></r>")
-            << QByteArray("a & b|") << QByteArray("AB") << QByteArray("<x>");
-        QTest::newRow("white space kept")
-            << QByteArray("<r><p><format>\r\n  MP4 \r\n</format><params> -an </params></p></r>")
-            << QByteArray("\r\n  MP4 \r\n|") << QByteArray(" -an ") << QByteArray("");
+            << QByteArray("<r><p><EXT>mkv</EXT><Params>-c copy</Params><FORMAT>Copy</FORMAT></p></r>") << QByteArray("Copy|")
+            << QByteArray("-c copy") << QByteArray("mkv");
+        QTest::newRow("references decoded") << QByteArray(
+            "<r><p><format>a &amp; b</format><params>&#65;&#x42;</params><ext>&lt;x&gt;</ext></p></r>")
+                                            << QByteArray("a & b|") << QByteArray("AB") << QByteArray("<x>");
+        QTest::newRow("white space kept") << QByteArray("<r><p><format>\r\n  MP4 \r\n</format><params> -an </params></p></r>")
+                                          << QByteArray("\r\n  MP4 \r\n|") << QByteArray(" -an ") << QByteArray("");
         QTest::newRow("last occurrence counts, others ignored")
-            << QByteArray("<r><p x='1'><format>old</format><note>n</note><format>new</format><ext/></p></r>")
-            << QByteArray("new|") << QByteArray("") << QByteArray("");
+            << QByteArray("<r><p x='1'><format>old</format><note>n</note><format>new</format><ext/></p></r>") << QByteArray("new|")
+            << QByteArray("") << QByteArray("");
         QTest::newRow("element with children gives empty text")
             << QByteArray("<r><p><format><b>bold</b></format></p></r>") << QByteArray("|") << QByteArray("") << QByteArray("");
-        QTest::newRow("byte-order mark")
-            << QByteArray("\xEF\xBB\xBF<r><p><format>X</format></p></r>") << QByteArray("X|") << QByteArray("") << QByteArray("");
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF<r><p><format>X</format></p></r>") << QByteArray("X|") << QByteArray("")
+                                         << QByteArray("");
         QTest::newRow("UTF-8 bytes taken as they are")
             << QByteArray("<r><p><format>\xC3\x9C</format></p></r>") << QByteArray("\xC3\x9C|") << QByteArray("") << QByteArray("");
         QTest::newRow("comment takes an index")
-            << QByteArray("<r><p><format>A</format></p><!-- gap --><p><format>B</format><ext>b</ext></p></r>")
-            << QByteArray("A||B|") << QByteArray("") << QByteArray("b");
+            << QByteArray("<r><p><format>A</format></p><!-- gap --><p><format>B</format><ext>b</ext></p></r>") << QByteArray("A||B|")
+            << QByteArray("") << QByteArray("b");
         QTest::newRow("cdata and loose text take indexes")
-            << QByteArray("<r><![CDATA[x]]>loose<p><format>C</format></p></r>") << QByteArray("||C|") << QByteArray("")
-            << QByteArray("");
+            << QByteArray("<r><![CDATA[x]]>loose<p><format>C</format></p></r>") << QByteArray("||C|") << QByteArray("") << QByteArray("");
     }
 
     void profileTexts()
@@ -166,11 +160,25 @@ private Q_SLOTS:
         // Saved lists refer to profiles by position: this order never changes,
         // new profiles are only appended.
         const char* const expected[] = {
-            "MP4 video (H.264/AAC)", "MP4 video (H.265/AAC)", "WebM video (VP9/Opus)", "MKV video (H.264/AAC)",
-            "MOV video (H.264/AAC)", "AVI video (MPEG-4/MP3)", "MPEG-2 video (.mpg)", "WMV video (Windows Media)",
-            "FLV video (H.264/AAC)", "MP4 video 720p (H.264/AAC)", "MP4 video 480p (H.264/AAC)",
-            "Animated GIF (320 pixels wide)", "MP3 audio", "AAC audio (.m4a)", "FLAC audio (lossless)",
-            "WAV audio (uncompressed)", "Ogg Vorbis audio", "Opus audio", "ProRes 422 video for editing (.mov)",
+            "MP4 video (H.264/AAC)",
+            "MP4 video (H.265/AAC)",
+            "WebM video (VP9/Opus)",
+            "MKV video (H.264/AAC)",
+            "MOV video (H.264/AAC)",
+            "AVI video (MPEG-4/MP3)",
+            "MPEG-2 video (.mpg)",
+            "WMV video (Windows Media)",
+            "FLV video (H.264/AAC)",
+            "MP4 video 720p (H.264/AAC)",
+            "MP4 video 480p (H.264/AAC)",
+            "Animated GIF (320 pixels wide)",
+            "MP3 audio",
+            "AAC audio (.m4a)",
+            "FLAC audio (lossless)",
+            "WAV audio (uncompressed)",
+            "Ogg Vorbis audio",
+            "Opus audio",
+            "ProRes 422 video for editing (.mov)",
             "MKV copy of all streams (no re-encoding)",
         };
         QVERIFY(catalogue.Formats().size() >= std::size(expected));

@@ -11,8 +11,7 @@
 Q_DECLARE_METATYPE(std::vector<std::string>)
 
 // The path rules and the rules that turn an item into an encoder run.
-class TestConversion : public QObject
-{
+class TestConversion : public QObject {
     Q_OBJECT
 
     TProgramFolder FFolder;
@@ -24,16 +23,46 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("ext");
         QTest::addColumn<QString>("changed"); // the extension changed to ".mp4"
-        QTest::newRow("plain") << "/in/clip.avi" << "clip.avi" << ".avi" << "/in/clip.mp4";
-        QTest::newRow("two dots") << "/in/a.b.avi" << "a.b.avi" << ".avi" << "/in/a.b.mp4";
-        QTest::newRow("no extension") << "/in/clip" << "clip" << "" << "/in/clip.mp4";
-        QTest::newRow("dot in the folder") << "/in/d.x/clip" << "clip" << "" << "/in/d.x/clip.mp4";
-        QTest::newRow("hidden file") << "/in/.clip" << ".clip" << ".clip" << "/in/.mp4";
-        QTest::newRow("trailing dot") << "/in/clip." << "clip." << "." << "/in/clip.mp4";
-        QTest::newRow("no folder") << "clip.avi" << "clip.avi" << ".avi" << "clip.mp4";
-        QTest::newRow("folder only") << "/in/" << "" << "" << "/in/.mp4";
-        QTest::newRow("empty") << "" << "" << "" << ".mp4";
-        QTest::newRow("not 7-bit") << "/ü/é.ß.avi" << "é.ß.avi" << ".avi" << "/ü/é.ß.mp4";
+        QTest::newRow("plain") << "/in/clip.avi"
+                               << "clip.avi"
+                               << ".avi"
+                               << "/in/clip.mp4";
+        QTest::newRow("two dots") << "/in/a.b.avi"
+                                  << "a.b.avi"
+                                  << ".avi"
+                                  << "/in/a.b.mp4";
+        QTest::newRow("no extension") << "/in/clip"
+                                      << "clip"
+                                      << ""
+                                      << "/in/clip.mp4";
+        QTest::newRow("dot in the folder") << "/in/d.x/clip"
+                                           << "clip"
+                                           << ""
+                                           << "/in/d.x/clip.mp4";
+        QTest::newRow("hidden file") << "/in/.clip"
+                                     << ".clip"
+                                     << ".clip"
+                                     << "/in/.mp4";
+        QTest::newRow("trailing dot") << "/in/clip."
+                                      << "clip."
+                                      << "."
+                                      << "/in/clip.mp4";
+        QTest::newRow("no folder") << "clip.avi"
+                                   << "clip.avi"
+                                   << ".avi"
+                                   << "clip.mp4";
+        QTest::newRow("folder only") << "/in/"
+                                     << ""
+                                     << ""
+                                     << "/in/.mp4";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << ""
+                               << ".mp4";
+        QTest::newRow("not 7-bit") << "/ü/é.ß.avi"
+                                   << "é.ß.avi"
+                                   << ".avi"
+                                   << "/ü/é.ß.mp4";
     }
 
     void pathRules()
@@ -56,10 +85,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("withSeparator");
-        QTest::newRow("added") << "/out" << "/out/";
-        QTest::newRow("kept") << "/out/" << "/out/";
-        QTest::newRow("root") << "/" << "/";
-        QTest::newRow("empty stays empty") << "" << "";
+        QTest::newRow("added") << "/out"
+                               << "/out/";
+        QTest::newRow("kept") << "/out/"
+                              << "/out/";
+        QTest::newRow("root") << "/"
+                              << "/";
+        QTest::newRow("empty stays empty") << ""
+                                           << "";
     }
 
     void trailingSeparator()
@@ -75,10 +108,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("savePath");
         QTest::addColumn<QString>("global");
         QTest::addColumn<QString>("folder"); // "@" stands for the program folder
-        QTest::newRow("own folder") << "/own/" << "/global/" << "/own/";
-        QTest::newRow("own folder without separator") << "/own" << "" << "/own/";
-        QTest::newRow("global folder") << "" << "/global" << "/global/";
-        QTest::newRow("beside the program") << "" << "" << "@convert/";
+        QTest::newRow("own folder") << "/own/"
+                                    << "/global/"
+                                    << "/own/";
+        QTest::newRow("own folder without separator") << "/own"
+                                                      << ""
+                                                      << "/own/";
+        QTest::newRow("global folder") << ""
+                                       << "/global"
+                                       << "/global/";
+        QTest::newRow("beside the program") << ""
+                                            << ""
+                                            << "@convert/";
     }
 
     void outputFolder()
@@ -96,11 +137,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("ext");
         QTest::addColumn<QString>("name");
-        QTest::newRow("extension replaced") << "/in/talk.wmv" << "avi" << "talk.avi";
-        QTest::newRow("last extension only") << "/in/a.b.avi" << "mp4" << "a.b.mp4";
-        QTest::newRow("no extension") << "/in/clip" << "mp4" << "clip.mp4";
-        QTest::newRow("dot in the folder") << "/in/d.x/clip" << "mp4" << "clip.mp4";
-        QTest::newRow("odd characters kept") << "/in/-x: \"q\" 'ü'.avi" << "mp4" << "-x: \"q\" 'ü'.mp4";
+        QTest::newRow("extension replaced") << "/in/talk.wmv"
+                                            << "avi"
+                                            << "talk.avi";
+        QTest::newRow("last extension only") << "/in/a.b.avi"
+                                             << "mp4"
+                                             << "a.b.mp4";
+        QTest::newRow("no extension") << "/in/clip"
+                                      << "mp4"
+                                      << "clip.mp4";
+        QTest::newRow("dot in the folder") << "/in/d.x/clip"
+                                           << "mp4"
+                                           << "clip.mp4";
+        QTest::newRow("odd characters kept") << "/in/-x: \"q\" 'ü'.avi"
+                                             << "mp4"
+                                             << "-x: \"q\" 'ü'.mp4";
     }
 
     void outputName()
@@ -115,10 +166,10 @@ private Q_SLOTS:
     {
         const std::string params = "-c:v copy -metadata \"title=a b\" -x 'c d'";
         QCOMPARE(EncoderArguments("/p/bin/ffmpeg", "/in/-x.avi", params, "/out/-x.mp4"),
-                 (std::vector<std::string>{"/p/bin/ffmpeg", "-i", "/in/-x.avi", "-c:v", "copy", "-metadata", "title=a b", "-x",
-                                           "c d", "/out/-x.mp4"}));
+            (std::vector<std::string>{
+                "/p/bin/ffmpeg", "-i", "/in/-x.avi", "-c:v", "copy", "-metadata", "title=a b", "-x", "c d", "/out/-x.mp4"}));
         QCOMPARE(EncoderCommandLine("/p/bin/ffmpeg", "/in/-x.avi", params, "/out/-x.mp4"),
-                 std::string("\"/p/bin/ffmpeg\" -i \"/in/-x.avi\" -c:v copy -metadata \"title=a b\" -x 'c d' \"/out/-x.mp4\""));
+            std::string("\"/p/bin/ffmpeg\" -i \"/in/-x.avi\" -c:v copy -metadata \"title=a b\" -x 'c d' \"/out/-x.mp4\""));
         QCOMPARE(EncoderPath(), FFolder.Path().toStdString() + "bin/ffmpeg");
         // A relative name is made absolute, so it cannot pass for an option.
         QCOMPARE(AbsolutePath("/in/a.avi"), std::string("/in/a.avi"));
@@ -130,14 +181,22 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("existing");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("unique");
-        QTest::newRow("free") << QStringList{} << "a.mp4" << "a.mp4";
-        QTest::newRow("taken") << QStringList{"a.mp4"} << "a.mp4" << "a_2.mp4";
-        QTest::newRow("taken twice") << QStringList{"a.mp4", "a_2.mp4"} << "a.mp4" << "a_2_2.mp4";
-        QTest::newRow("other extension free") << QStringList{"a.avi"} << "a.mp4" << "a.mp4";
-        QTest::newRow("no extension") << QStringList{"clip", "clip_2"} << "clip" << "clip_2_2";
-        QTest::newRow("dot in the folder") << QStringList{"d.x/clip"} << "d.x/clip" << "d.x/clip_2";
-        QTest::newRow("two dots") << QStringList{"a.b.mp4"} << "a.b.mp4" << "a.b_2.mp4";
-        QTest::newRow("a folder of that name") << QStringList{"v.mp4/"} << "v.mp4" << "v_2.mp4";
+        QTest::newRow("free") << QStringList{} << "a.mp4"
+                              << "a.mp4";
+        QTest::newRow("taken") << QStringList{"a.mp4"} << "a.mp4"
+                               << "a_2.mp4";
+        QTest::newRow("taken twice") << QStringList{"a.mp4", "a_2.mp4"} << "a.mp4"
+                                     << "a_2_2.mp4";
+        QTest::newRow("other extension free") << QStringList{"a.avi"} << "a.mp4"
+                                              << "a.mp4";
+        QTest::newRow("no extension") << QStringList{"clip", "clip_2"} << "clip"
+                                      << "clip_2_2";
+        QTest::newRow("dot in the folder") << QStringList{"d.x/clip"} << "d.x/clip"
+                                           << "d.x/clip_2";
+        QTest::newRow("two dots") << QStringList{"a.b.mp4"} << "a.b.mp4"
+                                  << "a.b_2.mp4";
+        QTest::newRow("a folder of that name") << QStringList{"v.mp4/"} << "v.mp4"
+                                               << "v_2.mp4";
     }
 
     void uniqueName()

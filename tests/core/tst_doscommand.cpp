@@ -3,8 +3,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -40,8 +40,7 @@ int ZombieChildren()
 }
 
 // A runner with a log of its events.
-struct TRun
-{
+struct TRun {
     std::unique_ptr<TDosCommand> Command = std::make_unique<TDosCommand>();
     std::vector<std::string> Lines;
     std::vector<std::uint32_t> Codes;
@@ -65,10 +64,9 @@ struct TRun
         };
     }
 };
-}
+} // namespace
 
-class TestDosCommand : public QObject
-{
+class TestDosCommand : public QObject {
     Q_OBJECT
 
     QTemporaryDir FDir;
@@ -155,13 +153,13 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<uint>("code");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("success with output on both channels")
-            << QByteArray("printf 'one\\r\\ntwo\\rthree\\n'; printf 'err\\n' >&2; exit 0") << 0u << QStringList{"one", "two", "three", "err"};
+        QTest::newRow("success with output on both channels") << QByteArray("printf 'one\\r\\ntwo\\rthree\\n'; printf 'err\\n' >&2; exit 0")
+                                                              << 0u << QStringList{"one", "two", "three", "err"};
         QTest::newRow("own exit code") << QByteArray("exit 3") << 3u << QStringList{};
         QTest::newRow("signal gives non-zero") << QByteArray("kill -SEGV $$") << uint(128 + SIGSEGV) << QStringList{};
         // A question on the input is answered by its end at once.
-        QTest::newRow("input is at its end")
-            << QByteArray("if read answer; then echo \"got $answer\"; exit 0; else echo eof; exit 1; fi") << 1u << QStringList{"eof"};
+        QTest::newRow("input is at its end") << QByteArray("if read answer; then echo \"got $answer\"; exit 0; else echo eof; exit 1; fi")
+                                             << 1u << QStringList{"eof"};
     }
 
     void childEndsByItself()
@@ -316,9 +314,8 @@ private Q_SLOTS:
     void muchOutputIsReadThroughout()
     {
         // 50 MB of progress lines separated by CR, as an encoder writes them.
-        const QByteArray body =
-            "yes 'frame=  100 fps= 25 q=28.0 size=    1024kB time=00:00:04.00 bitrate=2097.2kbits/s speed=1.0x' "
-            "| tr '\\n' '\\r' | head -c 52428800; exit 0";
+        const QByteArray body = "yes 'frame=  100 fps= 25 q=28.0 size=    1024kB time=00:00:04.00 bitrate=2097.2kbits/s speed=1.0x' "
+                                "| tr '\\n' '\\r' | head -c 52428800; exit 0";
         TRun run('"' + Script(QStringLiteral("chatty"), body) + '"');
         run.Command->Execute();
         QTRY_VERIFY_WITH_TIMEOUT(!run.Codes.empty(), 120000);

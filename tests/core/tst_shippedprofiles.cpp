@@ -1,7 +1,7 @@
 // Every shipped profile, run through the real encoder on small generated
 // clips: one with sound and one without.
-#include "core/commandManager.h"
 #include "core/DosCommand.h"
+#include "core/commandManager.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,8 +21,7 @@ QStringList ParamWords(const std::string& params)
     return words;
 }
 
-struct TRun
-{
+struct TRun {
     int ExitCode = -1;
     QByteArray Output;
 };
@@ -45,9 +44,8 @@ TRun Run(const QString& program, const QStringList& arguments)
 QString Probe(const QString& file)
 {
     const TRun run = Run(QStringLiteral(CLIPMILL_FFPROBE),
-                         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"), QStringLiteral("json"),
-                          QStringLiteral("-show_entries"), QStringLiteral("format=format_name:stream=codec_type,codec_name,height"),
-                          file});
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"), QStringLiteral("json"), QStringLiteral("-show_entries"),
+            QStringLiteral("format=format_name:stream=codec_type,codec_name,height"), file});
     const QJsonObject probe = QJsonDocument::fromJson(run.Output).object();
     QString video = QStringLiteral("-"), audio = QStringLiteral("-"), height = QStringLiteral("-");
     for (const auto& value : probe.value(QStringLiteral("streams")).toArray()) {
@@ -60,15 +58,14 @@ QString Probe(const QString& file)
             audio = stream.value(QStringLiteral("codec_name")).toString();
         }
     }
-    return QStringList{probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("format_name")).toString(),
-                       video, audio, height}
+    return QStringList{
+        probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("format_name")).toString(), video, audio, height}
         .join(QLatin1Char(' '));
 }
 
 } // namespace
 
-class TestShippedProfiles : public QObject
-{
+class TestShippedProfiles : public QObject {
     Q_OBJECT
 
 private:
@@ -87,24 +84,20 @@ private Q_SLOTS:
         FCatalogue = new TCommandManager;
         FCatalogue->LoadProfiles(QStringLiteral(CLIPMILL_SOURCE_DIR "/assets/command"));
         // Odd sizes, so that profiles needing even sizes must make them.
-        const QStringList common{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                                 QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                 QStringLiteral("testsrc=size=161x121:rate=10:duration=1")};
-        TRun silent = Run(QStringLiteral(CLIPMILL_FFMPEG), common + QStringList{QStringLiteral("-c:v"), QStringLiteral("ffv1"), Clip(false)});
+        const QStringList common{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+            QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=161x121:rate=10:duration=1")};
+        TRun silent
+            = Run(QStringLiteral(CLIPMILL_FFMPEG), common + QStringList{QStringLiteral("-c:v"), QStringLiteral("ffv1"), Clip(false)});
         QCOMPARE(silent.ExitCode, 0);
         TRun sound = Run(QStringLiteral(CLIPMILL_FFMPEG),
-                         common
-                             + QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                           QStringLiteral("sine=frequency=440:duration=1:sample_rate=44100"),
-                                           QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("ffv1"),
-                                           QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), Clip(true)});
+            common
+                + QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("sine=frequency=440:duration=1:sample_rate=44100"), QStringLiteral("-ac"), QStringLiteral("2"),
+                    QStringLiteral("-c:v"), QStringLiteral("ffv1"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), Clip(true)});
         QCOMPARE(sound.ExitCode, 0);
     }
 
-    void cleanupTestCase()
-    {
-        delete FCatalogue;
-    }
+    void cleanupTestCase() { delete FCatalogue; }
 
     void convertsWithTheRealEncoder_data()
     {
@@ -112,8 +105,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withSound");
         QTest::addColumn<QString>("result"); // Probe() of the output; empty when the item must fail
 
-        struct TExpect
-        {
+        struct TExpect {
             const char* Format;
             const char* Video;
             const char* Audio;
@@ -148,11 +140,9 @@ private Q_SLOTS:
                 QString result;
                 if (e.Video || withSound)
                     result = QStringList{QString::fromLatin1(e.Format), QString::fromLatin1(e.Video ? e.Video : "-"),
-                                         QString::fromLatin1(withSound && e.Audio ? e.Audio : "-"),
-                                         QString::fromLatin1(e.Height ? e.Height : "-")}
+                        QString::fromLatin1(withSound && e.Audio ? e.Audio : "-"), QString::fromLatin1(e.Height ? e.Height : "-")}
                                  .join(QLatin1Char(' '));
-                QTest::addRow("%d %s, %s", i, FCatalogue->Formats()[static_cast<size_t>(i)].c_str(),
-                              withSound ? "with sound" : "silent")
+                QTest::addRow("%d %s, %s", i, FCatalogue->Formats()[static_cast<size_t>(i)].c_str(), withSound ? "with sound" : "silent")
                     << i << withSound << result;
             }
         }
@@ -163,13 +153,10 @@ private Q_SLOTS:
         QFETCH(int, index);
         QFETCH(bool, withSound);
         QFETCH(QString, result);
-        const QString output = FDir.filePath(QStringLiteral("out %1 %2.%3")
-                                                 .arg(index)
-                                                 .arg(withSound)
-                                                 .arg(QString::fromStdString(FCatalogue->GetExt(index))));
-        const QStringList arguments = QStringList{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"),
-                                                  QStringLiteral("-loglevel"), QStringLiteral("error"),
-                                                  QStringLiteral("-i"), Clip(withSound)}
+        const QString output = FDir.filePath(
+            QStringLiteral("out %1 %2.%3").arg(index).arg(withSound).arg(QString::fromStdString(FCatalogue->GetExt(index))));
+        const QStringList arguments = QStringList{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                          QStringLiteral("error"), QStringLiteral("-i"), Clip(withSound)}
             + ParamWords(FCatalogue->GetParams(index)) + QStringList{output};
         const TRun run = Run(QStringLiteral(CLIPMILL_FFMPEG), arguments);
         if (result.isEmpty()) {

@@ -4,9 +4,9 @@
 #include <QtTest>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
-#include <sstream>
 
 namespace {
 
@@ -42,8 +42,7 @@ std::string EscapedByteByByte(std::string_view bytes)
 }
 
 // A literal with its NUL bytes.
-template<size_t N>
-QByteArray Raw(const char (&text)[N])
+template<size_t N> QByteArray Raw(const char (&text)[N])
 {
     return QByteArray(text, N - 1);
 }
@@ -58,21 +57,11 @@ void DumpNode(std::ostringstream& out, const TJclSimpleXMLElem& node)
         if (!node.Value().empty())
             out << "=\"" << node.Value() << '"';
         break;
-    case TXmlNodeKind::Text:
-        out << "#text=\"" << node.Value() << '"';
-        break;
-    case TXmlNodeKind::CData:
-        out << "#cdata=\"" << node.Value() << '"';
-        break;
-    case TXmlNodeKind::Comment:
-        out << "#comment=\"" << node.Value() << '"';
-        break;
-    case TXmlNodeKind::ProcessingInstruction:
-        out << "#pi";
-        break;
-    case TXmlNodeKind::DocType:
-        out << "#doctype";
-        break;
+    case TXmlNodeKind::Text: out << "#text=\"" << node.Value() << '"'; break;
+    case TXmlNodeKind::CData: out << "#cdata=\"" << node.Value() << '"'; break;
+    case TXmlNodeKind::Comment: out << "#comment=\"" << node.Value() << '"'; break;
+    case TXmlNodeKind::ProcessingInstruction: out << "#pi"; break;
+    case TXmlNodeKind::DocType: out << "#doctype"; break;
     }
     if (node.Items().Count() > 0) {
         out << '[';
@@ -96,8 +85,8 @@ QByteArray Dump(const TJclSimpleXML& doc)
 
 std::string Item(const char* fileName, const char* format, const char* path)
 {
-    return std::string("  <item>\r\n    <filename>") + fileName + "</filename>\r\n    <format>" + format
-        + "</format>\r\n    " + path + "\r\n  </item>\r\n";
+    return std::string("  <item>\r\n    <filename>") + fileName + "</filename>\r\n    <format>" + format + "</format>\r\n    " + path
+        + "\r\n  </item>\r\n";
 }
 
 const char* const Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
@@ -112,8 +101,7 @@ void AddListItem(TJclSimpleXMLElem& root, std::string fileName, std::string form
 
 } // namespace
 
-class TestSimpleXML : public QObject
-{
+class TestSimpleXML : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -124,10 +112,12 @@ private Q_SLOTS:
         doc.Root().SetName("list");
         QCOMPARE(QByteArray::fromStdString(doc.SaveToString()), QByteArray(Declaration) + "<list/>\r\n");
 
-        AddListItem(doc.Root(), "C:\\Videos\\\xDC" "bung & Test.avi", "2", "");
+        AddListItem(doc.Root(),
+            "C:\\Videos\\\xDC"
+            "bung & Test.avi",
+            "2", "");
         AddListItem(doc.Root(), "", "-1", "/out/it's \"<here>\"/");
-        const std::string expected = std::string(Declaration) + "<list>\r\n"
-            + Item("C:\\Videos\\&#xDC;bung &amp; Test.avi", "2", "<path/>")
+        const std::string expected = std::string(Declaration) + "<list>\r\n" + Item("C:\\Videos\\&#xDC;bung &amp; Test.avi", "2", "<path/>")
             + "  <item>\r\n    <filename/>\r\n    <format>-1</format>\r\n"
               "    <path>/out/it&apos;s &quot;&lt;here&gt;&quot;/</path>\r\n  </item>\r\n"
             + "</list>\r\n";
@@ -200,8 +190,8 @@ private Q_SLOTS:
         QCOMPARE(doc.Prolog().Version(), Bytes("1.1"));
         QCOMPARE(doc.Prolog().Encoding(), Bytes(""));
         QCOMPARE(QByteArray::fromStdString(doc.SaveToString()),
-                 QByteArray("<?xml version=\"1.1\"?>\r\n<!-- made by hand -->\r\n<!DOCTYPE list [<!ENTITY x 'y'>]>\r\n"
-                            "<list>\r\n  <!--c-->\r\n  <item>\r\n    <![CDATA[<raw>]]>\r\n  </item>\r\n  text\r\n</list>\r\n"));
+            QByteArray("<?xml version=\"1.1\"?>\r\n<!-- made by hand -->\r\n<!DOCTYPE list [<!ENTITY x 'y'>]>\r\n"
+                       "<list>\r\n  <!--c-->\r\n  <item>\r\n    <![CDATA[<raw>]]>\r\n  </item>\r\n  text\r\n</list>\r\n"));
     }
 
     void reads_data()
@@ -226,8 +216,9 @@ private Q_SLOTS:
         QTest::newRow("end tag with blanks") << QByteArray("<r><a>x</a \r\n></r >") << QByteArray("r[a=\"x\"]");
         QTest::newRow("entities in any letter case")
             << QByteArray("<r><v>&amp;&LT;&Gt;&aPos;&QUOT;</v></r>") << QByteArray("r[v=\"&<>'\"\"]");
-        QTest::newRow("numeric references")
-            << QByteArray("<r><v>&#65;&#x42;&#X43;&#xe9;&#233;&#0065;</v></r>") << QByteArray("r[v=\"ABC\xE9\xE9" "A\"]");
+        QTest::newRow("numeric references") << QByteArray("<r><v>&#65;&#x42;&#X43;&#xe9;&#233;&#0065;</v></r>")
+                                            << QByteArray("r[v=\"ABC\xE9\xE9"
+                                                          "A\"]");
         QTest::newRow("white space is kept") << QByteArray("<r><v>\r\n  a b \r\n</v></r>") << QByteArray("r[v=\"\r\n  a b \r\n\"]");
         QTest::newRow("blank value is kept") << QByteArray("<r><v>  </v></r>") << QByteArray("r[v=\"  \"]");
         QTest::newRow("high bytes taken as they are") << QByteArray("<r><v>\xC3\xA9</v></r>") << QByteArray("r[v=\"\xC3\xA9\"]");
@@ -240,8 +231,7 @@ private Q_SLOTS:
         QTest::newRow("text before a child counts") << QByteArray("<r>lead<p/></r>") << QByteArray("r[#text=\"lead\",p]");
         QTest::newRow("comment inside a value empties it")
             << QByteArray("<r><v>a<!--c-->b</v></r>") << QByteArray("r[v[#text=\"a\",#comment=\"c\",#text=\"b\"]]");
-        QTest::newRow("content after the root may be comments")
-            << Raw("<r/>\r\n<!-- end -->\r\n<?pi x?>\r\n\0\0") << QByteArray("r");
+        QTest::newRow("content after the root may be comments") << Raw("<r/>\r\n<!-- end -->\r\n<?pi x?>\r\n\0\0") << QByteArray("r");
         QTest::newRow("instructions without data") << QByteArray("<?xml?><?pi?><r><?x?></r>") << QByteArray("r[#pi]");
         QTest::newRow("greater-than in text") << QByteArray("<r><v>a > b ]]> c</v></r>") << QByteArray("r[v=\"a > b ]]> c\"]");
     }
@@ -344,7 +334,7 @@ private Q_SLOTS:
         doc.Root().SetName("list");
         doc.Root().Items().Add("item", "x");
         QCOMPARE(QByteArray::fromStdString(doc.SaveToString()),
-                 QByteArray("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n<list>\r\n  <item>x</item>\r\n</list>\r\n"));
+            QByteArray("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n<list>\r\n  <item>x</item>\r\n</list>\r\n"));
     }
 
     void findsChildrenByName()
@@ -391,7 +381,10 @@ private Q_SLOTS:
         for (int b = 1; b < 256; ++b)
             all += static_cast<char>(b);
         AddListItem(doc.Root(), all, "-2147483648", " \r\n lead and trail \t");
-        AddListItem(doc.Root(), "/v/\xC3\x9C" "bung.mkv", "0", "");
+        AddListItem(doc.Root(),
+            "/v/\xC3\x9C"
+            "bung.mkv",
+            "0", "");
         const std::string first = doc.SaveToString();
 
         TJclSimpleXML again;

@@ -1,7 +1,7 @@
-#include "engine/_consts.h"
-#include "engine/command.h"
 #include "core/commandManager.h"
 #include "core/overwriteManager.h"
+#include "engine/_consts.h"
+#include "engine/command.h"
 #include "platform/application.h"
 #include "platform/messagebox.h"
 #include "support/fixtures.h"
@@ -18,30 +18,31 @@ namespace {
 // The fake encoder: what it does depends on the source's name. It logs its
 // arguments, one per line, each run closed by "--", and creates its output.
 const char FakeEncoder[] = "#!/bin/sh\n"
-"here=$(dirname \"$0\")\n"
-"for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$here/../args.log\"\n"
-"echo -- >> \"$here/../args.log\"\n"
-"src=$2\n"
-"for out; do :; done\n"
-"case \"$src\" in\n"
-"  *exit3*) exit 3 ;;\n"
-"  *sleep*) echo $$ > \"$here/../sleeping.pid\"; exec sleep 600 ;;\n"
-"  *segv*) kill -SEGV $$ ;;\n"
-"  *chatty*) yes 'frame=  100 fps= 25 q=28.0 size=    1024kB time=00:00:04.00 bitrate=2097.2kbits/s' | tr '\\n' '\\r' | head -c 52428800 ;;\n"
-"esac\n"
-": > \"$out\"\n"
-"exit 0\n";
+                           "here=$(dirname \"$0\")\n"
+                           "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$here/../args.log\"\n"
+                           "echo -- >> \"$here/../args.log\"\n"
+                           "src=$2\n"
+                           "for out; do :; done\n"
+                           "case \"$src\" in\n"
+                           "  *exit3*) exit 3 ;;\n"
+                           "  *sleep*) echo $$ > \"$here/../sleeping.pid\"; exec sleep 600 ;;\n"
+                           "  *segv*) kill -SEGV $$ ;;\n"
+                           "  *chatty*) yes 'frame=  100 fps= 25 q=28.0 size=    1024kB time=00:00:04.00 bitrate=2097.2kbits/s' | tr '\\n' "
+                           "'\\r' | head -c 52428800 ;;\n"
+                           "esac\n"
+                           ": > \"$out\"\n"
+                           "exit 0\n";
 
-const char Catalogue[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-"<profiles>\n"
-"  <profile><format>Fake MP4</format><params>-c:v copy -metadata \"title=a b\" -x 'c d'</params><ext>mp4</ext></profile>\n"
-"  <profile><format>Fake AVI</format><params>-f avi</params><ext>avi</ext></profile>\n"
-"</profiles>\n";
+const char Catalogue[]
+    = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<profiles>\n"
+      "  <profile><format>Fake MP4</format><params>-c:v copy -metadata \"title=a b\" -x 'c d'</params><ext>mp4</ext></profile>\n"
+      "  <profile><format>Fake AVI</format><params>-f avi</params><ext>avi</ext></profile>\n"
+      "</profiles>\n";
 
-}
+} // namespace
 
-class TestCommand : public QObject
-{
+class TestCommand : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TProgramFolder> FFolder;
@@ -64,10 +65,7 @@ class TestCommand : public QObject
         return node;
     }
 
-    TItemNodeData& Item(unsigned index) const
-    {
-        return *FTree->GetNodeData<TItemNodeData>(FTree->GetNodeAtIndex(index));
-    }
+    TItemNodeData& Item(unsigned index) const { return *FTree->GetNodeData<TItemNodeData>(FTree->GetNodeAtIndex(index)); }
 
     std::vector<int> Statuses() const
     {
@@ -102,10 +100,7 @@ class TestCommand : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        InstallFailedStartBox();
-    }
+    void initTestCase() { InstallFailedStartBox(); }
 
     void init()
     {
@@ -151,9 +146,8 @@ private Q_SLOTS:
         QTest::addColumn<std::vector<int>>("percents");
         QTest::addColumn<std::vector<int>>("statuses");
         QTest::newRow("one item") << QStringList{"/in/a.avi"} << std::vector<int>{100} << std::vector<int>{isDone};
-        QTest::newRow("three, the second fails")
-            << QStringList{"/in/a.avi", "/in/exit3.avi", "/in/c.avi"} << std::vector<int>{33, 66, 100}
-            << std::vector<int>{isDone, isFailed, isDone};
+        QTest::newRow("three, the second fails") << QStringList{"/in/a.avi", "/in/exit3.avi", "/in/c.avi"} << std::vector<int>{33, 66, 100}
+                                                 << std::vector<int>{isDone, isFailed, isDone};
         QTest::newRow("seven") << QStringList{"/in/1.avi", "/in/2.avi", "/in/3.avi", "/in/4.avi", "/in/5.avi", "/in/6.avi", "/in/7.avi"}
                                << std::vector<int>{14, 28, 42, 57, 71, 85, 100} << std::vector<int>(7, isDone);
         QTest::newRow("a crash fails the item only")
@@ -200,12 +194,14 @@ private Q_SLOTS:
         QCOMPARE(runs.size(), size_t(4));
         const QString encoder = Folder() + QStringLiteral("bin/ffmpeg");
         QCOMPARE(runs[0], (QStringList{"-i", "/in/talk.wmv", "-f", "avi", convert + "talk.avi"}));
-        QCOMPARE(runs[1], (QStringList{"-i", "/in/a.b.avi", "-c:v", "copy", "-metadata", "title=a b", "-x", "c d", Folder() + "own/a.b.mp4"}));
+        QCOMPARE(
+            runs[1], (QStringList{"-i", "/in/a.b.avi", "-c:v", "copy", "-metadata", "title=a b", "-x", "c d", Folder() + "own/a.b.mp4"}));
         QCOMPARE(runs[2].last(), Folder() + QStringLiteral("noslash/clip.mp4"));
         QCOMPARE(runs[3].last(), convert + QStringLiteral("-x: \"q\" 'ü'.mp4"));
         QCOMPARE(GCommand->Process->CommandLine,
-                 QString("\"" + encoder + "\" -i \"/in/-x: \"q\" 'ü'.avi\" -c:v copy -metadata \"title=a b\" -x 'c d' \"" + convert +
-                         "-x: \"q\" 'ü'.mp4\"").toStdString());
+            QString("\"" + encoder + "\" -i \"/in/-x: \"q\" 'ü'.avi\" -c:v copy -metadata \"title=a b\" -x 'c d' \"" + convert
+                + "-x: \"q\" 'ü'.mp4\"")
+                .toStdString());
         QCOMPARE(GCommand->EncoderPath, encoder.toStdString());
         // Folders that do not exist are not made: those items fail.
         QCOMPARE(Statuses(), (std::vector<int>{isDone, isFailed, isFailed, isDone}));
@@ -318,7 +314,8 @@ private Q_SLOTS:
         QCOMPARE(FDone, std::vector<bool>{false});
         QCOMPARE(Statuses(), (std::vector<int>{isFailed, isFailed, isFailed}));
         QCOMPARE(seam.Calls.size(), size_t(3));
-        QCOMPARE(seam.Calls[1].Text, "\"" + Folder() + "bin/ffmpeg\" -i \"/in/b.avi\" -f avi \"" + Folder() + "convert/b.avi\" doesn't exist.");
+        QCOMPARE(
+            seam.Calls[1].Text, "\"" + Folder() + "bin/ffmpeg\" -i \"/in/b.avi\" -f avi \"" + Folder() + "convert/b.avi\" doesn't exist.");
         QCOMPARE(seam.Calls[1].Caption, ApplicationTitle());
         QCOMPARE(seam.Calls[1].Flags, unsigned(MB_OK | MB_ICONSTOP));
     }

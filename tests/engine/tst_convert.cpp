@@ -1,7 +1,7 @@
+#include "core/DosCommand.h"
+#include "core/commandManager.h"
 #include "engine/_consts.h"
 #include "engine/command.h"
-#include "core/commandManager.h"
-#include "core/DosCommand.h"
 #include "support/fixtures.h"
 
 #include <QDir>
@@ -15,8 +15,7 @@
 
 // The runner with the real encoder and the shipped profiles, on clips made
 // here, one of every type that Add Files offers.
-class TestConvert : public QObject
-{
+class TestConvert : public QObject {
     Q_OBJECT
 
     TProgramFolder FFolder;
@@ -29,9 +28,8 @@ class TestConvert : public QObject
 
     static bool Generate(const QString& path, const QStringList& options)
     {
-        QStringList arguments{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                              "testsrc=size=96x64:rate=25:duration=0.4", "-f", "lavfi", "-i",
-                              "sine=frequency=440:duration=0.4", "-shortest"};
+        QStringList arguments{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=96x64:rate=25:duration=0.4",
+            "-f", "lavfi", "-i", "sine=frequency=440:duration=0.4", "-shortest"};
         arguments << options << path;
         QProcess ffmpeg;
         ffmpeg.start(QStringLiteral(CLIPMILL_FFMPEG), arguments);
@@ -102,8 +100,7 @@ private Q_SLOTS:
 
     void everyTypeConverts()
     {
-        struct TClip
-        {
+        struct TClip {
             QString Type;
             QStringList Options;
         };
@@ -188,8 +185,8 @@ private Q_SLOTS:
         };
         process.OnTerminated = [&](TObject*, std::uint32_t code) { codes.push_back(code); };
         process.CommandLine = "ffmpeg -i ask.avi taken.avi";
-        process.Arguments = {CLIPMILL_FFMPEG, "-i", Source(QStringLiteral("ask.avi")).toStdString(),
-                             Output(QStringLiteral("taken.avi")).toStdString()};
+        process.Arguments
+            = {CLIPMILL_FFMPEG, "-i", Source(QStringLiteral("ask.avi")).toStdString(), Output(QStringLiteral("taken.avi")).toStdString()};
         process.Execute();
         QTRY_COMPARE_WITH_TIMEOUT(codes.size(), size_t(1), 60000);
         QVERIFY(codes[0] != 0);

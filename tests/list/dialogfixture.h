@@ -3,8 +3,8 @@
 // The managers the two item dialogs work with, over a list control of their
 // own and a catalogue of five profiles in a temporary program folder.
 
-#include "engine/command.h"
 #include "core/commandManager.h"
+#include "engine/command.h"
 #include "list/itemManager.h"
 #include "list/treeManager.h"
 #include "platform/fonts.h"
@@ -19,8 +19,7 @@ inline const std::vector<std::string>& FixtureProfiles()
     return names;
 }
 
-struct TDialogFixture
-{
+struct TDialogFixture {
     // withCatalogue false: no "command" file, so the catalogue is empty.
     explicit TDialogFixture(bool withCatalogue = true, const QByteArray& encoder = QByteArray())
     {

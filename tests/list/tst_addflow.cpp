@@ -31,10 +31,9 @@ void ClickOk(TaddDlg* dialog)
 {
     QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
 }
-}
+} // namespace
 
-class TestAddFlow : public QObject
-{
+class TestAddFlow : public QObject {
     Q_OBJECT
 
 private:
@@ -113,12 +112,18 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("answers");
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("savePath");
-        QTest::newRow("no folder chosen") << QStringList{} << "save to: use global path" << "";
-        QTest::newRow("chooser cancelled") << QStringList{""} << "save to: use global path" << "";
-        QTest::newRow("root keeps one separator") << QStringList{"/"} << "save to: /" << "/";
-        QTest::newRow("separator not doubled") << QStringList{"/srv/out/"} << "save to: /srv/out/" << "/srv/out/";
-        QTest::newRow("cancel keeps the earlier folder") << QStringList{"/srv/out", ""} << "save to: /srv/out/" << "/srv/out/";
-        QTest::newRow("second folder replaces the first") << QStringList{"/srv/a", "/srv/b"} << "save to: /srv/b/" << "/srv/b/";
+        QTest::newRow("no folder chosen") << QStringList{} << "save to: use global path"
+                                          << "";
+        QTest::newRow("chooser cancelled") << QStringList{""} << "save to: use global path"
+                                           << "";
+        QTest::newRow("root keeps one separator") << QStringList{"/"} << "save to: /"
+                                                  << "/";
+        QTest::newRow("separator not doubled") << QStringList{"/srv/out/"} << "save to: /srv/out/"
+                                               << "/srv/out/";
+        QTest::newRow("cancel keeps the earlier folder") << QStringList{"/srv/out", ""} << "save to: /srv/out/"
+                                                         << "/srv/out/";
+        QTest::newRow("second folder replaces the first") << QStringList{"/srv/a", "/srv/b"} << "save to: /srv/b/"
+                                                          << "/srv/b/";
     }
 
     void folderChoice()
@@ -186,12 +191,8 @@ private Q_SLOTS:
                 dialog->etDirectory->setFocus();
                 QTest::keyClick(dialog->etDirectory, Qt::Key_Escape);
                 break;
-            case 2:
-                QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
-                break;
-            case 3:
-                dialog->close();
-                break;
+            case 2: QTest::mouseClick(dialog->btnCancel, Qt::LeftButton); break;
+            case 3: dialog->close(); break;
             case 4:
                 QApplication::setActiveWindow(dialog);
                 QVERIFY(QTest::qWaitForWindowActive(dialog));

@@ -3,9 +3,9 @@
 #include "controls/FlatEditUnit.h"
 #include "controls/MyButtonEx.h"
 #include "controls/MyListBox.h"
+#include "core/exceptions.h"
 #include "list/ItemForm.h"
 #include "platform/dialogs.h"
-#include "core/exceptions.h"
 
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -30,8 +30,7 @@ QString MakeSource(const QTemporaryDir& dir, const QString& name, qint64 size)
     return path;
 }
 
-struct TSeen
-{
+struct TSeen {
     bool Shown = false;
     QStringList Listed;
     int Format = -2;
@@ -49,10 +48,9 @@ void Record(TItemDlg* dialog, TSeen& seen)
     seen.Folder = dialog->etDirectory->text();
     seen.Memo = dialog->MemoLines();
 }
-}
+} // namespace
 
-class TestItemDialog : public QObject
-{
+class TestItemDialog : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:

@@ -11,8 +11,7 @@
 namespace {
 // The process-wide buffer and list view controller over one list control,
 // with a log of the records released on OnFreeNode.
-struct TFixture
-{
+struct TFixture {
     std::vector<QString> Released;
     std::unique_ptr<TVirtualStringTree> Tree = std::make_unique<TVirtualStringTree>();
 
@@ -56,10 +55,9 @@ struct TFixture
         return records;
     }
 };
-}
+} // namespace
 
-class TestItemList : public QObject
-{
+class TestItemList : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:

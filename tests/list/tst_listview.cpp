@@ -1,7 +1,7 @@
 #include "controls/menuDraw.h"
+#include "core/commandManager.h"
 #include "engine/_consts.h"
 #include "engine/command.h"
-#include "core/commandManager.h"
 #include "list/treeManager.h"
 #include "platform/VirtualTrees.h"
 #include "platform/application.h"
@@ -20,8 +20,7 @@ constexpr TColor Frame = RGB(127, 157, 185);
 constexpr TColor Background = RGB(233, 234, 238);
 
 // A list control set up as the main window has it, with its manager.
-struct TFixture
-{
+struct TFixture {
     std::unique_ptr<TVirtualStringTree> Tree = std::make_unique<TVirtualStringTree>();
     std::unique_ptr<TTreeManager> Manager;
 
@@ -73,10 +72,9 @@ TColor At(const QImage& image, int x, int y)
 {
     return FromQColor(image.pixelColor(x, y));
 }
-}
+} // namespace
 
-class TestListView : public QObject
-{
+class TestListView : public QObject {
     Q_OBJECT
 
     TProgramFolder FFolder;
@@ -101,8 +99,9 @@ private Q_SLOTS:
         TItemData item;
         item.FileName = QStringLiteral("/videos/a & b.avi");
         item.FormatIndex = 2;
-        QCOMPARE(ItemHint(item), QStringLiteral("[File Name]: /videos/a & b.avi\n[format]: ") + QString::fromStdString(GCommandManager->Formats()[2])
-                                     + QStringLiteral("\n[path]: "));
+        QCOMPARE(ItemHint(item),
+            QStringLiteral("[File Name]: /videos/a & b.avi\n[format]: ") + QString::fromStdString(GCommandManager->Formats()[2])
+                + QStringLiteral("\n[path]: "));
         item.SavePath = QStringLiteral("/out/");
         QVERIFY(ItemHint(item).endsWith(QStringLiteral("\n[path]: /out/")));
     }

@@ -1,11 +1,11 @@
+#include "core/SimpleXML.h"
+#include "core/codepage.h"
+#include "core/exceptions.h"
 #include "engine/_consts.h"
 #include "list/saveManager.h"
 #include "list/treeManager.h"
-#include "core/SimpleXML.h"
 #include "platform/VirtualTrees.h"
 #include "platform/application.h"
-#include "core/codepage.h"
-#include "core/exceptions.h"
 #include "platform/messagebox.h"
 
 #include <QDir>
@@ -44,8 +44,7 @@ bool WriteAll(const QString& fileName, const QByteArray& bytes)
 
 // Root passes every permission check; the cases that need a refusal run
 // their step as an ordinary user instead.
-class TUnprivileged
-{
+class TUnprivileged {
 public:
     TUnprivileged()
     {
@@ -67,8 +66,7 @@ private:
 
 // Lets files grow to Limit bytes only, so that a write fails part-way as it
 // does on a full disk.
-class TFileSizeLimit
-{
+class TFileSizeLimit {
 public:
     explicit TFileSizeLimit(rlim_t limit)
     {
@@ -88,10 +86,9 @@ private:
     rlimit FOld{};
     void (*FOldHandler)(int) = nullptr;
 };
-}
+} // namespace
 
-class TestSaveManager : public QObject
-{
+class TestSaveManager : public QObject {
     Q_OBJECT
 
 private:
@@ -139,8 +136,7 @@ private:
     }
 
     // The texts of the error boxes that fn's exceptions raise.
-    template<typename Fn>
-    QStringList ErrorBoxes(Fn&& fn)
+    template<typename Fn> QStringList ErrorBoxes(Fn&& fn)
     {
         TMessageBoxSeam seam;
         GuardedCall(std::forward<Fn>(fn));
@@ -160,10 +156,7 @@ private:
         return ErrorBoxes([&] { FSave->SaveList(WideToAnsi(fileName)); });
     }
 
-    QStringList Entries(const QString& folder) const
-    {
-        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    }
+    QStringList Entries(const QString& folder) const { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 
 private Q_SLOTS:
     void init()
@@ -171,8 +164,9 @@ private Q_SLOTS:
         FDir = new QTemporaryDir;
         QVERIFY(FDir->isValid());
         // An ordinary user has to reach the files of the permission cases.
-        QFile::setPermissions(FDir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                | QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+        QFile::setPermissions(FDir->path(),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup
+                | QFile::ExeGroup);
         FTree = new TVirtualStringTree;
         FTreeManager = new TTreeManager(FTree);
         FSave = new TSaveManager(FTree);
@@ -192,24 +186,24 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("expected");
 
         QTest::newRow("two items") << QStringList{"/v/a.avi|0|/out/", "/v/b c.mkv|-12|/x y/"}
-                                   << Lines({Declaration, "<list>",
-                                             "  <item>", "    <filename>/v/a.avi</filename>", "    <format>0</format>", "    <path>/out/</path>", "  </item>",
-                                             "  <item>", "    <filename>/v/b c.mkv</filename>", "    <format>-12</format>", "    <path>/x y/</path>", "  </item>",
-                                             "</list>"});
-        QTest::newRow("no output folder, no file name") << QStringList{"/v/a.avi|2|", "|2147483647|/o/"}
-                                                        << Lines({Declaration, "<list>",
-                                                                  "  <item>", "    <filename>/v/a.avi</filename>", "    <format>2</format>", "    <path/>", "  </item>",
-                                                                  "  <item>", "    <filename/>", "    <format>2147483647</format>", "    <path>/o/</path>", "  </item>",
-                                                                  "</list>"});
+                                   << Lines(
+                                          {Declaration, "<list>", "  <item>", "    <filename>/v/a.avi</filename>", "    <format>0</format>",
+                                              "    <path>/out/</path>", "  </item>", "  <item>", "    <filename>/v/b c.mkv</filename>",
+                                              "    <format>-12</format>", "    <path>/x y/</path>", "  </item>", "</list>"});
+        QTest::newRow("no output folder, no file name")
+            << QStringList{"/v/a.avi|2|", "|2147483647|/o/"}
+            << Lines({Declaration, "<list>", "  <item>", "    <filename>/v/a.avi</filename>", "    <format>2</format>", "    <path/>",
+                   "  </item>", "  <item>", "    <filename/>", "    <format>2147483647</format>", "    <path>/o/</path>", "  </item>",
+                   "</list>"});
         QTest::newRow("markup characters") << QStringList{"/v/Tom & Jerry's \"best\" <1>.avi|1|/a&b'/"}
                                            << Lines({Declaration, "<list>", "  <item>",
-                                                     "    <filename>/v/Tom &amp; Jerry&apos;s &quot;best&quot; &lt;1&gt;.avi</filename>",
-                                                     "    <format>1</format>", "    <path>/a&amp;b&apos;/</path>", "  </item>", "</list>"});
-        QTest::newRow("bytes above 0x7F") << QStringList{QStringLiteral("/Videos/\u00DCbung & Test.avi|2|"), QStringLiteral("/v/caf\u00E9.avi|-1|/\u00E9t\u00E9/")}
-                                          << Lines({Declaration, "<list>",
-                                                    "  <item>", "    <filename>/Videos/&#xC3;&#x9C;bung &amp; Test.avi</filename>", "    <format>2</format>", "    <path/>", "  </item>",
-                                                    "  <item>", "    <filename>/v/caf&#xC3;&#xA9;.avi</filename>", "    <format>-1</format>", "    <path>/&#xC3;&#xA9;t&#xC3;&#xA9;/</path>", "  </item>",
-                                                    "</list>"});
+                                                  "    <filename>/v/Tom &amp; Jerry&apos;s &quot;best&quot; &lt;1&gt;.avi</filename>",
+                                                  "    <format>1</format>", "    <path>/a&amp;b&apos;/</path>", "  </item>", "</list>"});
+        QTest::newRow("bytes above 0x7F")
+            << QStringList{QStringLiteral("/Videos/\u00DCbung & Test.avi|2|"), QStringLiteral("/v/caf\u00E9.avi|-1|/\u00E9t\u00E9/")}
+            << Lines({Declaration, "<list>", "  <item>", "    <filename>/Videos/&#xC3;&#x9C;bung &amp; Test.avi</filename>",
+                   "    <format>2</format>", "    <path/>", "  </item>", "  <item>", "    <filename>/v/caf&#xC3;&#xA9;.avi</filename>",
+                   "    <format>-1</format>", "    <path>/&#xC3;&#xA9;t&#xC3;&#xA9;/</path>", "  </item>", "</list>"});
         QTest::newRow("empty list") << QStringList{} << Lines({Declaration, "<list/>"});
     }
 
@@ -280,14 +274,13 @@ private Q_SLOTS:
         QTest::newRow("empty-element root") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<list/>\r\n") << QStringList{};
         QTest::newRow("root without children") << QByteArray("<list></list>") << QStringList{};
         QTest::newRow("empty file") << QByteArray() << QStringList{};
-        QTest::newRow("upper-case names")
-            << QByteArray("<LIST><ITEM><FILENAME>/v/a.avi</FILENAME><Format>3</Format><PATH>/o/</PATH></ITEM></LIST>")
-            << QStringList{"/v/a.avi|3|/o/"};
-        QTest::newRow("any root and item names, prolog entries, attributes, order, last one counts")
-            << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><!-- saved --><!DOCTYPE queue>"
-                          "<queue version=\"2\"><entry id=\"1\"><path>/first/</path><format>1</format><note>x</note>"
-                          "<filename kind=\"video\">/v/a.avi</filename><path>/last/</path></entry></queue>")
-            << QStringList{"/v/a.avi|1|/last/"};
+        QTest::newRow("upper-case names") << QByteArray(
+            "<LIST><ITEM><FILENAME>/v/a.avi</FILENAME><Format>3</Format><PATH>/o/</PATH></ITEM></LIST>")
+                                          << QStringList{"/v/a.avi|3|/o/"};
+        QTest::newRow("any root and item names, prolog entries, attributes, order, last one counts") << QByteArray(
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><!-- saved --><!DOCTYPE queue>"
+            "<queue version=\"2\"><entry id=\"1\"><path>/first/</path><format>1</format><note>x</note>"
+            "<filename kind=\"video\">/v/a.avi</filename><path>/last/</path></entry></queue>") << QStringList{"/v/a.avi|1|/last/"};
         QTest::newRow("values keep their blanks and line breaks")
             << QByteArray("<list><item><filename> /v/a b.avi\r\n</filename><format>-7</format><path>\t</path></item></list>")
             << QStringList{" /v/a b.avi\r\n|-7|\t"};
@@ -295,11 +288,10 @@ private Q_SLOTS:
             << QByteArray("<list><item><filename>/v/a.avi</filename><format>0</format><path>/o/<sub/></path></item>"
                           "<item><filename><![CDATA[x]]></filename><format>0</format><path></path></item></list>")
             << QStringList{"/v/a.avi|0|", "|0|"};
-        QTest::newRow("missing fields: no file name skips, no format is -1, no path is empty")
-            << QByteArray("<list><item><format>1</format><path>/o/</path></item><!-- note -->stray text"
-                          "<item><filename>/v/a.avi</filename><path>/o/</path></item>"
-                          "<item><filename>/v/b.avi</filename><format>5</format></item><item/></list>")
-            << QStringList{"/v/a.avi|-1|/o/", "/v/b.avi|5|"};
+        QTest::newRow("missing fields: no file name skips, no format is -1, no path is empty") << QByteArray(
+            "<list><item><format>1</format><path>/o/</path></item><!-- note -->stray text"
+            "<item><filename>/v/a.avi</filename><path>/o/</path></item>"
+            "<item><filename>/v/b.avi</filename><format>5</format></item><item/></list>") << QStringList{"/v/a.avi|-1|/o/", "/v/b.avi|5|"};
     }
 
     void importFollowsTheReaderRules()
@@ -318,14 +310,15 @@ private Q_SLOTS:
         AddAll({"/v/1.avi|0|", "/v/2.avi|1|/o/", "/v/3.avi|2|"});
         FTree->GetNodeData<TItemNodeData>(FTree->GetFirst())->Status = isDone;
         const QString name = Path("two.zfl");
-        QVERIFY(WriteAll(name, Lines({Declaration, "<list>",
-                                      "  <item>", "    <filename>/v/x.avi</filename>", "    <format>4</format>", "    <path/>", "  </item>",
-                                      "  <item>", "    <filename>/v/y.avi</filename>", "    <format>5</format>", "    <path>/p/</path>", "  </item>",
-                                      "</list>"})));
+        QVERIFY(WriteAll(name,
+            Lines({Declaration, "<list>", "  <item>", "    <filename>/v/x.avi</filename>", "    <format>4</format>", "    <path/>",
+                "  </item>", "  <item>", "    <filename>/v/y.avi</filename>", "    <format>5</format>", "    <path>/p/</path>", "  </item>",
+                "</list>"})));
         QCOMPARE(Load(name), QStringList());
         QCOMPARE(Load(name), QStringList());
-        QCOMPARE(Items(), (QStringList{"/v/1.avi|0|", "/v/2.avi|1|/o/", "/v/3.avi|2|",
-                                       "/v/x.avi|4|", "/v/y.avi|5|/p/", "/v/x.avi|4|", "/v/y.avi|5|/p/"}));
+        QCOMPARE(Items(),
+            (QStringList{
+                "/v/1.avi|0|", "/v/2.avi|1|/o/", "/v/3.avi|2|", "/v/x.avi|4|", "/v/y.avi|5|/p/", "/v/x.avi|4|", "/v/y.avi|5|/p/"}));
         QCOMPARE(Statuses(), (QList<int>{isDone, isWaiting, isWaiting, isWaiting, isWaiting, isWaiting, isWaiting}));
     }
 
@@ -357,12 +350,10 @@ private Q_SLOTS:
                           "<item><filename>b</filename><format>two</format></item>"
                           "<item><filename>c</filename><format>3</format></item></list>")
             << QStringLiteral("'two' is not a valid integer value") << QStringList{"a|1|"};
-        QTest::newRow("empty format")
-            << QByteArray("<list><item><filename>a</filename><format/></item></list>")
-            << QStringLiteral("'' is not a valid integer value") << QStringList{};
-        QTest::newRow("format beyond 32 bits")
-            << QByteArray("<list><item><filename>a</filename><format>2147483648</format></item></list>")
-            << QStringLiteral("'2147483648' is not a valid integer value") << QStringList{};
+        QTest::newRow("empty format") << QByteArray("<list><item><filename>a</filename><format/></item></list>")
+                                      << QStringLiteral("'' is not a valid integer value") << QStringList{};
+        QTest::newRow("format beyond 32 bits") << QByteArray("<list><item><filename>a</filename><format>2147483648</format></item></list>")
+                                               << QStringLiteral("'2147483648' is not a valid integer value") << QStringList{};
     }
 
     void importErrorsLeaveTheListAsItWas()
@@ -386,8 +377,9 @@ private Q_SLOTS:
         QCOMPARE(Load(Path("none.zfl")), QStringList());
 
         const QString name = Path("locked.zfl");
-        QVERIFY(WriteAll(name, Lines({Declaration, "<list>", "  <item>", "    <filename>a</filename>", "    <format>1</format>",
-                                      "    <path/>", "  </item>", "</list>"})));
+        QVERIFY(WriteAll(name,
+            Lines({Declaration, "<list>", "  <item>", "    <filename>a</filename>", "    <format>1</format>", "    <path/>", "  </item>",
+                "</list>"})));
         QVERIFY(QFile::setPermissions(name, QFile::WriteOwner));
         QStringList boxes;
         {
@@ -403,13 +395,15 @@ private Q_SLOTS:
     void exportAfterImportWritesTheListFormat()
     {
         const QString in = Path("other.zfl");
-        QVERIFY(WriteAll(in, "<?xml version=\"1.1\" encoding=\"ISO-8859-1\"?><!-- from elsewhere --><!DOCTYPE queue>"
-                             "<queue><entry><filename>/v/a.avi</filename><format>1</format><path>/o/</path></entry></queue>"));
+        QVERIFY(WriteAll(in,
+            "<?xml version=\"1.1\" encoding=\"ISO-8859-1\"?><!-- from elsewhere --><!DOCTYPE queue>"
+            "<queue><entry><filename>/v/a.avi</filename><format>1</format><path>/o/</path></entry></queue>"));
         QCOMPARE(Load(in), QStringList());
         const QString out = Path("out.zfl");
         QCOMPARE(Save(out), QStringList());
-        QCOMPARE(ReadAll(out), Lines({Declaration, "<list>", "  <item>", "    <filename>/v/a.avi</filename>", "    <format>1</format>",
-                                      "    <path>/o/</path>", "  </item>", "</list>"}));
+        QCOMPARE(ReadAll(out),
+            Lines({Declaration, "<list>", "  <item>", "    <filename>/v/a.avi</filename>", "    <format>1</format>", "    <path>/o/</path>",
+                "  </item>", "</list>"}));
     }
 
     void exportReplacesAnEarlierFileWhole()
@@ -420,8 +414,9 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(name, permissions));
         AddAll({"/v/a.avi|0|"});
         QCOMPARE(Save(name), QStringList());
-        QCOMPARE(ReadAll(name), Lines({Declaration, "<list>", "  <item>", "    <filename>/v/a.avi</filename>", "    <format>0</format>",
-                                       "    <path/>", "  </item>", "</list>"}));
+        QCOMPARE(ReadAll(name),
+            Lines({Declaration, "<list>", "  <item>", "    <filename>/v/a.avi</filename>", "    <format>0</format>", "    <path/>",
+                "  </item>", "</list>"}));
         QCOMPARE(QFile::permissions(name) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), permissions);
         QCOMPARE(Entries(FDir->path()), QStringList{"list.zfl"});
     }
@@ -450,7 +445,7 @@ private Q_SLOTS:
             QVERIFY(QDir().mkdir(folder));
         const QString name = folder + QStringLiteral("/list.zfl");
         const QByteArray earlier = Lines({Declaration, "<list>", "  <item>", "    <filename>/v/kept.avi</filename>",
-                                          "    <format>1</format>", "    <path/>", "  </item>", "</list>"});
+            "    <format>1</format>", "    <path/>", "  </item>", "</list>"});
         if (earlierFile)
             QVERIFY(WriteAll(name, earlier));
         const QStringList before = Entries(folder);
@@ -470,8 +465,8 @@ private Q_SLOTS:
         }
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-        const QString expected = earlierFile ? EFOpenError(name, SysErrorMessage(error)).Message()
-                                             : EFCreateError(name, SysErrorMessage(error)).Message();
+        const QString expected
+            = earlierFile ? EFOpenError(name, SysErrorMessage(error)).Message() : EFCreateError(name, SysErrorMessage(error)).Message();
         QCOMPARE(boxes, QStringList{ErrorBoxText(expected)});
         QCOMPARE(Entries(folder), before);
         if (earlierFile)

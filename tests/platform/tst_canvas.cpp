@@ -6,8 +6,7 @@
 
 // Each case paints on a white 20 x 20 picture; the listed pixels must be the
 // paint colour (red) and the "untouched" ones must stay white.
-class TestCanvas : public QObject
-{
+class TestCanvas : public QObject {
     Q_OBJECT
 
 private:
@@ -26,20 +25,15 @@ private Q_SLOTS:
             << 1 << QVector<QPoint>{{2, 3}, {9, 3}, {2, 7}, {9, 7}, {5, 3}, {5, 7}} << QVector<QPoint>{{5, 5}, {10, 7}, {9, 8}};
         QTest::newRow("Rectangle outline with pen, fill with brush")
             << 2 << QVector<QPoint>{{2, 3}, {9, 3}, {2, 7}, {9, 7}} << QVector<QPoint>{{10, 7}, {9, 8}};
-        QTest::newRow("horizontal LineTo excludes end point")
-            << 3 << QVector<QPoint>{{2, 5}, {10, 5}} << QVector<QPoint>{{11, 5}, {1, 5}};
-        QTest::newRow("vertical LineTo excludes end point")
-            << 4 << QVector<QPoint>{{4, 1}, {4, 8}} << QVector<QPoint>{{4, 9}, {4, 0}};
-        QTest::newRow("diagonal LineTo excludes end point")
-            << 5 << QVector<QPoint>{{0, 0}, {1, 1}, {4, 4}} << QVector<QPoint>{{5, 5}};
+        QTest::newRow("horizontal LineTo excludes end point") << 3 << QVector<QPoint>{{2, 5}, {10, 5}} << QVector<QPoint>{{11, 5}, {1, 5}};
+        QTest::newRow("vertical LineTo excludes end point") << 4 << QVector<QPoint>{{4, 1}, {4, 8}} << QVector<QPoint>{{4, 9}, {4, 0}};
+        QTest::newRow("diagonal LineTo excludes end point") << 5 << QVector<QPoint>{{0, 0}, {1, 1}, {4, 4}} << QVector<QPoint>{{5, 5}};
         QTest::newRow("Polyline draws inner corners, not the last point")
             << 6 << QVector<QPoint>{{1, 1}, {5, 1}, {5, 4}} << QVector<QPoint>{{5, 5}, {6, 1}};
         QTest::newRow("clear pen Rectangle fills one pixel less")
             << 7 << QVector<QPoint>{{2, 3}, {8, 6}} << QVector<QPoint>{{9, 6}, {8, 7}};
-        QTest::newRow("ExcludeClipRect keeps paint out")
-            << 8 << QVector<QPoint>{{0, 0}, {19, 19}} << QVector<QPoint>{{5, 5}, {9, 9}};
-        QTest::newRow("SetPixel")
-            << 9 << QVector<QPoint>{{7, 8}} << QVector<QPoint>{{8, 8}, {7, 7}};
+        QTest::newRow("ExcludeClipRect keeps paint out") << 8 << QVector<QPoint>{{0, 0}, {19, 19}} << QVector<QPoint>{{5, 5}, {9, 9}};
+        QTest::newRow("SetPixel") << 9 << QVector<QPoint>{{7, 8}} << QVector<QPoint>{{8, 8}, {7, 7}};
         QTest::newRow("filled Polygon covers its inside")
             << 10 << QVector<QPoint>{{2, 2}, {10, 2}, {6, 4}, {6, 6}} << QVector<QPoint>{{1, 2}, {6, 8}};
     }
@@ -58,13 +52,31 @@ private Q_SLOTS:
         switch (op) {
         case 0: c.FillRect(Rect(2, 3, 10, 8)); break;
         case 1: c.FrameRect(Rect(2, 3, 10, 8)); break;
-        case 2: c.Brush.Color = clBlue; c.Rectangle(2, 3, 10, 8); break;
-        case 3: c.MoveTo(2, 5); c.LineTo(11, 5); break;
-        case 4: c.MoveTo(4, 1); c.LineTo(4, 9); break;
-        case 5: c.MoveTo(0, 0); c.LineTo(5, 5); break;
+        case 2:
+            c.Brush.Color = clBlue;
+            c.Rectangle(2, 3, 10, 8);
+            break;
+        case 3:
+            c.MoveTo(2, 5);
+            c.LineTo(11, 5);
+            break;
+        case 4:
+            c.MoveTo(4, 1);
+            c.LineTo(4, 9);
+            break;
+        case 5:
+            c.MoveTo(0, 0);
+            c.LineTo(5, 5);
+            break;
         case 6: c.Polyline({{1, 1}, {5, 1}, {5, 5}}); break;
-        case 7: c.Pen.Style = psClear; c.Rectangle(2, 3, 10, 8); break;
-        case 8: c.ExcludeClipRect(Rect(5, 5, 10, 10)); c.FillRect(Rect(0, 0, 20, 20)); break;
+        case 7:
+            c.Pen.Style = psClear;
+            c.Rectangle(2, 3, 10, 8);
+            break;
+        case 8:
+            c.ExcludeClipRect(Rect(5, 5, 10, 10));
+            c.FillRect(Rect(0, 0, 20, 20));
+            break;
         case 9: c.SetPixel(7, 8, clRed); break;
         case 10: c.Polygon({{2, 2}, {10, 2}, {6, 6}}); break;
         }
@@ -109,11 +121,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("underlined");
-        QTest::newRow("accelerator") << "&Delete" << "Delete" << 0;
-        QTest::newRow("middle") << "E&xport" << "Export" << 1;
-        QTest::newRow("double ampersand") << "A && B" << "A & B" << -1;
-        QTest::newRow("trailing ampersand") << "AB&" << "AB" << -1;
-        QTest::newRow("none") << "plain" << "plain" << -1;
+        QTest::newRow("accelerator") << "&Delete"
+                                     << "Delete" << 0;
+        QTest::newRow("middle") << "E&xport"
+                                << "Export" << 1;
+        QTest::newRow("double ampersand") << "A && B"
+                                          << "A & B" << -1;
+        QTest::newRow("trailing ampersand") << "AB&"
+                                            << "AB" << -1;
+        QTest::newRow("none") << "plain"
+                              << "plain" << -1;
     }
 
     void prefix()
@@ -144,8 +161,9 @@ private Q_SLOTS:
         QCOMPARE(c.DrawText(QStringLiteral("one\ntwo\nthree"), lines, DT_CALCRECT), 3 * lineHeight);
 
         // Word break: a narrow rectangle turns three words into three lines.
-        const int wordWidth = std::max({c.TextWidth(QStringLiteral("alpha")), c.TextWidth(QStringLiteral("beta")),
-                                        c.TextWidth(QStringLiteral("gamma"))}) + 2;
+        const int wordWidth
+            = std::max({c.TextWidth(QStringLiteral("alpha")), c.TextWidth(QStringLiteral("beta")), c.TextWidth(QStringLiteral("gamma"))})
+            + 2;
         TRect wrapped = Rect(0, 0, wordWidth, 0);
         QCOMPARE(c.DrawText(QStringLiteral("alpha beta gamma"), wrapped, DT_CALCRECT | DT_WORDBREAK), 3 * lineHeight);
         QVERIFY(wrapped.Width() <= wordWidth);

@@ -1,6 +1,6 @@
-#include "platform/dialogs.h"
 #include "core/exceptions.h"
 #include "core/filesize.h"
+#include "platform/dialogs.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -12,8 +12,7 @@
 
 #include <cerrno>
 
-class TestDialogs : public QObject
-{
+class TestDialogs : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -27,13 +26,10 @@ private Q_SLOTS:
             << QStringList{"All Supported Formats", "All Files"}
             << QStringList{"All Supported Formats (*.mpg *.mpeg *.wmv *.avi *.vob *.mov *.mp2 *.mpv *.mp4 *.flv)", "All Files (*)"};
         QTest::newRow("description with its own bracket")
-            << "Zavo File List File (*.zfl)|*.zfl"
-            << QStringList{"Zavo File List File (*.zfl)"}
+            << "Zavo File List File (*.zfl)|*.zfl" << QStringList{"Zavo File List File (*.zfl)"}
             << QStringList{"Zavo File List File (*.zfl) (*.zfl)"};
         QTest::newRow("blanks and empty patterns dropped")
-            << "Text| *.txt ;;*.log;|"
-            << QStringList{"Text"}
-            << QStringList{"Text (*.txt *.log)"};
+            << "Text| *.txt ;;*.log;|" << QStringList{"Text"} << QStringList{"Text (*.txt *.log)"};
         QTest::newRow("description without patterns") << "Anything" << QStringList{"Anything"} << QStringList{"Anything (*)"};
         QTest::newRow("empty") << "" << QStringList{} << QStringList{};
     }

@@ -1,17 +1,16 @@
-#include "platform/application.h"
 #include "core/codepage.h"
 #include "core/exceptions.h"
-#include "platform/messagebox.h"
 #include "core/programfolder.h"
 #include "core/tickcount.h"
+#include "platform/application.h"
+#include "platform/messagebox.h"
 
 #include <QTimer>
 #include <QtTest>
 
 #include <cerrno>
 
-class TestFoundation : public QObject
-{
+class TestFoundation : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -19,15 +18,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter gets a period") << "Access denied" << "Access denied.";
-        QTest::newRow("closing parenthesis sorts before") << "List index out of bounds (3)" << "List index out of bounds (3)";
-        QTest::newRow("period stays single") << "Done." << "Done.";
-        QTest::newRow("closing quote sorts before") << "Cannot open file \"a\"" << "Cannot open file \"a\"";
-        QTest::newRow("digit sorts after") << "Code 5" << "Code 5.";
-        QTest::newRow("blank sorts before") << "trailing " << "trailing ";
-        QTest::newRow("comma sorts before") << "a," << "a,";
-        QTest::newRow("exclamation sorts before") << "works done!" << "works done!";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letter gets a period") << "Access denied"
+                                              << "Access denied.";
+        QTest::newRow("closing parenthesis sorts before") << "List index out of bounds (3)"
+                                                          << "List index out of bounds (3)";
+        QTest::newRow("period stays single") << "Done."
+                                             << "Done.";
+        QTest::newRow("closing quote sorts before") << "Cannot open file \"a\""
+                                                    << "Cannot open file \"a\"";
+        QTest::newRow("digit sorts after") << "Code 5"
+                                           << "Code 5.";
+        QTest::newRow("blank sorts before") << "trailing "
+                                            << "trailing ";
+        QTest::newRow("comma sorts before") << "a,"
+                                            << "a,";
+        QTest::newRow("exclamation sorts before") << "works done!"
+                                                  << "works done!";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void errorBoxText()
@@ -58,9 +66,9 @@ private Q_SLOTS:
         QCOMPARE(EOSError(ENOENT).Message(), QStringLiteral("System Error.  Code: %1.\n").arg(ENOENT) + SysErrorMessage(ENOENT));
         QCOMPARE(EConvertError::NotAnInteger(QStringLiteral("x1")).Message(), QStringLiteral("'x1' is not a valid integer value"));
         QCOMPARE(EFOpenError(QStringLiteral("/a b"), QStringLiteral("No such file or directory")).Message(),
-                 QStringLiteral("Cannot open file \"/a b\". No such file or directory"));
+            QStringLiteral("Cannot open file \"/a b\". No such file or directory"));
         QCOMPARE(EFCreateError(QStringLiteral("/x"), QStringLiteral("Permission denied")).Message(),
-                 QStringLiteral("Cannot create file \"/x\". Permission denied"));
+            QStringLiteral("Cannot create file \"/x\". Permission denied"));
     }
 
     void strToInt_data()

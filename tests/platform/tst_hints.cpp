@@ -6,8 +6,7 @@
 
 // A window with two neighbouring buttons that show hints, one without, and a
 // list-like control whose rows of 20 pixels have their own hints.
-class THintFixture
-{
+class THintFixture {
 public:
     THintFixture()
     {
@@ -45,8 +44,7 @@ public:
     QWidget Rows{&Window};
 };
 
-class TestHints : public QObject
-{
+class TestHints : public QObject {
     Q_OBJECT
 
 private:
@@ -119,8 +117,8 @@ private Q_SLOTS:
         QTRY_VERIFY(Hints->HintVisible());
 
         // A click ends it; the next hint waits the full pause again.
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 10), f.B.mapToGlobal(QPointF(5, 10)), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(
+            QEvent::MouseButtonPress, QPointF(5, 10), f.B.mapToGlobal(QPointF(5, 10)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&f.B, &press);
         QVERIFY(!Hints->HintVisible());
         THintFixture::Move(&f.A, QPoint(10, 10));

@@ -11,8 +11,7 @@
 
 // A menu like the list's: Delete, Clear, a separator, a disabled item,
 // Properties; every click is recorded with whether the menu was still open.
-class TMenuFixture
-{
+class TMenuFixture {
 public:
     TMenuFixture()
     {
@@ -45,8 +44,7 @@ public:
     bool OpenWhenClicked = false;
 };
 
-class TestMenus : public QObject
-{
+class TestMenus : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -168,9 +166,9 @@ private Q_SLOTS:
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         TMenuFixture f;
         QRect shown;
-        f.Popup([&](TPopupMenuWindow* window) { shown = window->frameGeometry(); },
-                area.bottomRight() - QPoint(2, 2));
-        QVERIFY2(area.contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+        f.Popup([&](TPopupMenuWindow* window) { shown = window->frameGeometry(); }, area.bottomRight() - QPoint(2, 2));
+        QVERIFY2(area.contains(shown),
+            qPrintable(QStringLiteral("%1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
         QCOMPARE(shown.bottomRight(), area.bottomRight() - QPoint(2, 2) - QPoint(1, 1));
     }
 
@@ -226,7 +224,7 @@ private Q_SLOTS:
         const QVector<TRect> rects = f.Menu.ItemRects();
         QCOMPARE(rects.size(), 5);
         QVERIFY(rects[2].Height() < rects[0].Height()); // separator is thin
-        QCOMPARE(rects[4].Height(), 0);                 // hidden item takes no room
+        QCOMPARE(rects[4].Height(), 0); // hidden item takes no room
         for (const TRect& r : rects)
             QCOMPARE(r.Width(), rects[0].Width());
         const QImage image = f.Menu.RenderItems(1);

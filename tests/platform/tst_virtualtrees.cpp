@@ -8,16 +8,14 @@
 #include <vector>
 
 namespace {
-struct TRecord
-{
+struct TRecord {
     int Number = 0;
     QString Text;
     bool Flag = false;
 };
 
 // A tree whose records are TRecord and which logs every freed record.
-struct TFixture
-{
+struct TFixture {
     // Declared first: the tree's destruction still logs into it.
     std::vector<int> Freed;
     int Asked = 0;
@@ -53,10 +51,9 @@ struct TFixture
         return numbers;
     }
 };
-}
+} // namespace
 
-class TestVirtualTrees : public QObject
-{
+class TestVirtualTrees : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -169,8 +166,7 @@ private Q_SLOTS:
 
     void overAlignedRecordsKeepTheirAlignment()
     {
-        struct alignas(64) TWide
-        {
+        struct alignas(64) TWide {
             char Bytes[64] = {};
         };
         TVirtualStringTree tree;

@@ -67,7 +67,7 @@ TFSProgressBar* Bar(QWidget* parent, int x, int y, int w, int h, int position)
     return bar;
 }
 
-}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -103,7 +103,8 @@ int main(int argc, char** argv)
     Q_UNUSED(normal);
 
     // Gradient buttons.
-    Heading(&window, 16, 130, QStringLiteral("TMyButtonEx: normal, pressed, disabled, glyph, glyph pressed, glyph disabled, focus rectangle, flat default"));
+    Heading(&window, 16, 130,
+        QStringLiteral("TMyButtonEx: normal, pressed, disabled, glyph, glyph pressed, glyph disabled, focus rectangle, flat default"));
     GradientButton(&window, 16, 150, QStringLiteral("&Import"));
     GradientButton(&window, 146, 150, QStringLiteral("&Export"))->Click();
     GradientButton(&window, 276, 150, QStringLiteral("&Cancel"))->SetEnabled(false);
@@ -122,7 +123,8 @@ int main(int argc, char** argv)
     plainButton->SetCaption(QStringLiteral("Default"));
 
     // Progress bars.
-    Heading(&window, 16, 200, QStringLiteral("TFSProgressBar: main window colours at 0, 35, 100 and 130 of 0..100; the twelve schemes at 60; vertical"));
+    Heading(&window, 16, 200,
+        QStringLiteral("TFSProgressBar: main window colours at 0, 35, 100 and 130 of 0..100; the twelve schemes at 60; vertical"));
     const int positions[] = {0, 35, 100, 130};
     for (int i = 0; i < 4; ++i) {
         TFSProgressBar* bar = Bar(&window, 16, 220 + i * 22, 600, 17, positions[i]);
@@ -186,7 +188,8 @@ int main(int argc, char** argv)
     TMyFlatComboBox* dropped = makeCombo(976, 440, csDropDownList);
 
     // Line panels.
-    Heading(&window, 16, 485, QStringLiteral("TLinePanel: no lines, all four sides, top and bottom, disabled (engraved), left / right caption"));
+    Heading(&window, 16, 485,
+        QStringLiteral("TLinePanel: no lines, all four sides, top and bottom, disabled (engraved), left / right caption"));
     auto makePanel = [&](int x, int y, TLineBorders borders, const QString& caption) {
         auto* p = new TLinePanel(&window);
         p->setGeometry(x, y, 190, 60);
@@ -221,9 +224,9 @@ int main(int argc, char** argv)
         box->SetItems(items);
         return box;
     };
-    TMyListBox* files = makeList(16, {QStringLiteral("/home/user/videos/holiday.avi"),
-                                      QStringLiteral("/home/user/videos/birthday party.mpg"),
-                                      QStringLiteral("/home/user/videos/clip.mov")});
+    TMyListBox* files = makeList(16,
+        {QStringLiteral("/home/user/videos/holiday.avi"), QStringLiteral("/home/user/videos/birthday party.mpg"),
+            QStringLiteral("/home/user/videos/clip.mov")});
     files->setCurrentRow(1);
     TMyListBox* emptyList = makeList(426, {});
     TMyListBox* noPictures = makeList(836, {QStringLiteral("no image list"), QStringLiteral("text only")});

@@ -2,14 +2,14 @@
 // shipped profile catalogue, with made-up files, so both dialogs can be
 // looked at and used without the main window.
 
-#include "engine/command.h"
 #include "core/commandManager.h"
+#include "core/programfolder.h"
+#include "engine/command.h"
 #include "list/addForm.h"
 #include "list/itemManager.h"
 #include "list/treeManager.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
-#include "core/programfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,8 +48,8 @@ int main(int argc, char** argv)
             GTreeManager->ShowProperties(MakeItemNode(&tree, data));
         } else {
             TFileDialogSeam files;
-            files.QueueFiles({clip.toStdString(), "/home/user/Videos/concert.mp4", "/home/user/Videos/lecture 01.wmv",
-                              "/home/user/Videos/trailer.mov"});
+            files.QueueFiles(
+                {clip.toStdString(), "/home/user/Videos/concert.mp4", "/home/user/Videos/lecture 01.wmv", "/home/user/Videos/trailer.mov"});
             AddFilesFlow(nullptr, [&] { std::printf("%u files in the list\n", tree.TotalCount()); });
         }
     });

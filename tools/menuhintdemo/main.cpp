@@ -18,8 +18,7 @@ namespace {
 constexpr int RowHeight = 22;
 
 // A few rows, each with a three-line hint, that offer a popup menu.
-class TRows : public QWidget
-{
+class TRows : public QWidget {
 public:
     TRows(QWidget* parent, TPopupMenu* menu)
         : QWidget(parent)
@@ -54,7 +53,7 @@ protected:
 private:
     TPopupMenu* FMenu;
     QStringList FRows{QStringLiteral("holiday.avi"), QStringLiteral("concert & encore.mkv"),
-                      QStringLiteral("a clip with a rather long name that goes on.mov")};
+        QStringLiteral("a clip with a rather long name that goes on.mov")};
 };
 
 } // namespace
@@ -94,7 +93,7 @@ int main(int argc, char** argv)
     auto* buttons = new QHBoxLayout;
     auto* status = new QLabel(QStringLiteral("Right-click a row"), &window);
     for (const auto& [caption, text] : {std::pair{"Add", "add video files"}, std::pair{"Convert", "start converting"},
-                                        std::pair{"Stop", "stop converting"}, std::pair{"Support", "online support"}}) {
+             std::pair{"Stop", "stop converting"}, std::pair{"Support", "online support"}}) {
         auto* button = new QPushButton(QString::fromLatin1(caption), &window);
         button->setMinimumSize(100, 60);
         SetControlHint(button, QString::fromLatin1(text));
@@ -107,9 +106,8 @@ int main(int argc, char** argv)
     layout->addWidget(new TRows(&window, &menu));
     layout->addWidget(status);
     for (int i = 0; i < menu.Count(); ++i)
-        menu.Items(i)->OnClick = [status](TObject* sender) {
-            status->setText(QStringLiteral("ran ") + static_cast<TMenuItem*>(sender)->Caption);
-        };
+        menu.Items(i)->OnClick
+            = [status](TObject* sender) { status->setText(QStringLiteral("ran ") + static_cast<TMenuItem*>(sender)->Caption); };
 
     window.show();
     const int result = app.exec();
