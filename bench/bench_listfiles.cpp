@@ -30,7 +30,8 @@ constexpr int Runs = 9;
 
 // Both clocks: CPU time of this thread is steady on a shared machine; the
 // wall clock is what a user waits, disk flushes included.
-struct TFigure {
+struct TFigure
+{
     double Cpu = 0;
     double Wall = 0;
 };
@@ -55,7 +56,8 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-struct TContender {
+struct TContender
+{
     std::function<void()> Run;
     // Runs untimed before each timed run.
     std::function<void()> Prepare = {};

@@ -30,7 +30,8 @@ double Seconds(const timeval& t)
     return double(t.tv_sec) + double(t.tv_usec) / 1e6;
 }
 
-struct TCpu {
+struct TCpu
+{
     double Self = 0;
     double Children = 0;
     double SelfSystem = 0;
@@ -79,7 +80,8 @@ double ShellLoop(const QString& folder, const std::vector<std::vector<std::strin
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
-struct TRunner {
+struct TRunner
+{
     std::unique_ptr<TVirtualStringTree> Tree = std::make_unique<TVirtualStringTree>();
     std::vector<std::vector<std::string>> Commands;
     int Failed = 0;

@@ -23,7 +23,8 @@ inline const QColor kGreenLight(120, 214, 96);
 inline const QColor kGreenDark(30, 128, 40);
 inline const QColor kGreenEdge(22, 92, 30);
 
-struct Picture {
+struct Picture
+{
     QString name; // file name under the resource prefix
     QImage image;
 };
@@ -36,7 +37,8 @@ QPainterPath RoundedTopRect(const QRectF& r, qreal radius);
 QPainterPath FolderBack(const QRectF& r, qreal tabWidth, qreal tabHeight, qreal radius);
 
 // Colours of one folder: back panel, front panel top and bottom, outline, highlight line.
-struct FolderColours {
+struct FolderColours
+{
     QColor back, frontTop, frontBottom, edge, shine;
 };
 void PaintFolderBack(QPainter& p, const QRectF& r, const FolderColours& c, qreal tabWidth, qreal tabHeight, qreal radius);

@@ -15,7 +15,8 @@ constexpr int kSheetWidth = 2300;
 constexpr int kLabelHeight = 22;
 constexpr int kDetail = 128; // larger pictures show a 4x detail of this size
 
-struct Cell {
+struct Cell
+{
     const Picture* picture;
     QImage zoomed;
     bool detail;
@@ -52,7 +53,8 @@ QImage WindowPreview(const QList<Picture>& pictures)
     QPainter p(&img);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.drawImage(0, 0, Find(pictures, "image1.png"));
-    const struct {
+    const struct
+    {
         const char* picture;
         int left;
         int labelLeft;

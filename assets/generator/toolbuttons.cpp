@@ -113,7 +113,8 @@ void PaintDigit(QPainter& p, int x, int y, int digit, const QColor& lit, const Q
 {
     static const char* kSegments[10] = {"abcdef", "bc", "abdeg", "abcdg", "bcfg", "acdfg", "acdefg", "abc", "abcdefg", "abcdfg"};
     const QString on = QString::fromLatin1(kSegments[digit]);
-    const struct {
+    const struct
+    {
         char name;
         QRect r;
     } segs[] = {
@@ -268,11 +269,13 @@ QImage Compose(const QImage& sign, Look look)
 
 QList<Picture> ToolButtonPictures()
 {
-    const struct {
+    const struct
+    {
         const char* name;
         QImage sign;
     } buttons[] = {{"add", AddSign()}, {"convert", ConvertSign()}, {"stop", StopSign()}, {"support", SupportSign()}};
-    const struct {
+    const struct
+    {
         const char* name;
         Look look;
     } looks[] = {{"normal", Look::Normal}, {"hover", Look::Hover}, {"pressed", Look::Pressed}, {"disabled", Look::Disabled}};

@@ -8,7 +8,8 @@ class TImage;
 
 // The splash window: a borderless, partly see-through picture in the centre
 // of the desktop, shown while the main window builds itself.
-class TSplashDlg : public QWidget, public TObject {
+class TSplashDlg : public QWidget, public TObject
+{
 public:
     explicit TSplashDlg(QWidget* parent = nullptr);
 

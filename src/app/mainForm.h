@@ -20,7 +20,8 @@ class TVirtualStringTree;
 // The main window: the tool buttons with their caption labels, the list
 // panel with the queue, the progress bar, counter and clock. Its commands are
 // bound at run time by the controller it creates.
-class TmainDlg : public QWidget, public TObject {
+class TmainDlg : public QWidget, public TObject
+{
 public:
     TmainDlg();
     ~TmainDlg() override;

@@ -30,7 +30,8 @@ QString CounterText(unsigned total, unsigned finished);
 // The main window's controller: binds every command of mainDlg at run time
 // and keeps the window in step with the queue runner. It owns no data; it
 // brings the process-wide singletons to life and frees them.
-class TUIHook : public TObject {
+class TUIHook : public TObject
+{
 public:
     // Creates GCommandManager, GItemManager and GMenuDraw, in this order.
     TUIHook();

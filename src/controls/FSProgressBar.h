@@ -24,7 +24,8 @@ enum TColorScheme {
 enum TProgressBarOrientation { pbHorizontal, pbVertical };
 
 // The five colours of a bar, in the order the colour properties are listed.
-struct TProgressBarColors {
+struct TProgressBarColors
+{
     TColor ColorBorder;
     TColor BackColorFace;
     TColor BackColorGrad;
@@ -36,7 +37,8 @@ struct TProgressBarColors {
 // A progress bar with a gradient band, a gradient fill and a border, drawn
 // off-screen and copied in one step. Position, Min, Max and Step repaint at
 // once so the bar moves even while the window is busy.
-class TFSProgressBar : public QWidget, public TObject {
+class TFSProgressBar : public QWidget, public TObject
+{
     Q_OBJECT
 
 public:

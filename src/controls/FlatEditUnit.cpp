@@ -319,7 +319,8 @@ void TMyCustomFlatEdit::paintEvent(QPaintEvent* event)
 namespace {
 
 // Gives every entry of the drop-down list the combo box's ItemHeight.
-class TFlatComboDelegate : public QStyledItemDelegate {
+class TFlatComboDelegate : public QStyledItemDelegate
+{
 public:
     explicit TFlatComboDelegate(TMyFlatComboBox* box)
         : QStyledItemDelegate(box)

@@ -14,7 +14,8 @@ enum TEditValueType { evDefault, evtInteger, evtFloat };
 // over it (unless another flat edit has the focus). Its height follows its
 // font. In the integer mode only digits are typed, Up/Down and the wheel step
 // the value.
-class TMyCustomFlatEdit : public QLineEdit, public TObject {
+class TMyCustomFlatEdit : public QLineEdit, public TObject
+{
     Q_OBJECT
 
 public:
@@ -98,7 +99,8 @@ private:
     bool FHover = false;
 };
 
-class TMyFlatEdit : public TMyCustomFlatEdit {
+class TMyFlatEdit : public TMyCustomFlatEdit
+{
     Q_OBJECT
 
 public:
@@ -110,7 +112,8 @@ enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, cs
 // A combo box with a one-pixel frame, its own small drop-down button with a
 // triangle arrow (upward while the list is open, embossed grey when
 // disabled) and a highlight strip beside the button while it has the focus.
-class TMyFlatComboBox : public QComboBox, public TObject {
+class TMyFlatComboBox : public QComboBox, public TObject
+{
     Q_OBJECT
 
 public:

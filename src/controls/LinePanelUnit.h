@@ -11,7 +11,8 @@
 enum TLineBorder { lbTop = 0, lbLeft = 1, lbRight = 2, lbBottom = 3 };
 
 // A set of sides; bit i stands for the side with ordinal i.
-struct TLineBorders {
+struct TLineBorders
+{
     unsigned Bits = 0;
 
     constexpr TLineBorders() = default;
@@ -28,7 +29,8 @@ struct TLineBorders {
 // along each side in LineBorders and draws its caption, engraved when the
 // panel is disabled. Children are placed on it as on any widget; BorderWidth
 // is the margin its contents rectangle keeps.
-class TLinePanel : public QWidget, public TObject {
+class TLinePanel : public QWidget, public TObject
+{
     Q_OBJECT
 
 public:

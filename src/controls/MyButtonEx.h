@@ -11,7 +11,8 @@
 // optional glyph left of the caption and a pressed look that shifts glyph and
 // caption by two pixels. It has its own click slot; Alt plus the underlined
 // letter of the caption clicks it.
-class TMyButtonEx : public QWidget, public TObject {
+class TMyButtonEx : public QWidget, public TObject
+{
     Q_OBJECT
 
 public:

@@ -9,7 +9,8 @@
 
 // Dropped on a form, makes every hint of the application a flat balloon:
 // a text area beside a narrow box whose small arrow points at the cursor.
-class TMyFlatHint : public QObject, public TObject {
+class TMyFlatHint : public QObject, public TObject
+{
 public:
     // The owner (usually the form) frees the component with itself.
     explicit TMyFlatHint(QObject* owner);
@@ -52,7 +53,8 @@ private:
 
 // The application's hint window while a TMyFlatHint exists: placed on the
 // side of the cursor that faces the middle of the screen.
-class TMyFlatHintWindow : public THintWindow {
+class TMyFlatHintWindow : public THintWindow
+{
 public:
     TMyFlatHintWindow();
 

@@ -10,7 +10,8 @@ namespace {
 
 // Hands every entry to the list box's own drawing, through an off-screen
 // picture of the entry's rectangle.
-class TMyListBoxDelegate : public QStyledItemDelegate {
+class TMyListBoxDelegate : public QStyledItemDelegate
+{
 public:
     explicit TMyListBoxDelegate(TMyListBox* box)
         : QStyledItemDelegate(box)

@@ -8,7 +8,8 @@
 #include <QListWidget>
 
 // State flags of one list entry as the owner drawing sees them.
-struct TOwnerDrawState {
+struct TOwnerDrawState
+{
     bool Selected = false;
     bool Focused = false;
 };
@@ -16,7 +17,8 @@ struct TOwnerDrawState {
 // An owner-drawn list box: every entry shows the same picture from an image
 // list and its text; a selected or focused entry sits in a light violet box
 // with blue text.
-class TMyListBox : public QListWidget, public TObject {
+class TMyListBox : public QListWidget, public TObject
+{
     Q_OBJECT
 
 public:

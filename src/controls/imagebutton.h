@@ -13,7 +13,8 @@
 // hint. The mouse handlers are public because the main window forwards the
 // mouse events of a caption label to them, and they behave exactly as the
 // button's own events.
-class TImageButton : public QWidget, public TObject {
+class TImageButton : public QWidget, public TObject
+{
     Q_OBJECT
 
 public:

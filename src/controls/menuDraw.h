@@ -10,7 +10,8 @@ class TPopupMenu;
 // Paints a popup menu in the program's style: two-line items (bold caption
 // over its hint) on near-white, the highlighted one framed and filled with a
 // blue-grey gradient, separators as a two-tone line or a bold heading.
-class TMenuDraw : public TObject {
+class TMenuDraw : public TObject
+{
 public:
     TMenuDraw();
     ~TMenuDraw() override;

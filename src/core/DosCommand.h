@@ -29,7 +29,8 @@ std::vector<std::string> SplitWords(std::string_view text);
 // Cuts a byte stream into lines that end at CR, LF or CR LF; NUL bytes are
 // dropped. After each chunk, a started line that grew is reported as
 // otBeginningOfLine; the whole line follows as otEntireLine once it ends.
-class TLineSplitter {
+class TLineSplitter
+{
 public:
     using TSink = std::function<void(const std::string& line, TOutputType type)>;
 
@@ -49,7 +50,8 @@ private:
 // lines, for its whole life; its input reads as end-of-file, so a question it
 // asks is answered at once by that end. Events arrive on the GUI thread,
 // never from inside Execute or Stop.
-class TDosCommand : public TObject {
+class TDosCommand : public TObject
+{
 public:
     TDosCommand();
     // Kills a child that still runs; no event is raised any more.
@@ -89,7 +91,8 @@ private:
 
     // What a delivery needs to know after a handler ran: whether this runner
     // still exists, and whether a delivery to FContext is under way.
-    struct TState {
+    struct TState
+    {
         bool Alive = true;
         int Delivering = 0;
     };

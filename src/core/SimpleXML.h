@@ -18,7 +18,8 @@
 
 // A document that is not well-formed. The message says what and where
 // (line and column, both counted from 1; columns count bytes).
-class EJclSimpleXMLError : public Exception {
+class EJclSimpleXMLError : public Exception
+{
 public:
     EJclSimpleXMLError(const QString& what, int line, int column);
     int Line() const { return FLine; }
@@ -54,7 +55,8 @@ class TXmlMemory;
 
 // The child nodes of an element (or the prolog entries of a document), in
 // document order. Owns them; they live in the memory of their document.
-class TJclSimpleXMLElems {
+class TJclSimpleXMLElems
+{
 public:
     TJclSimpleXMLElems(const TJclSimpleXMLElems&) = delete;
     TJclSimpleXMLElems& operator=(const TJclSimpleXMLElems&) = delete;
@@ -101,7 +103,8 @@ private:
 // One node. Elements have a name, a value and children; the other kinds keep
 // their text in Value. Texts are views into the document's memory: valid
 // until the node changes or goes, or the document is cleared or loaded again.
-class TJclSimpleXMLElem {
+class TJclSimpleXMLElem
+{
 public:
     TJclSimpleXMLElem(const TJclSimpleXMLElem&) = delete;
     TJclSimpleXMLElem& operator=(const TJclSimpleXMLElem&) = delete;
@@ -143,7 +146,8 @@ private:
 
 // What stands before the root element: the declaration's version and
 // encoding, and the other entries (comments, document type, instructions).
-class TJclSimpleXMLProlog {
+class TJclSimpleXMLProlog
+{
 public:
     const std::string& Version() const { return FVersion; }
     void SetVersion(std::string version) { FVersion = std::move(version); }
@@ -167,7 +171,8 @@ private:
 
 struct TXmlArena;
 
-class TJclSimpleXML : public TObject {
+class TJclSimpleXML : public TObject
+{
 public:
     TJclSimpleXML();
     ~TJclSimpleXML() override;

@@ -13,7 +13,8 @@
 
 // The nodes, child lists and texts of one document come from one pool, which
 // goes whole with the document.
-class TXmlMemory : public TBlockPool {
+class TXmlMemory : public TBlockPool
+{
 public:
     // A copy of text in this memory; an empty text takes none.
     std::string_view Copy(std::string_view text)
@@ -32,13 +33,15 @@ public:
     }
 };
 
-struct TFreeBytes {
+struct TFreeBytes
+{
     void operator()(char* bytes) const { std::free(bytes); }
 };
 
 // The memory of one document: its nodes, their child lists and texts, and
 // the bytes it was read from, which the texts read from them point into.
-struct TXmlArena {
+struct TXmlArena
+{
     TXmlMemory Pool;
     std::unique_ptr<char[], TFreeBytes> Source;
     TJclSimpleXMLProlog Prolog{&Pool};

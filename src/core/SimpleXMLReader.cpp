@@ -94,7 +94,8 @@ QString Shown(std::string_view bytes)
 
 } // namespace
 
-class TXmlReader {
+class TXmlReader
+{
 public:
     // Texts of the nodes are views into `text`, which must outlive them;
     // decoded texts are copied into `pool`.
@@ -110,7 +111,8 @@ public:
     bool Read(TJclSimpleXMLProlog& prolog, TJclSimpleXMLElem& root);
 
 private:
-    struct TOpen {
+    struct TOpen
+    {
         TJclSimpleXMLElem* Elem;
         const char* Start;
         const char* TextBegin = nullptr;
@@ -653,7 +655,9 @@ void TJclSimpleXML::LoadFromFile(const QString& fileName)
     try {
         // Read straight into the document's copy; a file that grows while
         // it is read is followed to its end.
-        struct stat info { };
+        struct stat info
+        {
+        };
         size_t capacity = 65536;
         if (::fstat(fd, &info) == 0 && info.st_size > 0)
             capacity = static_cast<size_t>(info.st_size) + 1;

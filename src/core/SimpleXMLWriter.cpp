@@ -14,7 +14,8 @@
 
 namespace {
 
-struct TEscapeTable {
+struct TEscapeTable
+{
     std::array<std::string_view, 256> with{};
     char hex[128][7]{};
     TEscapeTable()
@@ -48,7 +49,8 @@ struct TEscapeTable {
 
     // Each 7-bit character as written, for copying six bytes whatever its
     // length: no branch on whether it is escaped.
-    struct TAscii {
+    struct TAscii
+    {
         char Bytes[6];
         std::uint8_t Length;
     };
@@ -237,7 +239,8 @@ void AppendTree(std::string& out, const TJclSimpleXMLElem& root)
         AppendLeaf(out, root, 0);
         return;
     }
-    struct TFrame {
+    struct TFrame
+    {
         const TJclSimpleXMLElem* Elem;
         int Next;
         int Depth;

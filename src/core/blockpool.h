@@ -11,7 +11,8 @@
 // heap calls instead of one each.
 // Under AddressSanitizer the free parts of the chunks are poisoned, so that
 // it still sees a block used after its release or past its end.
-class TBlockPool {
+class TBlockPool
+{
 public:
     // Blocks are aligned as ordinary new aligns them.
     static constexpr std::size_t Alignment = alignof(std::max_align_t);
@@ -31,14 +32,16 @@ public:
 private:
     static constexpr std::size_t SmallLimit = 256;
 
-    struct alignas(std::max_align_t) TLarge {
+    struct alignas(std::max_align_t) TLarge
+    {
         TLarge* Prev;
         TLarge* Next;
     };
 
     void NewChunk();
 
-    struct TChunk {
+    struct TChunk
+    {
         void* Memory;
         std::size_t Size;
     };

@@ -13,7 +13,8 @@
 // The catalogue of output profiles, read once from the file "command" beside
 // the program. A profile is a child of the document's root; its position is
 // the number that items and list files store.
-class TCommandManager : public TObject {
+class TCommandManager : public TObject
+{
 public:
     // Reads ProgramFolder() + "command". A file the XML reader rejects
     // raises its error here.

@@ -7,7 +7,8 @@
 #include <string_view>
 
 // The system's exception classes; each carries exactly its message text.
-class Exception : public std::exception {
+class Exception : public std::exception
+{
 public:
     explicit Exception(QString message);
     const QString& Message() const { return FMessage; }
@@ -19,7 +20,8 @@ private:
 };
 
 // "System Error.  Code: %d." + line break + the system's text for the code.
-class EOSError : public Exception {
+class EOSError : public Exception
+{
 public:
     explicit EOSError(int code);
     int ErrorCode() const { return FCode; }
@@ -29,27 +31,31 @@ private:
 };
 
 // "List index out of bounds (%d)"
-class EListError : public Exception {
+class EListError : public Exception
+{
 public:
     using Exception::Exception;
     static EListError OutOfBounds(qint64 index);
 };
 
 // "'%s' is not a valid integer value"
-class EConvertError : public Exception {
+class EConvertError : public Exception
+{
 public:
     using Exception::Exception;
     static EConvertError NotAnInteger(const QString& text);
 };
 
 // "Cannot open file \"%s\". %s"
-class EFOpenError : public Exception {
+class EFOpenError : public Exception
+{
 public:
     EFOpenError(const QString& fileName, const QString& systemMessage);
 };
 
 // "Cannot create file \"%s\". %s"
-class EFCreateError : public Exception {
+class EFCreateError : public Exception
+{
 public:
     EFCreateError(const QString& fileName, const QString& systemMessage);
 };

@@ -7,7 +7,9 @@
 
 qint64 FileSizeOf(const std::string& FileName)
 {
-    struct stat info { };
+    struct stat info
+    {
+    };
     if (::stat(FileName.c_str(), &info) != 0)
         throw EOSError(errno);
     // A folder has no size of its own in a directory listing.

@@ -8,7 +8,8 @@ class QTimer;
 
 // The GUI timer: raises OnTimer every Interval milliseconds while enabled.
 // Made enabled with an interval of 1000 ms.
-class TTimer : public TObject {
+class TTimer : public TObject
+{
 public:
     TTimer();
     ~TTimer() override;

@@ -4,7 +4,8 @@
 #include <utility>
 
 // Root of the classes that stand outside Qt's object tree.
-class TObject {
+class TObject
+{
 public:
     TObject() = default;
     TObject(const TObject&) = delete;

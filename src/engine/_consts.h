@@ -10,13 +10,15 @@ constexpr std::int32_t isConverting = 1;
 constexpr std::int32_t isDone = 2;
 constexpr std::int32_t isFailed = 3;
 
-struct TItemRootData {
+struct TItemRootData
+{
     QString Text;
 };
 
 // One queue item. FileName and SavePath are wide strings; SavePath is empty
 // when the global output folder applies, otherwise a folder ending with "/".
-struct TItemData {
+struct TItemData
+{
     QString FileName;
     std::int32_t FormatIndex = 0;
     QString SavePath;
@@ -26,7 +28,8 @@ struct TItemData {
 
 // The record every list node carries; a fresh one is value-initialised
 // (empty strings, zeros, false) and its destructor releases its strings.
-struct TItemNodeData {
+struct TItemNodeData
+{
     std::uint8_t Kind = 0;
     std::int32_t Status = isWaiting;
     TItemRootData Root;

@@ -17,7 +17,8 @@ class QObject;
 // Converts the queue: one encoder run per top-level node of the list, in
 // order, with the item's status, the marker of the converting row, the
 // overall percentage and the elapsed seconds kept up to date.
-class TCommand : public TObject {
+class TCommand : public TObject
+{
 public:
     explicit TCommand(TVirtualStringTree* Tree);
     // Kills a running encoder; no event is raised from here on.

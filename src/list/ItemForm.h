@@ -4,7 +4,8 @@
 
 // The Item Property dialog: one item's file, name and size, and its profile
 // and output folder to change.
-class TItemDlg : public TFileFormatDlg {
+class TItemDlg : public TFileFormatDlg
+{
 public:
     TItemDlg();
 

@@ -10,7 +10,8 @@ class QWidget;
 
 // The Add Files dialog: lists the chosen files and lets the user pick one
 // profile and, if wished, one output folder for all of them.
-class TaddDlg : public TFileFormatDlg {
+class TaddDlg : public TFileFormatDlg
+{
 public:
     TaddDlg();
 

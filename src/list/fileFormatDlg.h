@@ -22,7 +22,8 @@ class TMyListBox;
 // The window the Add Files and Item Property dialogs share: the files, a
 // profile choice, an output folder and an information memo, with OK and
 // Cancel. Created for one use, shown modally, read after it has closed.
-class TFileFormatDlg : public QDialog, public TObject {
+class TFileFormatDlg : public QDialog, public TObject
+{
 public:
     ~TFileFormatDlg() override;
 

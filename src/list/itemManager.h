@@ -9,7 +9,8 @@
 
 // The pending-additions buffer: the profile and folder chosen in the Add
 // Files dialog for each new file, until AddItems turns them into nodes.
-class TItemManager : public TObject {
+class TItemManager : public TObject
+{
 public:
     TItemManager();
     ~TItemManager() override;

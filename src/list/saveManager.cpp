@@ -41,7 +41,8 @@ void ResetToListFormat(TJclSimpleXML& document)
 // Writes under a temporary name beside the file and puts the new file in its
 // place only when all of it is on disk, so a failed export never costs the
 // user the list saved before. Dropped without Commit, the temporary goes.
-class TReplacingFile {
+class TReplacingFile
+{
 public:
     explicit TReplacingFile(const QString& fileName)
         : FName(fileName)
@@ -87,7 +88,8 @@ private:
 // of a long list would cost many times the writing of its bytes, and the
 // memory used stays the same for any length of list. The lines are the ones
 // the document writes for a root "list" with "item" children.
-class TListWriter {
+class TListWriter
+{
 public:
     explicit TListWriter(TReplacingFile& file)
         : FFile(file)
@@ -168,7 +170,8 @@ constexpr std::string_view ListDeclaration = "<?xml version=\"1.0\" encoding=\"U
 
 // The items of a list mostly share a few output folders: each folder is
 // converted once and its wide string shared by every item that names it.
-class TFolderNames {
+class TFolderNames
+{
 public:
     QString Wide(std::string_view bytes)
     {

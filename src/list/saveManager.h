@@ -10,7 +10,8 @@ class TVirtualStringTree;
 
 // Writes the whole queue to a list file (export) and appends the items of a
 // list file to the queue (import).
-class TSaveManager : public TObject {
+class TSaveManager : public TObject
+{
 public:
     // Tree is not owned; Document is made here and reused by every import.
     // Between imports, and after every export, it is empty and in the list

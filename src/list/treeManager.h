@@ -9,7 +9,8 @@
 
 // Answers the list control's events from the node records and turns the
 // pending additions into list nodes.
-class TTreeManager : public TObject {
+class TTreeManager : public TObject
+{
 public:
     // Hooks the list control's events; with no control nothing is stored or hooked.
     explicit TTreeManager(TVirtualStringTree* Tree);

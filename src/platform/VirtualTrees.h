@@ -21,7 +21,8 @@ class TImageList;
 class TPopupMenu;
 
 // A node of the list control; only the control looks inside it.
-struct TVirtualNode {
+struct TVirtualNode
+{
     // Position among the siblings; trusted only while the control's list
     // holds this node at that position.
     unsigned Index = 0;
@@ -31,7 +32,8 @@ using PVirtualNode = TVirtualNode*;
 
 // The record every node carries: its size and how it is made (value-initialised)
 // and released. The control asks for it once, before it makes its first node.
-struct TNodeDataType {
+struct TNodeDataType
+{
     std::size_t Size = 0;
     std::size_t Align = alignof(std::max_align_t);
     const std::type_info* Type = nullptr;
@@ -50,11 +52,13 @@ enum TVSTTextType { ttNormal, ttStatic };
 enum TVTCellPaintMode { cpmPaint, cpmGetContentMargin };
 enum THintMode { hmDefault, hmHint, hmHintAndDefault, hmTooltip };
 
-struct TVirtualTreeColumn {
+struct TVirtualTreeColumn
+{
     int Width = 50;
 };
 
-struct TVTHeader {
+struct TVTHeader
+{
     std::vector<TVirtualTreeColumn> Columns;
     int AutoSizeIndex = -1;
     bool Visible = false;
@@ -63,7 +67,8 @@ struct TVTHeader {
 // The queue's list control: a flat list of nodes under a hidden root, each
 // node carrying one record. Indexes among siblings and the node count are
 // O(1); only the rows in view are painted.
-class TVirtualStringTree : public QAbstractScrollArea, public TObject {
+class TVirtualStringTree : public QAbstractScrollArea, public TObject
+{
 public:
     explicit TVirtualStringTree(QWidget* parent = nullptr);
     // Raises OnFreeNode for every node still in the list.
@@ -220,7 +225,8 @@ private:
 
 // Holds a list's repainting and scroll range back while it lives, so that a
 // run of changes is worked out once; ends the update also when a change throws.
-class TListUpdate {
+class TListUpdate
+{
 public:
     explicit TListUpdate(TVirtualStringTree* Tree)
         : FTree(Tree)

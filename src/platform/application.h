@@ -8,7 +8,8 @@
 // The application object: its title (the caption of the program's own message
 // boxes), the box for a command that cannot be started, and the error box for
 // an exception that leaves an event handler, after which the program goes on.
-class TApplication : public QApplication {
+class TApplication : public QApplication
+{
 public:
     TApplication(int& argc, char** argv);
     ~TApplication() override;

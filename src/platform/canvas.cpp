@@ -277,7 +277,8 @@ int TCanvas::DrawText(const QString& text, TRect& r, unsigned flags)
     const int lineHeight = fm.height() + ((flags & DT_EXTERNALLEADING) ? fm.leading() : 0);
 
     // Lines, each with the index of its first character in `shown`.
-    struct Line {
+    struct Line
+    {
         QString text;
         int start;
     };

@@ -11,7 +11,8 @@
 #include <QVector>
 
 // A rectangle as the painting calls take it: right and bottom are outside.
-struct TRect {
+struct TRect
+{
     int Left = 0;
     int Top = 0;
     int Right = 0;
@@ -33,18 +34,21 @@ constexpr TRect Rect(int left, int top, int right, int bottom)
 enum TPenStyle { psSolid, psDot, psClear };
 enum TBrushStyle { bsSolid, bsClear };
 
-struct TPen {
+struct TPen
+{
     TColor Color = clBlack;
     int Width = 1;
     TPenStyle Style = psSolid;
 };
 
-struct TBrush {
+struct TBrush
+{
     TColor Color = clWhite;
     TBrushStyle Style = bsSolid;
 };
 
-struct TFont {
+struct TFont
+{
     QString Name = QStringLiteral("MS Sans Serif");
     int Height = 11; // character height in pixels
     bool Bold = false;
@@ -80,7 +84,8 @@ enum : unsigned {
 // exclude their right and bottom edges, lines exclude their end point,
 // Rectangle outlines with the pen and fills with the brush, text is drawn on
 // an opaque background unless the brush is clear.
-class TCanvas {
+class TCanvas
+{
 public:
     explicit TCanvas(QImage* image);
 

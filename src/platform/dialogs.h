@@ -14,7 +14,8 @@ class QDialog;
 class QWidget;
 
 // One entry of a "Desc|*.a;*.b|Desc2|*.c" filter.
-struct TFileFilter {
+struct TFileFilter
+{
     QString Description;
     QStringList Patterns; // as written, e.g. "*.mpg"; "*.*" stays "*.*"
 };
@@ -40,7 +41,8 @@ using TOpenOptions = unsigned;
 enum class TFileDialogKind { Open, Save };
 
 // What a dialog was asked to show; recorded by the seam.
-struct TFileDialogCall {
+struct TFileDialogCall
+{
     TFileDialogKind Kind = TFileDialogKind::Open;
     QString Filter;
     int FilterIndex = 1;
@@ -52,7 +54,8 @@ struct TFileDialogCall {
 
 // Common part of the open and save dialogs. Strings are the system's 8-bit
 // strings; FilterIndex counts from 1 as the system's dialogs do.
-class TFileDialog : public TObject {
+class TFileDialog : public TObject
+{
 public:
     explicit TFileDialog(QWidget* owner = nullptr);
 
@@ -76,12 +79,14 @@ private:
     TFileDialogKind FKind;
 };
 
-class TOpenDialog : public TFileDialog {
+class TOpenDialog : public TFileDialog
+{
 public:
     explicit TOpenDialog(QWidget* owner = nullptr);
 };
 
-class TSaveDialog : public TFileDialog {
+class TSaveDialog : public TFileDialog
+{
 public:
     explicit TSaveDialog(QWidget* owner = nullptr);
 };
@@ -89,14 +94,16 @@ public:
 // Test seam for the file dialogs: while one exists, every Execute() is
 // recorded in Calls and answered from the queue instead of being shown. An
 // empty queue answers "cancelled".
-class TFileDialogSeam {
+class TFileDialogSeam
+{
 public:
     TFileDialogSeam();
     ~TFileDialogSeam();
     TFileDialogSeam(const TFileDialogSeam&) = delete;
     TFileDialogSeam& operator=(const TFileDialogSeam&) = delete;
 
-    struct TAnswer {
+    struct TAnswer
+    {
         bool Confirmed = false;
         std::vector<std::string> Files;
         int FilterIndex = 0; // 0 keeps the dialog's own FilterIndex
@@ -116,7 +123,8 @@ private:
 // empty string when cancelled. Opens on initialFolder when it is not empty.
 std::string ChooseFolder(QWidget* owner, const std::string& title, const std::string& initialFolder);
 
-struct TFolderChooserCall {
+struct TFolderChooserCall
+{
     QString Title;
     QString InitialFolder;
     QWidget* Owner = nullptr;
@@ -124,7 +132,8 @@ struct TFolderChooserCall {
 
 // Test seam for the folder chooser: answers from the queue (an empty string
 // is a cancel; an empty queue answers cancel) and records every call.
-class TFolderChooserSeam {
+class TFolderChooserSeam
+{
 public:
     TFolderChooserSeam();
     ~TFolderChooserSeam();
@@ -143,7 +152,8 @@ private:
 bool OpenUrl(const QString& url);
 
 // Test seam for OpenUrl: records the addresses instead of opening them.
-class TOpenUrlSeam {
+class TOpenUrlSeam
+{
 public:
     explicit TOpenUrlSeam(bool result = true);
     ~TOpenUrlSeam();
@@ -165,7 +175,8 @@ int ShowModal(QDialog* dialog);
 // queued action on the shown form from inside its modal loop (the action
 // drives it: keys, clicks, close). With no action left the form is closed
 // at once, so a test can never hang on a form nobody answers.
-class TModalSeam {
+class TModalSeam
+{
 public:
     TModalSeam();
     ~TModalSeam();

@@ -16,7 +16,8 @@ void PaintTransparent(QWidget* widget, const std::function<void(TCanvas&)>& pain
 // A picture painted over its parent, blended by its own transparency: at its
 // natural size from the top-left (AutoSize sizes the control to it), or
 // stretched over the whole control.
-class TImage : public QWidget, public TObject {
+class TImage : public QWidget, public TObject
+{
 public:
     explicit TImage(QWidget* parent = nullptr);
 
@@ -43,7 +44,8 @@ private:
 enum TShapeType { stRectangle };
 
 // A rectangle outlined with Pen and filled with Brush, by the canvas's rules.
-class TShape : public QWidget, public TObject {
+class TShape : public QWidget, public TObject
+{
 public:
     explicit TShape(QWidget* parent = nullptr);
 

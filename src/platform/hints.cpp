@@ -10,14 +10,16 @@ namespace {
 const char* const ShowHintProperty = "clipmillShowHint";
 constexpr int CursorHeight = 20; // the proposed rectangle starts below the cursor
 
-struct TScreenSeam {
+struct TScreenSeam
+{
     QPoint Cursor;
     QRect Screen;
 };
 std::optional<TScreenSeam> GScreenSeam;
 
 // Keeps a control's hint provider; dies with the control.
-class THintProviderHolder : public QObject {
+class THintProviderHolder : public QObject
+{
 public:
     THintProviderHolder(QWidget* control, THintProvider provider)
         : QObject(control)

@@ -17,7 +17,8 @@ enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLe
 
 // The window that shows a hint: a borderless pop-up, shown topmost without
 // taking the focus. Subclasses change how it is sized, placed and painted.
-class THintWindow : public QWidget {
+class THintWindow : public QWidget
+{
 public:
     THintWindow();
 
@@ -52,7 +53,8 @@ private:
 using THintWindowFactory = std::function<THintWindow*()>;
 
 // What is known about a hint about to be shown; OnShowHint may change it.
-struct THintInfo {
+struct THintInfo
+{
     QWidget* HintControl = nullptr;
     QPoint HintPos; // screen point the proposed rectangle starts at
     int HintMaxWidth = 0; // wrap width of the proposed rectangle
@@ -84,7 +86,8 @@ void SetHintProvider(QWidget* control, THintProvider provider);
 // seam replaces both while it lives.
 QPoint HintCursorPos();
 QRect HintScreenRect(const QPoint& at);
-class THintScreenSeam {
+class THintScreenSeam
+{
 public:
     THintScreenSeam(const QPoint& cursor, const QRect& screen);
     ~THintScreenSeam();
@@ -95,7 +98,8 @@ public:
 // The application's hint machinery: watches the mouse over every window,
 // finds the control under it that has a hint, and after a pause shows the
 // hint in a window of the current hint window class.
-class THintManager : public QObject, public TObject {
+class THintManager : public QObject, public TObject
+{
 public:
     static THintManager* Instance();
 
@@ -148,7 +152,8 @@ private:
 
 // The control whose hint counts at a point of a widget (the widget or the
 // nearest parent with a hint or a provider), its text and where it stays.
-struct TFoundHint {
+struct TFoundHint
+{
     QWidget* Control = nullptr;
     QString Text;
     QRect CursorRect; // control coordinates

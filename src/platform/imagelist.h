@@ -8,7 +8,8 @@
 class TCanvas;
 
 // A list of pictures of one size, drawn by index (a menu's or a list's images).
-class TImageList : public TObject {
+class TImageList : public TObject
+{
 public:
     TImageList(int width, int height);
 

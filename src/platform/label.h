@@ -13,7 +13,8 @@ enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 // its caption over whatever its parent and the siblings beneath it painted
 // (Transparent), or over its own Color. "&x" underlines x; the labels of the
 // windows name no control to focus, so the underline has no keyboard effect.
-class TLabel : public QWidget, public TObject {
+class TLabel : public QWidget, public TObject
+{
 public:
     explicit TLabel(QWidget* parent = nullptr);
 

@@ -23,7 +23,8 @@ using TMenuDrawItemEvent = TEvent<TCanvas& /*ACanvas*/, const TRect& /*ARect*/, 
 // The text a menu shows for a shortcut ("Ctrl+D", "Del").
 QString ShortCutToText(const QKeySequence& shortCut);
 
-class TMenuItem : public TObject {
+class TMenuItem : public TObject
+{
 public:
     explicit TMenuItem(const QString& caption = QString(), const QString& hint = QString());
 
@@ -54,7 +55,8 @@ class TPopupMenuWindow;
 
 // A popup menu: a list of items shown at a point by Popup, which returns when
 // the menu has closed; the chosen item's OnClick runs after that.
-class TPopupMenu : public TObject {
+class TPopupMenu : public TObject
+{
 public:
     TPopupMenu();
     ~TPopupMenu() override;
@@ -104,7 +106,8 @@ private:
 // The window of an open popup menu: highlights the item under the mouse,
 // moves with the arrow keys, runs an item by Enter, by its "&" letter or by a
 // click, and closes on Escape or a click outside.
-class TPopupMenuWindow : public QWidget {
+class TPopupMenuWindow : public QWidget
+{
 public:
     TPopupMenuWindow(TPopupMenu* menu, QEventLoop* loop);
 

@@ -20,7 +20,8 @@ enum : unsigned {
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
-struct TMessageBoxCall {
+struct TMessageBoxCall
+{
     QString Text;
     QString Caption;
     unsigned Flags = 0;
@@ -31,7 +32,8 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsi
 
 // Test seam: while one exists, message boxes are recorded and answered with
 // Answer instead of being shown.
-class TMessageBoxSeam {
+class TMessageBoxSeam
+{
 public:
     explicit TMessageBoxSeam(int answer = IDOK);
     ~TMessageBoxSeam();

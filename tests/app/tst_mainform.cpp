@@ -28,7 +28,8 @@ TColor At(const QImage& image, const QPoint& p)
 }
 } // namespace
 
-class TestMainForm : public QObject {
+class TestMainForm : public QObject
+{
     Q_OBJECT
 
     TProgramFolder FFolder;

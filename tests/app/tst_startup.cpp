@@ -12,7 +12,8 @@
 namespace {
 // Notes when the splash window is shown and hidden, and whether the main
 // window existed at the moment it was hidden.
-class TSplashWatch : public QObject {
+class TSplashWatch : public QObject
+{
 public:
     QElapsedTimer Clock;
     qint64 ShownAt = -1;
@@ -33,7 +34,8 @@ protected:
 };
 } // namespace
 
-class TestStartup : public QObject {
+class TestStartup : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

@@ -39,7 +39,8 @@ bool Alive(pid_t pid)
 }
 } // namespace
 
-class TestUIHook : public QObject {
+class TestUIHook : public QObject
+{
     Q_OBJECT
 
     TProgramFolder FFolder;

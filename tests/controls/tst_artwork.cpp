@@ -19,7 +19,8 @@ bool IsGrey(QRgb px, int tolerance)
 
 // Where the white sign of a status picture is widest across the given axis, and
 // how far it reaches along it: an arrow's head is its widest part.
-struct SignShape {
+struct SignShape
+{
     int widestAt = -1; // row (or column) with the most white pixels
     int extent = 0; // rows (or columns) that hold any
 };
@@ -47,7 +48,8 @@ SignShape Measure(const QImage& img, bool rows)
 
 } // namespace
 
-class TestArtwork : public QObject {
+class TestArtwork : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

@@ -17,7 +17,8 @@ TFont DialogFont()
 }
 
 // A shown window with two flat edits and a plain edit, for the focus cases.
-struct Window {
+struct Window
+{
     QWidget widget;
     TMyFlatEdit* first;
     TMyFlatEdit* second;
@@ -45,7 +46,8 @@ struct Window {
 
 Q_DECLARE_METATYPE(TEditValueType)
 
-class TestFlatEdit : public QObject {
+class TestFlatEdit : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

@@ -7,7 +7,8 @@
 namespace {
 
 // Counts the paint events a widget receives.
-class PaintCounter : public QObject {
+class PaintCounter : public QObject
+{
 public:
     int Count = 0;
     bool eventFilter(QObject*, QEvent* event) override
@@ -22,7 +23,8 @@ public:
 
 Q_DECLARE_METATYPE(TColorScheme)
 
-class TestFSProgressBar : public QObject {
+class TestFSProgressBar : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

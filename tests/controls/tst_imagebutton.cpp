@@ -36,7 +36,8 @@ QString Look(TImageButton& button)
 
 } // namespace
 
-class TestImageButton : public QObject {
+class TestImageButton : public QObject
+{
     Q_OBJECT
 
 private:

@@ -20,7 +20,8 @@ TFont CaptionFont()
 
 Q_DECLARE_METATYPE(TLineBorders)
 
-class TestLinePanel : public QObject {
+class TestLinePanel : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

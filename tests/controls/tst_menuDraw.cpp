@@ -65,7 +65,8 @@ int BoldCaptionHeight()
 } // namespace
 
 // The list's popup menu: Delete, Clear, a separator, Properties.
-class TMenuFixture {
+class TMenuFixture
+{
 public:
     explicit TMenuFixture(bool withImages = false)
         : Images(16, 16)
@@ -90,7 +91,8 @@ public:
     TMenuDraw Draw;
 };
 
-class TestMenuDraw : public QObject {
+class TestMenuDraw : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

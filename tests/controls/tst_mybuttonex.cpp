@@ -19,7 +19,8 @@ TFont CaptionFont(TColor color)
 
 } // namespace
 
-class TestMyButtonEx : public QObject {
+class TestMyButtonEx : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

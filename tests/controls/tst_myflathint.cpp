@@ -26,7 +26,8 @@ int TextWidth(const TFont& font, const QString& text)
 
 } // namespace
 
-class TestMyFlatHint : public QObject {
+class TestMyFlatHint : public QObject
+{
     Q_OBJECT
 
 private:

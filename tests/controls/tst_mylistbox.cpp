@@ -46,7 +46,8 @@ QImage RenderItem(TMyListBox& box, int index, TOwnerDrawState state)
 
 } // namespace
 
-class TestMyListBox : public QObject {
+class TestMyListBox : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

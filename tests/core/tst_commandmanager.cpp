@@ -22,7 +22,8 @@ const QByteArray ThreeProfiles = "<?xml version=\"1.0\"?>\n<profiles>\n"
 
 } // namespace
 
-class TestCommandManager : public QObject {
+class TestCommandManager : public QObject
+{
     Q_OBJECT
 
 private:

@@ -11,7 +11,8 @@
 Q_DECLARE_METATYPE(std::vector<std::string>)
 
 // The path rules and the rules that turn an item into an encoder run.
-class TestConversion : public QObject {
+class TestConversion : public QObject
+{
     Q_OBJECT
 
     TProgramFolder FFolder;

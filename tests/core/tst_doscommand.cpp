@@ -40,7 +40,8 @@ int ZombieChildren()
 }
 
 // A runner with a log of its events.
-struct TRun {
+struct TRun
+{
     std::unique_ptr<TDosCommand> Command = std::make_unique<TDosCommand>();
     std::vector<std::string> Lines;
     std::vector<std::uint32_t> Codes;
@@ -66,7 +67,8 @@ struct TRun {
 };
 } // namespace
 
-class TestDosCommand : public QObject {
+class TestDosCommand : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir FDir;

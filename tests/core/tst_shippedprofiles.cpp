@@ -21,7 +21,8 @@ QStringList ParamWords(const std::string& params)
     return words;
 }
 
-struct TRun {
+struct TRun
+{
     int ExitCode = -1;
     QByteArray Output;
 };
@@ -65,7 +66,8 @@ QString Probe(const QString& file)
 
 } // namespace
 
-class TestShippedProfiles : public QObject {
+class TestShippedProfiles : public QObject
+{
     Q_OBJECT
 
 private:
@@ -105,7 +107,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withSound");
         QTest::addColumn<QString>("result"); // Probe() of the output; empty when the item must fail
 
-        struct TExpect {
+        struct TExpect
+        {
             const char* Format;
             const char* Video;
             const char* Audio;

@@ -101,7 +101,8 @@ void AddListItem(TJclSimpleXMLElem& root, std::string fileName, std::string form
 
 } // namespace
 
-class TestSimpleXML : public QObject {
+class TestSimpleXML : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

@@ -42,7 +42,8 @@ const char Catalogue[]
 
 } // namespace
 
-class TestCommand : public QObject {
+class TestCommand : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<TProgramFolder> FFolder;

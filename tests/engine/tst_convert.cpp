@@ -15,7 +15,8 @@
 
 // The runner with the real encoder and the shipped profiles, on clips made
 // here, one of every type that Add Files offers.
-class TestConvert : public QObject {
+class TestConvert : public QObject
+{
     Q_OBJECT
 
     TProgramFolder FFolder;
@@ -100,7 +101,8 @@ private Q_SLOTS:
 
     void everyTypeConverts()
     {
-        struct TClip {
+        struct TClip
+        {
             QString Type;
             QStringList Options;
         };

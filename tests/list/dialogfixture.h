@@ -19,7 +19,8 @@ inline const std::vector<std::string>& FixtureProfiles()
     return names;
 }
 
-struct TDialogFixture {
+struct TDialogFixture
+{
     // withCatalogue false: no "command" file, so the catalogue is empty.
     explicit TDialogFixture(bool withCatalogue = true, const QByteArray& encoder = QByteArray())
     {

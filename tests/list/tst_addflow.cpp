@@ -33,7 +33,8 @@ void ClickOk(TaddDlg* dialog)
 }
 } // namespace
 
-class TestAddFlow : public QObject {
+class TestAddFlow : public QObject
+{
     Q_OBJECT
 
 private:

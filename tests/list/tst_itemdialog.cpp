@@ -30,7 +30,8 @@ QString MakeSource(const QTemporaryDir& dir, const QString& name, qint64 size)
     return path;
 }
 
-struct TSeen {
+struct TSeen
+{
     bool Shown = false;
     QStringList Listed;
     int Format = -2;
@@ -50,7 +51,8 @@ void Record(TItemDlg* dialog, TSeen& seen)
 }
 } // namespace
 
-class TestItemDialog : public QObject {
+class TestItemDialog : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

@@ -11,7 +11,8 @@
 namespace {
 // The process-wide buffer and list view controller over one list control,
 // with a log of the records released on OnFreeNode.
-struct TFixture {
+struct TFixture
+{
     std::vector<QString> Released;
     std::unique_ptr<TVirtualStringTree> Tree = std::make_unique<TVirtualStringTree>();
 
@@ -57,7 +58,8 @@ struct TFixture {
 };
 } // namespace
 
-class TestItemList : public QObject {
+class TestItemList : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

@@ -20,7 +20,8 @@ constexpr TColor Frame = RGB(127, 157, 185);
 constexpr TColor Background = RGB(233, 234, 238);
 
 // A list control set up as the main window has it, with its manager.
-struct TFixture {
+struct TFixture
+{
     std::unique_ptr<TVirtualStringTree> Tree = std::make_unique<TVirtualStringTree>();
     std::unique_ptr<TTreeManager> Manager;
 
@@ -74,7 +75,8 @@ TColor At(const QImage& image, int x, int y)
 }
 } // namespace
 
-class TestListView : public QObject {
+class TestListView : public QObject
+{
     Q_OBJECT
 
     TProgramFolder FFolder;

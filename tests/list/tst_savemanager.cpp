@@ -44,7 +44,8 @@ bool WriteAll(const QString& fileName, const QByteArray& bytes)
 
 // Root passes every permission check; the cases that need a refusal run
 // their step as an ordinary user instead.
-class TUnprivileged {
+class TUnprivileged
+{
 public:
     TUnprivileged()
     {
@@ -66,7 +67,8 @@ private:
 
 // Lets files grow to Limit bytes only, so that a write fails part-way as it
 // does on a full disk.
-class TFileSizeLimit {
+class TFileSizeLimit
+{
 public:
     explicit TFileSizeLimit(rlim_t limit)
     {
@@ -88,7 +90,8 @@ private:
 };
 } // namespace
 
-class TestSaveManager : public QObject {
+class TestSaveManager : public QObject
+{
     Q_OBJECT
 
 private:

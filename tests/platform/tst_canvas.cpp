@@ -6,7 +6,8 @@
 
 // Each case paints on a white 20 x 20 picture; the listed pixels must be the
 // paint colour (red) and the "untouched" ones must stay white.
-class TestCanvas : public QObject {
+class TestCanvas : public QObject
+{
     Q_OBJECT
 
 private:

@@ -12,7 +12,8 @@
 
 #include <cerrno>
 
-class TestDialogs : public QObject {
+class TestDialogs : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

@@ -10,7 +10,8 @@
 
 #include <cerrno>
 
-class TestFoundation : public QObject {
+class TestFoundation : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

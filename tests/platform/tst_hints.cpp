@@ -6,7 +6,8 @@
 
 // A window with two neighbouring buttons that show hints, one without, and a
 // list-like control whose rows of 20 pixels have their own hints.
-class THintFixture {
+class THintFixture
+{
 public:
     THintFixture()
     {
@@ -44,7 +45,8 @@ public:
     QWidget Rows{&Window};
 };
 
-class TestHints : public QObject {
+class TestHints : public QObject
+{
     Q_OBJECT
 
 private:

@@ -11,7 +11,8 @@
 
 // A menu like the list's: Delete, Clear, a separator, a disabled item,
 // Properties; every click is recorded with whether the menu was still open.
-class TMenuFixture {
+class TMenuFixture
+{
 public:
     TMenuFixture()
     {
@@ -44,7 +45,8 @@ public:
     bool OpenWhenClicked = false;
 };
 
-class TestMenus : public QObject {
+class TestMenus : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

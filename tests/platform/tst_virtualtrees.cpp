@@ -8,14 +8,16 @@
 #include <vector>
 
 namespace {
-struct TRecord {
+struct TRecord
+{
     int Number = 0;
     QString Text;
     bool Flag = false;
 };
 
 // A tree whose records are TRecord and which logs every freed record.
-struct TFixture {
+struct TFixture
+{
     // Declared first: the tree's destruction still logs into it.
     std::vector<int> Freed;
     int Asked = 0;
@@ -53,7 +55,8 @@ struct TFixture {
 };
 } // namespace
 
-class TestVirtualTrees : public QObject {
+class TestVirtualTrees : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -166,7 +169,8 @@ private Q_SLOTS:
 
     void overAlignedRecordsKeepTheirAlignment()
     {
-        struct alignas(64) TWide {
+        struct alignas(64) TWide
+        {
             char Bytes[64] = {};
         };
         TVirtualStringTree tree;

@@ -20,7 +20,8 @@ inline void WaitForNothingMore()
 // A program folder of the test's own: "convert/", and on request the
 // catalogue "command" and the encoder "bin/ffmpeg". The program looks for its
 // files here while the folder lives.
-class TProgramFolder {
+class TProgramFolder
+{
 public:
     TProgramFolder()
     {

@@ -18,7 +18,8 @@ namespace {
 constexpr int RowHeight = 22;
 
 // A few rows, each with a three-line hint, that offer a popup menu.
-class TRows : public QWidget {
+class TRows : public QWidget
+{
 public:
     TRows(QWidget* parent, TPopupMenu* menu)
         : QWidget(parent)
