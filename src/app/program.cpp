@@ -3,6 +3,7 @@
 #include "app/SplashForm.h"
 #include "app/mainForm.h"
 #include "app/uihook.h"
+#include "core/termination.h"
 #include "core/tickcount.h"
 #include "platform/application.h"
 
@@ -40,9 +41,20 @@ int RunProgram(int argc, char** argv)
     InstallHandCursor();
     TApplication app(argc, argv);
     app.SetTitle(QStringLiteral("Zavo Clipmill"));
+    // A termination signal closes the window as the user would, so that the
+    // encoder is stopped and its unfinished output removed on the way out.
+    TTerminationSignals signals;
+    signals.OnSignal = [](TObject*, int signal) {
+        if (mainDlg)
+            mainDlg->close();
+        QCoreApplication::exit(128 + signal);
+    };
     StartProgram();
-    mainDlg->show();
-    const int result = app.exec();
+    int result = 128 + signals.Received();
+    if (signals.Received() == 0) {
+        mainDlg->show();
+        result = app.exec();
+    }
     delete mainDlg;
     return result;
 }

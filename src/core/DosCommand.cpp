@@ -3,17 +3,39 @@
 #include "core/codepage.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <utility>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 TDosCommand::TFailedStartHook& FailedStartHook()
 {
     static TDosCommand::TFailedStartHook hook;
     return hook;
+}
+
+// The program file that starting `name` would run: a name with a "/" as it
+// stands, any other looked up on the PATH; empty when there is none.
+QString ProgramPath(const QString& name)
+{
+    if (name.contains(QLatin1Char('/')))
+        return QFileInfo(name).exists() ? name : QString();
+    return QStandardPaths::findExecutable(name);
+}
+
+bool IsRunnable(const QString& program)
+{
+    const QFileInfo info(program);
+    return info.isFile() && ::access(QFile::encodeName(program).constData(), X_OK) == 0;
 }
 } // namespace
 
@@ -94,6 +116,11 @@ void TLineSplitter::Feed(const char* data, std::size_t size, const TSink& sink)
         while (stop < end && *stop != '\r' && *stop != '\n' && *stop != '\0')
             ++stop;
         FLine.append(p, stop);
+        if (FLine.size() > MaxLineLength) {
+            const std::size_t cut = FLine.size() - MaxLineLength;
+            FLine.erase(0, cut);
+            FReported = FReported > cut ? FReported - cut : 0;
+        }
         if (stop == end)
             break;
         if (*stop == '\0') {
@@ -187,9 +214,18 @@ void TDosCommand::Execute()
     FSplitter = TLineSplitter();
 
     if (words.empty()) {
-        QMetaObject::invokeMethod(
-            FContext.get(), [this, generation, line = CommandLine] { Deliver([&] { FailedToStart(generation, line); }); },
-            Qt::QueuedConnection);
+        QueueFailedStart(TStartFailure::Missing, {});
+        return;
+    }
+    // Checked here rather than left to the start, which costs a pipe each
+    // time it fails and cannot tell a missing program from one not allowed to run.
+    const QString program = ProgramPath(AnsiToWide(words.front()));
+    if (program.isEmpty()) {
+        QueueFailedStart(TStartFailure::Missing, words.front());
+        return;
+    }
+    if (!IsRunnable(program)) {
+        QueueFailedStart(TStartFailure::NotExecutable, words.front());
         return;
     }
 
@@ -197,6 +233,14 @@ void TDosCommand::Execute()
     QProcess* process = FProcess.get();
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
+    // The child goes with this process even when it is killed outright. The
+    // signal follows the thread that forked, which is the GUI thread.
+    const pid_t parent = ::getpid();
+    process->setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(ExitCodeNotStarted);
+    });
     QObject::connect(process, &QProcess::readyReadStandardOutput, FContext.get(), [this] { ReadOutput(); });
     // The end is handled from the event loop, outside QProcess's own signal,
     // so that a handler may start the next child or release this one.
@@ -207,9 +251,9 @@ void TDosCommand::Execute()
         Qt::QueuedConnection);
     QObject::connect(
         process, &QProcess::errorOccurred, FContext.get(),
-        [this, generation, line = CommandLine](QProcess::ProcessError error) {
+        [this, generation, line = CommandLine, program = words.front()](QProcess::ProcessError error) {
             if (error == QProcess::FailedToStart)
-                Deliver([&] { FailedToStart(generation, line); });
+                Deliver([&] { FailedToStart(generation, line, program, TStartFailure::Missing); });
         },
         Qt::QueuedConnection);
 
@@ -217,7 +261,17 @@ void TDosCommand::Execute()
     arguments.reserve(qsizetype(words.size()) - 1);
     for (std::size_t i = 1; i < words.size(); ++i)
         arguments.push_back(AnsiToWide(words[i]));
-    process->start(AnsiToWide(words.front()), arguments, QIODevice::ReadOnly);
+    process->start(program, arguments, QIODevice::ReadOnly);
+}
+
+void TDosCommand::QueueFailedStart(TStartFailure why, const std::string& program)
+{
+    QMetaObject::invokeMethod(
+        FContext.get(),
+        [this, generation = FGeneration, line = CommandLine, program, why] {
+            Deliver([&] { FailedToStart(generation, line, program, why); });
+        },
+        Qt::QueuedConnection);
 }
 
 void TDosCommand::Stop()
@@ -262,7 +316,7 @@ void TDosCommand::Finished(unsigned generation, int exitCode, bool crashed)
     Raise(OnTerminated, this, code);
 }
 
-void TDosCommand::FailedToStart(unsigned generation, const std::string& commandLine)
+void TDosCommand::FailedToStart(unsigned generation, const std::string& commandLine, const std::string& program, TStartFailure why)
 {
     if (generation != FGeneration || !FRunning)
         return;
@@ -271,7 +325,7 @@ void TDosCommand::FailedToStart(unsigned generation, const std::string& commandL
         // The hook may run an event loop (a message box), during which this
         // runner may go.
         std::shared_ptr<TState> state = FState;
-        hook(commandLine);
+        hook(commandLine, program, why);
         if (!state->Alive)
             return;
     }

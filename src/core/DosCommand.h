@@ -14,6 +14,9 @@ class QProcess;
 
 enum TOutputType { otEntireLine, otBeginningOfLine };
 
+// Why a command could not be started.
+enum class TStartFailure { Missing, NotExecutable };
+
 // The exit code reported for a child killed on a stop request.
 constexpr std::uint32_t STILL_ACTIVE = 259;
 // The exit code reported for a child that could not be started.
@@ -27,12 +30,14 @@ constexpr std::uint32_t ExitCodeNotStarted = 127;
 std::vector<std::string> SplitWords(std::string_view text);
 
 // Cuts a byte stream into lines that end at CR, LF or CR LF; NUL bytes are
-// dropped. After each chunk, a started line that grew is reported as
+// dropped. Of a line longer than MaxLineLength only its last MaxLineLength
+// bytes are kept, so that endless output without a line end costs no memory. After each chunk, a started line that grew is reported as
 // otBeginningOfLine; the whole line follows as otEntireLine once it ends.
 class TLineSplitter
 {
 public:
     using TSink = std::function<void(const std::string& line, TOutputType type)>;
+    static constexpr std::size_t MaxLineLength = 65536;
 
     void Feed(const char* data, std::size_t size, const TSink& sink);
     // Reports what is left of an unfinished line as a whole line.
@@ -48,7 +53,8 @@ private:
 // and its arguments are Arguments, or, when that is empty, the words of
 // CommandLine. The child's standard output and error are read together, as
 // lines, for its whole life; its input reads as end-of-file, so a question it
-// asks is answered at once by that end. Events arrive on the GUI thread,
+// asks is answered at once by that end. The child is killed when this process
+// dies, however it dies. Events arrive on the GUI thread,
 // never from inside Execute or Stop.
 class TDosCommand : public TObject
 {
@@ -71,8 +77,9 @@ public:
     bool IsRunning() const { return FRunning; }
 
     // Tells the user that a command could not be started; CommandLine is the
-    // whole command. The application installs it; without one, nothing is shown.
-    using TFailedStartHook = std::function<void(const std::string& CommandLine)>;
+    // whole command, Program its program. The application installs it; without
+    // one, nothing is shown.
+    using TFailedStartHook = std::function<void(const std::string& CommandLine, const std::string& Program, TStartFailure Why)>;
     static void SetFailedStartHook(TFailedStartHook Hook);
 
     TEvent<const std::string& /*NewLine*/, TOutputType> OnNewLine;
@@ -84,7 +91,8 @@ public:
 private:
     void ReadOutput();
     void Finished(unsigned generation, int exitCode, bool crashed);
-    void FailedToStart(unsigned generation, const std::string& commandLine);
+    void QueueFailedStart(TStartFailure why, const std::string& program);
+    void FailedToStart(unsigned generation, const std::string& commandLine, const std::string& program, TStartFailure why);
     void EmitLine(const std::string& line, TOutputType type);
     void KillAndReap();
     void Release();

@@ -7,7 +7,11 @@
 
 #include <QFileInfo>
 
+#include <array>
 #include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 std::string GlobalSavePath;
 
@@ -58,4 +62,47 @@ std::vector<std::string> EncoderArguments(
 std::string EncoderCommandLine(const std::string& Encoder, const std::string& Source, const std::string& Params, const std::string& Output)
 {
     return Quoted(Encoder) + " -i " + Quoted(Source) + " " + Params + " " + Quoted(Output);
+}
+
+bool ReportsWriteFailure(std::string_view Line)
+{
+    static constexpr std::array<std::string_view, 4> Signs{
+        "Error writing", "No space left on device", "File too large", "Disk quota exceeded"};
+    for (std::string_view sign : Signs)
+        if (Line.find(sign) != std::string_view::npos)
+            return true;
+    return false;
+}
+
+bool OutputUsable(const std::string& Path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(Path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+}
+
+void RemovePartialOutput(const std::string& Path)
+{
+    struct stat info
+    {
+    };
+    if (!Path.empty() && ::lstat(Path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        ::unlink(Path.c_str());
+}
+
+void TOutputTail::Add(std::string_view Line)
+{
+    FWriteFailed = FWriteFailed || ReportsWriteFailure(Line);
+    if (Line.empty())
+        return;
+    if (FLines.size() == MaxLines)
+        FLines.pop_front();
+    FLines.emplace_back(Line.substr(0, MaxLineLength));
+}
+
+void TOutputTail::Clear()
+{
+    FLines.clear();
+    FWriteFailed = false;
 }

@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The rules by which one queue item becomes one encoder run. They need no
@@ -35,3 +37,33 @@ std::vector<std::string> EncoderArguments(
 // The same run as one string, for the record and the failed-start box:
 // "encoder" -i "source" params "output".
 std::string EncoderCommandLine(const std::string& Encoder, const std::string& Source, const std::string& Params, const std::string& Output);
+
+// Whether a line of the encoder's output says that writing the output failed
+// (a full disk, a size limit): the encoder may still end with exit code 0.
+bool ReportsWriteFailure(std::string_view Line);
+
+// Whether an encoder that ended well left an output worth the name: a file
+// that exists and is not empty.
+bool OutputUsable(const std::string& Path);
+
+// Removes what an encoder left of an output it did not finish. Only a plain
+// file goes; the unique-name rule made sure nothing had that name before.
+void RemovePartialOutput(const std::string& Path);
+
+// The last few whole lines an encoder wrote, each cut to a sensible length,
+// and whether any line of the run reported a write failure.
+class TOutputTail
+{
+public:
+    static constexpr std::size_t MaxLines = 8;
+    static constexpr std::size_t MaxLineLength = 512;
+
+    void Add(std::string_view Line);
+    void Clear();
+    const std::deque<std::string>& Lines() const { return FLines; }
+    bool WriteFailed() const { return FWriteFailed; }
+
+private:
+    std::deque<std::string> FLines;
+    bool FWriteFailed = false;
+};

@@ -23,7 +23,10 @@ TCommand::TCommand(TVirtualStringTree* Tree)
 {
     Timer->SetEnabled(false);
     Timer->OnTimer = [this](TObject* Sender) { TimerTick(Sender); };
-    Process->OnNewLine = [](TObject*, const std::string&, TOutputType) {};
+    Process->OnNewLine = [this](TObject*, const std::string& Line, TOutputType Type) {
+        if (Type == otEntireLine)
+            Output.Add(Line);
+    };
     Process->OnTerminated = [this](TObject* Sender, std::uint32_t ExitCode) { FinishItem(Sender, ExitCode); };
     EncoderPath = ::EncoderPath();
     GOverwriteManager = new TOverwriteManager;
@@ -37,6 +40,8 @@ TCommand::~TCommand()
     GOverwriteManager = nullptr;
     Process->OnTerminated = nullptr;
     Process->OnNewLine = nullptr;
+    Process.reset();
+    RemovePartialOutput(CurrentOutput);
     Timer->OnTimer = nullptr;
 }
 
@@ -103,6 +108,8 @@ void TCommand::ConvertCurrent()
 
     source = AbsolutePath(source);
     const std::string output = GOverwriteManager->UniqueName(AbsolutePath(OutputFolder + OutputName));
+    CurrentOutput = output;
+    Output.Clear();
     Arguments = EncoderArguments(EncoderPath, source, params, output);
     Process->CommandLine = EncoderCommandLine(EncoderPath, source, params, output);
     Process->Arguments = Arguments;
@@ -113,7 +120,12 @@ void TCommand::FinishItem(TObject* Sender, std::uint32_t ExitCode)
 {
     if (FDestroying || Idle)
         return;
-    const bool succeeded = ExitCode == 0;
+    // Exit code 0 alone is not enough: a full disk can end the encoder well
+    // with nothing or a fragment written.
+    const bool succeeded = ExitCode == 0 && OutputUsable(CurrentOutput) && !Output.WriteFailed();
+    if (!succeeded)
+        RemovePartialOutput(CurrentOutput);
+    CurrentOutput.clear();
     const std::uint32_t count = Tree->TotalCount();
     if (count > 0)
         Raise(OnProgress, Sender, int((CurrentIndex + 1) * 100u / count));

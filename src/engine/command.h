@@ -21,7 +21,8 @@ class TCommand : public TObject
 {
 public:
     explicit TCommand(TVirtualStringTree* Tree);
-    // Kills a running encoder; no event is raised from here on.
+    // Kills a running encoder and removes its unfinished output; no event is
+    // raised from here on.
     ~TCommand() override;
 
     const std::unique_ptr<TTimer> Timer;
@@ -33,13 +34,19 @@ public:
     // Set by StopQueue during a run; the run ends after the current item.
     bool StopRequested = false;
     TVirtualStringTree* Tree;
-    const std::unique_ptr<TDosCommand> Process;
+    std::unique_ptr<TDosCommand> Process;
     std::string EncoderPath;
     std::uint32_t CurrentIndex = 0;
     std::string OutputFolder;
     std::string OutputName;
     PVirtualNode CurrentNode = nullptr;
     TItemNodeData* CurrentItem = nullptr;
+    // The file the current item's encoder writes; empty when none runs. It
+    // did not exist when the item started, so it is removed when the item
+    // fails.
+    std::string CurrentOutput;
+    // The current item's last output lines.
+    TOutputTail Output;
 
     // Sender: Process. Percent: items ended so far of all, 0..100.
     TEvent<int /*Percent*/> OnProgress;

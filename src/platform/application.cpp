@@ -43,8 +43,9 @@ void ShowErrorBox(const std::exception& error)
 
 void InstallFailedStartBox()
 {
-    TDosCommand::SetFailedStartHook([](const std::string& commandLine) {
-        MessageBox(nullptr, AnsiToWide(commandLine + " doesn't exist."), ApplicationTitle(), MB_OK | MB_ICONSTOP);
+    TDosCommand::SetFailedStartHook([](const std::string& commandLine, const std::string& program, TStartFailure why) {
+        const std::string text = why == TStartFailure::NotExecutable ? program + " is not executable." : commandLine + " doesn't exist.";
+        MessageBox(nullptr, AnsiToWide(text), ApplicationTitle(), MB_OK | MB_ICONSTOP);
     });
 }
 

@@ -52,7 +52,8 @@ template<typename Fn> void GuardedCall(Fn&& fn)
     }
 }
 
-// Makes a command that cannot be started show the stop box "<command line>
-// doesn't exist." (caption: the application title). The application does this
-// when it is made.
+// Makes a command that cannot be started show a stop box (caption: the
+// application title): "<command line> doesn't exist.", or "<program> is not
+// executable." for a program file that may not be run. The application does
+// this when it is made.
 void InstallFailedStartBox();

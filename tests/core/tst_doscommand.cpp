@@ -3,24 +3,33 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 Q_DECLARE_METATYPE(std::vector<std::string>)
 
 namespace {
-// Child processes of this test that are left as zombies.
-int ZombieChildren()
+struct TProcessState
 {
-    int zombies = 0;
-    const QString self = QString::number(QCoreApplication::applicationPid());
+    qint64 Pid;
+    char State;
+};
+
+// The processes whose parent is `parent`, with their states.
+std::vector<TProcessState> ChildrenOf(qint64 parent)
+{
+    std::vector<TProcessState> children;
+    const QByteArray wanted = QByteArray::number(parent);
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
     for (const QString& entry : entries) {
         bool numeric = false;
@@ -33,10 +42,35 @@ int ZombieChildren()
         const QByteArray text = stat.readAll();
         // pid (comm) state ppid ...
         const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[1] == self.toLatin1() && fields[0] == "Z")
-            ++zombies;
+        if (fields.size() > 1 && fields[1] == wanted && !fields[0].isEmpty())
+            children.push_back({entry.toLongLong(), fields[0].at(0)});
     }
+    return children;
+}
+
+// Child processes of this test that are left as zombies.
+int ZombieChildren()
+{
+    int zombies = 0;
+    for (const TProcessState& child : ChildrenOf(QCoreApplication::applicationPid()))
+        zombies += child.State == 'Z';
     return zombies;
+}
+
+// Whether a process is gone, or dead and waiting to be reaped by whoever
+// adopted it.
+bool Ended(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2).startsWith('Z');
+}
+
+int OpenDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
 }
 
 // A runner with a log of its events.
@@ -254,25 +288,47 @@ private Q_SLOTS:
         QCOMPARE(run.Codes[1], 5u);
     }
 
-    void missingProgramReachesTheHook_data()
+    void failedStartReachesTheHook_data()
     {
         QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("executable");
         QTest::addColumn<bool>("hooked");
-        QTest::newRow("missing program") << QStringLiteral("\"/nonexistent/bin/ffmpeg\" -i \"a.avi\"") << true;
-        QTest::newRow("no words") << QStringLiteral("   ") << true;
-        QTest::newRow("no hook installed") << QStringLiteral("\"/nonexistent/bin/ffmpeg\"") << false;
+        QTest::newRow("missing program") << "\"/nonexistent/bin/ffmpeg\" -i \"a.avi\""
+                                         << "/nonexistent/bin/ffmpeg" << true << true;
+        QTest::newRow("missing program on the PATH") << "no-such-encoder-here -i a.avi"
+                                                     << "no-such-encoder-here" << true << true;
+        QTest::newRow("no words") << "   "
+                                  << "" << true << true;
+        QTest::newRow("not executable") << "\"@plain\" -i a.avi"
+                                        << "@plain" << false << true;
+        QTest::newRow("a folder") << "\"@\" -i a.avi"
+                                  << "@" << false << true;
+        QTest::newRow("no hook installed") << "\"/nonexistent/bin/ffmpeg\""
+                                           << "/nonexistent/bin/ffmpeg" << true << false;
     }
 
-    void missingProgramReachesTheHook()
+    void failedStartReachesTheHook()
     {
         QFETCH(QString, commandLine);
+        QFETCH(QString, program);
+        QFETCH(bool, executable);
         QFETCH(bool, hooked);
+        // "@" stands for this test's folder, which holds a file without the right to run.
+        QFile plain(FDir.filePath(QStringLiteral("plain")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.write("#!/bin/sh\nexit 0\n");
+        plain.close();
+        commandLine.replace(QLatin1Char('@'), FDir.path() + QLatin1Char('/'));
+        program.replace(QLatin1Char('@'), FDir.path() + QLatin1Char('/'));
         std::vector<std::string> told;
         TRun run(commandLine.toStdString());
         if (hooked) {
-            TDosCommand::SetFailedStartHook([&](const std::string& line) {
+            TDosCommand::SetFailedStartHook([&](const std::string& line, const std::string& name, TStartFailure why) {
                 // The end is reported only once the user has been told.
                 QVERIFY(run.Codes.empty());
+                QCOMPARE(QString::fromStdString(name), program);
+                QCOMPARE(why, executable ? TStartFailure::Missing : TStartFailure::NotExecutable);
                 told.push_back(line);
             });
         }
@@ -284,6 +340,59 @@ private Q_SLOTS:
         QCOMPARE(told, hooked ? std::vector<std::string>{commandLine.toStdString()} : std::vector<std::string>{});
         WaitForNothingMore();
         QCOMPARE(run.Codes.size(), size_t(1));
+    }
+
+    void failedStartsCostNoDescriptor()
+    {
+        TRun run("\"/nonexistent/bin/ffmpeg\" -i a.avi");
+        run.Command->Execute();
+        QTRY_COMPARE(run.Codes.size(), size_t(1));
+        const int before = OpenDescriptors();
+        for (int i = 0; i < 10; ++i)
+            run.Command->Execute();
+        QTRY_COMPARE(run.Codes.size(), size_t(11));
+        QCOMPARE(OpenDescriptors(), before);
+    }
+
+    void endlessLineIsCappedToItsEnd()
+    {
+        TLineSplitter splitter;
+        std::vector<std::string> lines;
+        std::size_t longest = 0;
+        const auto sink = [&](const std::string& line, TOutputType type) {
+            longest = std::max(longest, line.size());
+            if (type == otEntireLine)
+                lines.push_back(line);
+        };
+        std::string chunk(10000, 'a');
+        for (int i = 0; i < 100; ++i) {
+            chunk.back() = char('0' + i % 10);
+            splitter.Feed(chunk.data(), chunk.size(), sink);
+        }
+        splitter.Feed("!\nnext\n", 7, sink);
+        QCOMPARE(lines.size(), size_t(2));
+        QCOMPARE(lines[0].size(), TLineSplitter::MaxLineLength);
+        QVERIFY(lines[0].ends_with("9!"));
+        QCOMPARE(lines[1], std::string("next"));
+        QVERIFY(longest <= TLineSplitter::MaxLineLength);
+    }
+
+    // The encoder ends with this process however it ends, here by SIGKILL: a
+    // copy of this test holds an encoder, and is killed. The encoder prints
+    // nothing, so no broken pipe ends it instead.
+    void encoderDiesWithTheProgram()
+    {
+        QProcess holder;
+        holder.start(QCoreApplication::applicationFilePath(),
+            QStringList{"--hold", CLIPMILL_FFMPEG, "-nostdin", "-nostats", "-loglevel", "quiet", "-re", "-f", "lavfi", "-i",
+                "testsrc=duration=600", "-f", "null", "-"});
+        QVERIFY(holder.waitForStarted());
+        std::vector<TProcessState> encoders;
+        QTRY_VERIFY_WITH_TIMEOUT(!(encoders = ChildrenOf(holder.processId())).empty(), 30000);
+        ::kill(pid_t(holder.processId()), SIGKILL);
+        QVERIFY(holder.waitForFinished());
+        for (const TProcessState& encoder : encoders)
+            QTRY_VERIFY_WITH_TIMEOUT(Ended(encoder.Pid), 10000);
     }
 
     void emptyCommandLineDoesNothing()
@@ -330,5 +439,21 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDosCommand)
+// With --hold PROGRAM ARGS...: runs that command through a runner and waits
+// to be killed.
+int main(int argc, char** argv)
+{
+    if (argc > 2 && std::string_view(argv[1]) == "--hold") {
+        QCoreApplication app(argc, argv);
+        TDosCommand command;
+        for (int i = 2; i < argc; ++i)
+            command.Arguments.emplace_back(argv[i]);
+        command.CommandLine = command.Arguments.front();
+        command.Execute();
+        return app.exec();
+    }
+    QCoreApplication app(argc, argv);
+    TestDosCommand test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_doscommand.moc"
