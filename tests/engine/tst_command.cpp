@@ -17,21 +17,26 @@
 namespace {
 // The fake encoder: what it does depends on the source's name. It logs its
 // arguments, one per line, each run closed by "--", and creates its output.
-const char FakeEncoder[] = "#!/bin/sh\n"
-                           "here=$(dirname \"$0\")\n"
-                           "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$here/../args.log\"\n"
-                           "echo -- >> \"$here/../args.log\"\n"
-                           "src=$2\n"
-                           "for out; do :; done\n"
-                           "case \"$src\" in\n"
-                           "  *exit3*) exit 3 ;;\n"
-                           "  *sleep*) echo $$ > \"$here/../sleeping.pid\"; exec sleep 600 ;;\n"
-                           "  *segv*) kill -SEGV $$ ;;\n"
-                           "  *chatty*) yes 'frame=  100 fps= 25 q=28.0 size=    1024kB time=00:00:04.00 bitrate=2097.2kbits/s' | tr '\\n' "
-                           "'\\r' | head -c 52428800 ;;\n"
-                           "esac\n"
-                           ": > \"$out\"\n"
-                           "exit 0\n";
+const char FakeEncoder[]
+    = "#!/bin/sh\n"
+      "here=$(dirname \"$0\")\n"
+      "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$here/../args.log\"\n"
+      "echo -- >> \"$here/../args.log\"\n"
+      "src=$2\n"
+      "for out; do :; done\n"
+      "case \"$src\" in\n"
+      "  *exit3*) exit 3 ;;\n"
+      "  *partial*) echo part > \"$out\"; exit 1 ;;\n"
+      "  *nothing*) exit 0 ;;\n"
+      "  *empty*) : > \"$out\"; exit 0 ;;\n"
+      "  *diskfull*) echo part > \"$out\"; echo \"Error writing trailer of $out: No space left on device\"; exit 0 ;;\n"
+      "  *sleep*) echo part > \"$out\"; echo $$ > \"$here/../sleeping.pid\"; exec sleep 600 ;;\n"
+      "  *segv*) kill -SEGV $$ ;;\n"
+      "  *chatty*) yes 'frame=  100 fps= 25 q=28.0 size=    1024kB time=00:00:04.00 bitrate=2097.2kbits/s' | tr '\\n' "
+      "'\\r' | head -c 52428800 ;;\n"
+      "esac\n"
+      "echo converted > \"$out\"\n"
+      "exit 0\n";
 
 const char Catalogue[]
     = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -228,6 +233,40 @@ private Q_SLOTS:
         QCOMPARE(outputs, (QStringList{"a.mp4", "a_2.mp4", "a_2_2.mp4"}));
     }
 
+    void outputDecidesTheResult_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("output"); // what the convert folder holds afterwards
+        QTest::newRow("converted") << "/in/a.avi" << isDone << "a.mp4";
+        QTest::newRow("exit 0, nothing written") << "/in/nothing.avi" << isFailed << "";
+        QTest::newRow("exit 0, empty output") << "/in/empty.avi" << isFailed << "";
+        QTest::newRow("exit 0, write failure reported") << "/in/diskfull.avi" << isFailed << "";
+        QTest::newRow("failed with a fragment") << "/in/partial.avi" << isFailed << "";
+        QTest::newRow("failed before writing") << "/in/exit3.avi" << isFailed << "";
+    }
+
+    void outputDecidesTheResult()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, status);
+        QFETCH(QString, output);
+        // A file of the output's name was there first: it is never touched.
+        const QString convert = Folder() + QStringLiteral("convert/");
+        const QString earlier = convert + QFileInfo(source).completeBaseName() + QStringLiteral(".mp4");
+        QVERIFY(FFolder->Write(QStringLiteral("convert/") + QFileInfo(earlier).fileName(), "earlier"));
+        AddItem(source);
+        QVERIFY(RunToEnd());
+        QCOMPARE(Statuses(), std::vector<int>{status});
+        QStringList expected{QFileInfo(earlier).fileName()};
+        if (!output.isEmpty())
+            expected.push_back(QFileInfo(output).completeBaseName() + QStringLiteral("_2.mp4"));
+        QCOMPARE(QDir(convert).entryList(QDir::Files, QDir::Name), expected);
+        QFile first(earlier);
+        QVERIFY(first.open(QIODevice::ReadOnly));
+        QCOMPARE(first.readAll(), QByteArray("earlier"));
+    }
+
     void stopDuringTheFirstItem()
     {
         AddItem(QStringLiteral("/in/sleep.avi"));
@@ -247,6 +286,8 @@ private Q_SLOTS:
         QCOMPARE(GCommand->CurrentIndex, 0u);
         QCOMPARE(GCommand->ElapsedSeconds, 0);
         QCOMPARE(Runs().size(), size_t(1));
+        // The stopped item's fragment is gone.
+        QCOMPARE(QDir(Folder() + QStringLiteral("convert")).entryList(QDir::Files), QStringList());
     }
 
     void stopDuringTheLastItem()
@@ -304,9 +345,20 @@ private Q_SLOTS:
         QVERIFY(!FWrongSender);
     }
 
-    void missingEncoderShowsABoxPerItem()
+    void unusableEncoderShowsABoxPerItem_data()
     {
-        QVERIFY(QFile::remove(Folder() + QStringLiteral("bin/ffmpeg")));
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("text"); // "@" stands for the program folder
+        QTest::newRow("missing") << false << "\"@bin/ffmpeg\" -i \"/in/b.avi\" -f avi \"@convert/b.avi\" doesn't exist.";
+        QTest::newRow("not executable") << true << "@bin/ffmpeg is not executable.";
+    }
+
+    void unusableEncoderShowsABoxPerItem()
+    {
+        QFETCH(bool, present);
+        QFETCH(QString, text);
+        const QString encoder = Folder() + QStringLiteral("bin/ffmpeg");
+        QVERIFY(present ? QFile::setPermissions(encoder, QFile::ReadOwner | QFile::WriteOwner) : QFile::remove(encoder));
         TMessageBoxSeam seam;
         AddItem(QStringLiteral("/in/a.avi"), 1);
         AddItem(QStringLiteral("/in/b.avi"), 1);
@@ -315,8 +367,7 @@ private Q_SLOTS:
         QCOMPARE(FDone, std::vector<bool>{false});
         QCOMPARE(Statuses(), (std::vector<int>{isFailed, isFailed, isFailed}));
         QCOMPARE(seam.Calls.size(), size_t(3));
-        QCOMPARE(
-            seam.Calls[1].Text, "\"" + Folder() + "bin/ffmpeg\" -i \"/in/b.avi\" -f avi \"" + Folder() + "convert/b.avi\" doesn't exist.");
+        QCOMPARE(seam.Calls[1].Text, text.replace(QLatin1Char('@'), Folder()));
         QCOMPARE(seam.Calls[1].Caption, ApplicationTitle());
         QCOMPARE(seam.Calls[1].Flags, unsigned(MB_OK | MB_ICONSTOP));
     }
@@ -356,9 +407,12 @@ private Q_SLOTS:
         QFile file(pidFile);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString pid = QString::fromLatin1(file.readAll().trimmed());
+        const QString fragment = Folder() + QStringLiteral("convert/sleep.mp4");
+        QVERIFY(QFile::exists(fragment));
         delete GCommand;
         GCommand = nullptr;
         QVERIFY(!GOverwriteManager);
+        QVERIFY(!QFile::exists(fragment));
         WaitForNothingMore();
         QVERIFY(FDone.empty());
         QVERIFY(FProgress.empty());

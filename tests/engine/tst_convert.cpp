@@ -7,11 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 // The runner with the real encoder and the shipped profiles, on clips made
 // here, one of every type that Add Files offers.
@@ -27,10 +31,13 @@ class TestConvert : public QObject
     QString Source(const QString& name) const { return Folder() + QStringLiteral("in/") + name; }
     QString Output(const QString& name) const { return Folder() + QStringLiteral("convert/") + name; }
 
-    static bool Generate(const QString& path, const QStringList& options)
+    // A clip of the given length, 0.4 s by default, and picture size.
+    static bool Generate(const QString& path, const QStringList& options, const QString& seconds = QStringLiteral("0.4"),
+        const QString& size = QStringLiteral("96x64"))
     {
-        QStringList arguments{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=96x64:rate=25:duration=0.4",
-            "-f", "lavfi", "-i", "sine=frequency=440:duration=0.4", "-shortest"};
+        QStringList arguments{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+            "testsrc=size=" + size + ":rate=25:duration=" + seconds, "-f", "lavfi", "-i", "sine=frequency=440:duration=" + seconds,
+            "-shortest"};
         arguments << options << path;
         QProcess ffmpeg;
         ffmpeg.start(QStringLiteral(CLIPMILL_FFMPEG), arguments);
@@ -170,6 +177,43 @@ private Q_SLOTS:
         AddItem(Source(name), Profile("mp4"));
         QCOMPARE(Run(), std::vector<int>{isDone});
         QVERIFY(QFileInfo(Output(name.chopped(4) + QStringLiteral(".mp4"))).size() > 0);
+    }
+
+    // A full disk, here a file-size limit that the encoder inherits: writes
+    // fail while the encoder may still end with exit code 0.
+    void fullDiskFailsTheItemAndLeavesNoFile()
+    {
+        QVERIFY(Generate(Source(QStringLiteral("big.avi")), {"-c:v", "mpeg4", "-q:v", "1", "-c:a", "libmp3lame"}));
+        AddItem(Source(QStringLiteral("big.avi")), Profile("avi"));
+        rlimit saved{};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &saved) == 0);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        const auto restore = qScopeGuard([&] {
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            ::signal(SIGXFSZ, oldHandler);
+        });
+        const std::vector<int> statuses = Run();
+        QCOMPARE(statuses, std::vector<int>{isFailed});
+        QVERIFY(!QFileInfo::exists(Output(QStringLiteral("big.avi"))));
+    }
+
+    void stopDuringARealEncodeLeavesNoFile()
+    {
+        // Long and large enough that the encoder is still at work when stopped.
+        QVERIFY(Generate(
+            Source(QStringLiteral("long.avi")), {"-c:v", "mpeg4", "-c:a", "libmp3lame"}, QStringLiteral("60"), QStringLiteral("1280x720")));
+        AddItem(Source(QStringLiteral("long.avi")), Profile("mp4"));
+        AddItem(Source(QStringLiteral("a.avi")), Profile("mp4"));
+        const std::size_t before = FDone.size();
+        GCommand->StartQueue();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(Output(QStringLiteral("long.mp4"))).size() > 0, 60000);
+        GCommand->StopQueue();
+        QTRY_VERIFY_WITH_TIMEOUT(FDone.size() > before, 60000);
+        QCOMPARE(FDone.back(), true);
+        QVERIFY(!QFileInfo::exists(Output(QStringLiteral("long.mp4"))));
     }
 
     void overwriteQuestionEndsTheEncoder()
