@@ -10,6 +10,7 @@
 #include "core/codepage.h"
 #include "core/commandManager.h"
 #include "core/paths.h"
+#include "core/progress.h"
 #include "engine/command.h"
 #include "list/addForm.h"
 #include "list/itemManager.h"
@@ -19,6 +20,7 @@
 #include "platform/application.h"
 #include "platform/cursors.h"
 #include "platform/dialogs.h"
+#include "platform/hints.h"
 #include "platform/label.h"
 #include "platform/messagebox.h"
 
@@ -66,6 +68,14 @@ QString TimestampText(int64_t elapsedSeconds)
     const long long minutes = (elapsedSeconds / 60) % 60;
     const long long seconds = elapsedSeconds % 60;
     return QString::asprintf("timestamp: %.2lld:%.2lld:%.2lld", hours, minutes, seconds);
+}
+
+QString RunProgressHint(int percent, double secondsLeft)
+{
+    QString hint = QString::number(percent) + QLatin1Char('%');
+    if (secondsLeft >= 0)
+        hint += QStringLiteral(" \u2014 ") + QString::fromStdString(TimeLeftText(secondsLeft));
+    return hint;
 }
 
 QString CounterText(unsigned total, unsigned finished)
@@ -147,6 +157,15 @@ void TUIHook::HookControls()
     GCommand->OnProgress = [this](TObject* Sender, int Percent) { RunnerProgress(Sender, Percent); };
     GCommand->OnQueueDone = [this](TObject* Sender, bool Stopped) { RunnerQueueDone(Sender, Stopped); };
     GCommand->OnTick = [this](TObject* Sender) { RunnerTick(Sender); };
+    // The bar follows the converting item between item ends.
+    GCommand->OnPosition = [](TObject*, int Position) { mainDlg->ProgressBar1->SetPosition(Position); };
+    SetHintProvider(form->ProgressBar1, [bar = form->ProgressBar1](const QPoint&, QString& hint, QRect& cursorRect) {
+        if (!GCommand || GCommand->Idle)
+            return false;
+        hint = RunProgressHint(GCommand->Position, GCommand->RunSecondsLeft());
+        cursorRect = bar->rect();
+        return true;
+    });
 
     GSaveManager = new TSaveManager(form->VirtualStringTree1);
 }

@@ -25,6 +25,9 @@ QString ListFileName(const QString& chosen);
 QString TimestampText(int64_t elapsedSeconds);
 
 // The counter's text for total items and finished items.
+// The progress bar's hint during a run: "42% — about 3 min left", or only
+// "42%" while the time left cannot be told.
+QString RunProgressHint(int percent, double secondsLeft);
 QString CounterText(unsigned total, unsigned finished);
 
 // The main window's controller: binds every command of mainDlg at run time

@@ -24,6 +24,8 @@ struct TItemData
     QString SavePath;
     bool Running = false;
     std::uint32_t MarqueePos = 0;
+    // Why the item's last conversion failed, for its hint; empty otherwise.
+    QString FailReason;
 };
 
 // The record every list node carries; a fresh one is value-initialised

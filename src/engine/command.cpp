@@ -4,7 +4,12 @@
 #include "core/commandManager.h"
 #include "core/overwriteManager.h"
 
+#include "core/tickcount.h"
+
 #include <QObject>
+
+#include <algorithm>
+#include <cmath>
 
 #include <exception>
 
@@ -25,7 +30,7 @@ TCommand::TCommand(TVirtualStringTree* Tree)
     Timer->OnTimer = [this](TObject* Sender) { TimerTick(Sender); };
     Process->OnNewLine = [this](TObject*, const std::string& Line, TOutputType Type) {
         if (Type == otEntireLine)
-            Output.Add(Line);
+            ReadLine(Line);
     };
     Process->OnTerminated = [this](TObject* Sender, std::uint32_t ExitCode) { FinishItem(Sender, ExitCode); };
     EncoderPath = ::EncoderPath();
@@ -55,6 +60,8 @@ void TCommand::StartQueue()
     Timer->SetEnabled(true);
     Idle = false;
     StopRequested = false;
+    Position = 0;
+    FRunStart = GetTickCount();
     ConvertCurrent();
 }
 
@@ -110,6 +117,8 @@ void TCommand::ConvertCurrent()
     const std::string output = GOverwriteManager->UniqueName(AbsolutePath(OutputFolder + OutputName));
     CurrentOutput = output;
     Output.Clear();
+    Progress.Reset();
+    FItemStart = GetTickCount();
     Arguments = EncoderArguments(EncoderPath, source, params, output);
     Process->CommandLine = EncoderCommandLine(EncoderPath, source, params, output);
     Process->Arguments = Arguments;
@@ -125,10 +134,14 @@ void TCommand::FinishItem(TObject* Sender, std::uint32_t ExitCode)
     const bool succeeded = ExitCode == 0 && OutputUsable(CurrentOutput) && !Output.WriteFailed();
     if (!succeeded)
         RemovePartialOutput(CurrentOutput);
+    if (CurrentItem)
+        CurrentItem->Data.FailReason = succeeded ? QString() : FailReason(ExitCode);
     CurrentOutput.clear();
     const std::uint32_t count = Tree->TotalCount();
-    if (count > 0)
-        Raise(OnProgress, Sender, int((CurrentIndex + 1) * 100u / count));
+    if (count > 0) {
+        Position = int((CurrentIndex + 1) * 100u / count);
+        Raise(OnProgress, Sender, Position);
+    }
     if (CurrentItem)
         CurrentItem->Status = succeeded ? isDone : isFailed;
     Repaint();
@@ -149,6 +162,64 @@ void TCommand::FinishItem(TObject* Sender, std::uint32_t ExitCode)
         CurrentIndex = Tree->GetNodeIndex(CurrentNode);
         ConvertCurrent();
     }
+}
+
+void TCommand::ReadLine(const std::string& Line)
+{
+    Output.Add(Line);
+    Progress.Feed(Line);
+    const double fraction = Progress.Fraction();
+    const std::uint32_t count = Tree->TotalCount();
+    if (fraction < 0 || count == 0 || Idle)
+        return;
+    // The same arithmetic as at an item's end, so the two meet exactly.
+    const int position = int(std::floor(100.0 * (CurrentIndex + fraction) / count));
+    if (position > Position && position <= int((CurrentIndex + 1) * 100u / count)) {
+        Position = position;
+        Raise(OnPosition, Process.get(), Position);
+    }
+}
+
+QString TCommand::FailReason(std::uint32_t ExitCode) const
+{
+    if (ExitCode == STILL_ACTIVE && StopRequested)
+        return QStringLiteral("Stopped");
+    if (CurrentOutput.empty() && ExitCode == ExitCodeNoProfile)
+        return QStringLiteral("No such format in the format list");
+    if (ExitCode == 0 && !Output.WriteFailed())
+        return QStringLiteral("output missing or empty");
+    if (!Progress.LastMessage().empty())
+        return AnsiToWide(Progress.LastMessage());
+    if (ExitCode == ExitCodeNotStarted)
+        return QStringLiteral("The encoder could not be started");
+    return QStringLiteral("The encoder ended with code %1").arg(ExitCode);
+}
+
+double TCommand::ItemFraction() const
+{
+    return Idle ? -1 : Progress.Fraction();
+}
+
+double TCommand::RunFraction() const
+{
+    const std::uint32_t count = Tree ? Tree->TotalCount() : 0;
+    if (count == 0)
+        return 0;
+    return std::min(1.0, (CurrentIndex + std::max(0.0, ItemFraction())) / count);
+}
+
+double TCommand::ItemSecondsLeft() const
+{
+    if (Idle)
+        return -1;
+    return SecondsLeft(ItemFraction(), (GetTickCount() - FItemStart) / 1000.0);
+}
+
+double TCommand::RunSecondsLeft() const
+{
+    if (Idle)
+        return -1;
+    return SecondsLeft(RunFraction(), (GetTickCount() - FRunStart) / 1000.0);
 }
 
 void TCommand::EndRun(bool Stopped)

@@ -2,6 +2,7 @@
 
 #include "core/DosCommand.h"
 #include "core/conversion.h"
+#include "core/progress.h"
 #include "core/timer.h"
 #include "core/tobject.h"
 #include "engine/_consts.h"
@@ -45,8 +46,12 @@ public:
     // did not exist when the item started, so it is removed when the item
     // fails.
     std::string CurrentOutput;
-    // The current item's last output lines.
+    // The current item's last output lines, and what they tell of its progress.
     TOutputTail Output;
+    TEncoderProgress Progress;
+    // The overall position shown, 0..100: whole items when they end, and the
+    // converting item's part in between; it never moves back within a run.
+    int Position = 0;
 
     // Sender: Process. Percent: items ended so far of all, 0..100.
     TEvent<int /*Percent*/> OnProgress;
@@ -54,6 +59,17 @@ public:
     TEvent<bool /*Stopped*/> OnQueueDone;
     // Sender: Timer.
     TNotifyEvent OnTick;
+    // Sender: Process. Raised when Position grows during an item.
+    TEvent<int /*Position*/> OnPosition;
+
+    // The converting item's part done (0..1), negative when it cannot be told.
+    double ItemFraction() const;
+    // Seconds left for the converting item and for the whole run, negative
+    // while too little is done to tell.
+    double ItemSecondsLeft() const;
+    double RunSecondsLeft() const;
+    // The run's part done, 0..1.
+    double RunFraction() const;
 
     // Starts a run at the first item; does nothing during a run or with an
     // empty list.
@@ -70,10 +86,14 @@ public:
 
 private:
     void EndRun(bool Stopped);
+    void ReadLine(const std::string& Line);
+    QString FailReason(std::uint32_t ExitCode) const;
     void Repaint();
 
     std::unique_ptr<QObject> FContext; // receives queued failures of items
     bool FDestroying = false;
+    std::uint32_t FRunStart = 0; // tick counts of the run's and the item's start
+    std::uint32_t FItemStart = 0;
 };
 
 extern TCommand* GCommand;

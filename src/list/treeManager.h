@@ -41,6 +41,11 @@ public:
 // The row's hint: file, profile name and folder on three lines. A profile
 // index outside the catalogue raises the list's range error.
 QString ItemHint(const TItemData& Item);
+// The line a row's hint adds: how far the converting item has come
+// ("Converting: 42%, about 35 s left"), or why a failed item failed; empty
+// when there is nothing to tell. Fraction and SecondsLeft are negative when
+// unknown.
+QString ItemStateLine(const TItemNodeData& Data, double Fraction, double SecondsLeft);
 
 // The progress frame of a row's second cell, with the marker block while the
 // item converts.

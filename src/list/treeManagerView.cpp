@@ -7,7 +7,10 @@
 #include "core/codepage.h"
 #include "core/commandManager.h"
 #include "core/exceptions.h"
+#include "core/progress.h"
 #include "engine/command.h"
+
+#include <cmath>
 
 namespace {
 constexpr TColor FrameColor = RGB(127, 157, 185);
@@ -23,6 +26,18 @@ QString ItemHint(const TItemData& Item)
     const std::string text = "[File Name]: " + WideToAnsi(Item.FileName) + "\n[format]: " + formats[std::size_t(Item.FormatIndex)]
         + "\n[path]: " + WideToAnsi(Item.SavePath);
     return AnsiToWide(text);
+}
+
+QString ItemStateLine(const TItemNodeData& Data, double Fraction, double SecondsLeft)
+{
+    if (Data.Status == isFailed)
+        return Data.Data.FailReason;
+    if (Data.Status != isConverting || Fraction < 0)
+        return {};
+    QString line = QStringLiteral("Converting: %1%").arg(int(std::floor(Fraction * 100)));
+    if (SecondsLeft >= 0)
+        line += QStringLiteral(", ") + QString::fromStdString(TimeLeftText(SecondsLeft));
+    return line;
 }
 
 void PaintProgressFrame(TCanvas& Canvas, const TRect& CellRect, const TItemData& Item)
@@ -77,6 +92,10 @@ void TTreeManager::TreeGetHint(TObject*, PVirtualNode Node, int Column, QString&
     if (Column != 0 || !data)
         return;
     HintText = ItemHint(data->Data);
+    const bool current = GCommand && !GCommand->Idle && Node == GCommand->CurrentNode;
+    const QString state = ItemStateLine(*data, current ? GCommand->ItemFraction() : -1, current ? GCommand->ItemSecondsLeft() : -1);
+    if (!state.isEmpty())
+        HintText += QLatin1Char('\n') + state;
 }
 
 void TTreeManager::TreeGetPopupMenu(TObject*, PVirtualNode, int Column, const QPoint&, bool&, TPopupMenu*& PopupMenu)
