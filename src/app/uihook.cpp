@@ -10,6 +10,7 @@
 #include "core/codepage.h"
 #include "core/commandManager.h"
 #include "core/paths.h"
+#include "engine/_consts.h"
 #include "engine/command.h"
 #include "list/addForm.h"
 #include "list/itemManager.h"
@@ -47,6 +48,23 @@ void OpenPage(const char* path)
 {
     // Whether the browser came up is not looked at.
     OpenUrl(QLatin1String(MakerSite) + QLatin1String(path));
+}
+
+// The message at the end of a run: the congratulation when no item of the
+// list failed, else how many items were converted and how many failed.
+QString QueueDoneText(const TVirtualStringTree* tree)
+{
+    unsigned converted = 0;
+    unsigned failed = 0;
+    for (PVirtualNode node = tree->GetFirst(); node; node = tree->GetNext(node)) {
+        if (const auto* data = tree->GetNodeData<TItemNodeData>(node)) {
+            converted += data->Status == isDone;
+            failed += data->Status == isFailed;
+        }
+    }
+    if (failed == 0)
+        return QStringLiteral("Congratulations, works done!");
+    return QStringLiteral("Works done: %1 converted, %2 failed.").arg(converted).arg(failed);
 }
 } // namespace
 
@@ -263,8 +281,9 @@ void TUIHook::RunnerProgress(TObject*, int Percent)
 void TUIHook::RunnerQueueDone(TObject*, bool Stopped)
 {
     SetIdleState();
+    // A run that ends without a stop has set every item to done or failed.
     if (!Stopped)
-        MessageBox(mainDlg, QStringLiteral("Congratulations, works done!"), ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
+        MessageBox(mainDlg, QueueDoneText(mainDlg->VirtualStringTree1), ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
 }
 
 void TUIHook::RunnerTick(TObject*)

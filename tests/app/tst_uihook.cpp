@@ -48,7 +48,8 @@ class TestUIHook : public QObject {
     TVirtualStringTree* Tree() const { return FForm->VirtualStringTree1; }
     QString PidFile() const { return FFolder.FilePath(QStringLiteral("pids")); }
 
-    // Items whose name holds "slow" keep the fake encoder running until it is killed.
+    // Items whose name holds "slow" keep the fake encoder running until it is
+    // killed; items whose name holds "bad" fail.
     void AddItems(const QStringList& names)
     {
         for (const QString& name : names) {
@@ -85,8 +86,8 @@ class TestUIHook : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(FFolder.WriteEncoder(
-            "#!/bin/sh\ncase \"$2\" in *slow*) echo $$ >> '" + PidFile().toLocal8Bit() + "'; exec sleep 60;; esac\nexit 0\n"));
+        QVERIFY(FFolder.WriteEncoder("#!/bin/sh\ncase \"${2##*/}\" in *slow*) echo $$ >> '" + PidFile().toLocal8Bit()
+            + "'; exec sleep 60;; *bad*) exit 1;; esac\nexit 0\n"));
     }
 
     void init()
@@ -134,47 +135,54 @@ private Q_SLOTS:
         QVERIFY(GCommand->Idle);
     }
 
-    void finishedRunShowsTheMessageOnce()
+    void runEndsWithAnHonestMessage_data()
     {
-        AddItems({QStringLiteral("a.avi"), QStringLiteral("b.avi")});
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("stop"); // once the slow item runs
+        QTest::addColumn<QString>("message"); // empty: none
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<int>("progress");
+        QTest::newRow("all converted") << QStringList{"a.avi", "b.avi"} << false << "Congratulations, works done!"
+                                       << "2 files, finished 2 of 2" << 100;
+        QTest::newRow("some failed") << QStringList{"a.avi", "bad1.avi", "b.avi", "bad2.avi", "c.avi"} << false
+                                     << "Works done: 3 converted, 2 failed."
+                                     << "5 files, finished 5 of 5" << 100;
+        QTest::newRow("all failed") << QStringList{"bad.avi"} << false << "Works done: 0 converted, 1 failed."
+                                    << "1 files, finished 1 of 1" << 100;
+        QTest::newRow("stopped before the last item")
+            << QStringList{"slow.avi", "b.avi", "c.avi"} << true << QString() << "3 files, finished 1 of 3" << 33;
+        // The run reaches its end; the stopped item was not converted.
+        QTest::newRow("stopped during the last item") << QStringList{"a.avi", "slow.avi"} << true << "Works done: 1 converted, 1 failed."
+                                                      << "2 files, finished 2 of 2" << 100;
+    }
+
+    void runEndsWithAnHonestMessage()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(bool, stop);
+        QFETCH(QString, message);
+        QFETCH(QString, counter);
+        QFETCH(int, progress);
+        AddItems(names);
         TMessageBoxSeam boxes;
         FForm->btnConvert->OnClick(FForm->btnConvert);
         QVERIFY(IsBusyState());
-        QTRY_COMPARE(boxes.Calls.size(), size_t(1));
-        QCOMPARE(boxes.Calls[0].Text, QStringLiteral("Congratulations, works done!"));
-        QCOMPARE(boxes.Calls[0].Caption, QStringLiteral("Zavo Clipmill"));
-        QCOMPARE(boxes.Calls[0].Flags, unsigned(MB_OK | MB_ICONINFORMATION));
-        QVERIFY(IsIdleState());
-        QCOMPARE(Counter(), QStringLiteral("2 files, finished 2 of 2"));
-        QCOMPARE(FForm->ProgressBar1->Position(), 100);
-    }
-
-    void stopBeforeTheLastItemEndsQuietly()
-    {
-        AddItems({QStringLiteral("slow.avi"), QStringLiteral("b.avi"), QStringLiteral("c.avi")});
-        TMessageBoxSeam boxes;
-        FForm->UIHook()->ConvertClick(nullptr);
-        QTRY_VERIFY(QFile::exists(PidFile()));
-        FForm->UIHook()->StopClick(nullptr);
-        // The buttons wait for the runner's end.
-        QVERIFY(IsBusyState());
+        if (stop) {
+            QTRY_VERIFY(QFile::exists(PidFile()));
+            FForm->UIHook()->StopClick(nullptr);
+            // The buttons wait for the runner's end.
+            QVERIFY(IsBusyState());
+        }
         QTRY_VERIFY(IsIdleState());
-        QCOMPARE(boxes.Calls.size(), size_t(0));
-        QCOMPARE(Counter(), QStringLiteral("3 files, finished 1 of 3"));
-        QCOMPARE(FForm->ProgressBar1->Position(), 33);
-    }
-
-    void stopDuringTheLastItemStillCongratulates()
-    {
-        AddItems({QStringLiteral("a.avi"), QStringLiteral("slow.avi")});
-        TMessageBoxSeam boxes;
-        FForm->UIHook()->ConvertClick(nullptr);
-        QTRY_VERIFY(QFile::exists(PidFile()));
-        FForm->UIHook()->StopClick(nullptr);
-        QTRY_VERIFY(IsIdleState());
-        QTRY_COMPARE(boxes.Calls.size(), size_t(1));
-        QCOMPARE(boxes.Calls[0].Text, QStringLiteral("Congratulations, works done!"));
-        QCOMPARE(Counter(), QStringLiteral("2 files, finished 2 of 2"));
+        WaitForNothingMore();
+        QCOMPARE(boxes.Calls.size(), size_t(message.isEmpty() ? 0 : 1));
+        if (!message.isEmpty()) {
+            QCOMPARE(boxes.Calls[0].Text, message);
+            QCOMPARE(boxes.Calls[0].Caption, QStringLiteral("Zavo Clipmill"));
+            QCOMPARE(boxes.Calls[0].Flags, unsigned(MB_OK | MB_ICONINFORMATION));
+        }
+        QCOMPARE(Counter(), counter);
+        QCOMPARE(FForm->ProgressBar1->Position(), progress);
     }
 
     void listCommandsWaitForTheRunToEnd()
