@@ -23,6 +23,8 @@
 #include "platform/label.h"
 #include "platform/messagebox.h"
 
+#include <QFileInfo>
+
 const char* const MakerSite = "https://www.zavo.example";
 const char* const ListFileFilter = "Zavo File List File (*.zfl)|*.zfl";
 
@@ -246,9 +248,19 @@ void TUIHook::ExportClick(TObject*)
         return;
     TSaveDialog dialog(nullptr);
     dialog.Filter = ListFileFilter;
+    // The dialog asks about the name it returns; a name that the extension
+    // rule makes of it is asked about here, so no file goes unasked.
+    dialog.Options |= ofOverwritePrompt;
     if (!dialog.Execute())
         return;
-    GSaveManager->SaveList(WideToAnsi(ListFileName(AnsiToWide(dialog.FileName))));
+    const QString chosen = AnsiToWide(dialog.FileName);
+    const QString fileName = ListFileName(chosen);
+    if (fileName != chosen && QFileInfo::exists(fileName)) {
+        const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(fileName).fileName());
+        if (MessageBox(mainDlg, question, ApplicationTitle(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+            return;
+    }
+    GSaveManager->SaveList(WideToAnsi(fileName));
 }
 
 void TUIHook::DeleteClick(TObject*)

@@ -81,6 +81,12 @@ class TestUIHook : public QObject {
 
     QString Counter() const { return FForm->lbCount->Caption(); }
 
+    QByteArray ReadFile(const QString& name) const
+    {
+        QFile file(FFolder.FilePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     void WriteCatalogue(const QByteArray& text) { QVERIFY(FFolder.WriteCatalogue(text)); }
 
 private Q_SLOTS:
@@ -283,6 +289,54 @@ private Q_SLOTS:
         FForm->UIHook()->ExportClick(nullptr);
         QVERIFY(QFile::exists(FFolder.FilePath(written)));
         QVERIFY(QFile::remove(FFolder.FilePath(written)));
+    }
+
+    void exportAsksBeforeReplacingAFile_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("written"); // empty: nothing
+        QTest::newRow("appended name exists, yes") << "list" << int(IDYES) << true << "list.zfl";
+        QTest::newRow("appended name exists, no") << "list" << int(IDNO) << true << QString();
+        QTest::newRow("appended name is new") << "other" << int(IDNO) << false << "other.zfl";
+        // The dialog itself asks about the name it returns.
+        QTest::newRow("chosen name exists") << "list.zfl" << int(IDNO) << false << "list.zfl";
+    }
+
+    void exportAsksBeforeReplacingAFile()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(QString, written);
+        const QByteArray earlier = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<list/>\r\n";
+        QVERIFY(FFolder.Write(QStringLiteral("list.zfl"), earlier));
+        const QDir folder(FFolder.Dir.path());
+        const QStringList filesBefore = folder.entryList(QDir::Files);
+        AddItems({QStringLiteral("a.avi"), QStringLiteral("b.avi")});
+        TFileDialogSeam dialogs;
+        TMessageBoxSeam boxes(answer);
+        dialogs.QueueFiles({FFolder.FilePath(chosen).toStdString()});
+        FForm->btnExport->OnClick(FForm->btnExport);
+
+        QCOMPARE(dialogs.Calls.size(), size_t(1));
+        QVERIFY(dialogs.Calls[0].Options & ofOverwritePrompt);
+        QCOMPARE(boxes.Calls.size(), size_t(asked));
+        if (asked) {
+            QCOMPARE(boxes.Calls[0].Text, QStringLiteral("list.zfl already exists.\nDo you want to replace it?"));
+            QCOMPARE(boxes.Calls[0].Caption, QStringLiteral("Zavo Clipmill"));
+            QCOMPARE(boxes.Calls[0].Flags, unsigned(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+        }
+        QCOMPARE(Tree()->TotalCount(), 2u);
+        if (written.isEmpty())
+            QCOMPARE(folder.entryList(QDir::Files), filesBefore);
+        else
+            QVERIFY(ReadFile(written).contains("b.avi</filename>"));
+        if (written != QLatin1String("list.zfl"))
+            QCOMPARE(ReadFile(QStringLiteral("list.zfl")), earlier);
+        QFile::remove(FFolder.FilePath(QStringLiteral("list.zfl")));
+        QFile::remove(FFolder.FilePath(QStringLiteral("other.zfl")));
     }
 
     void clockShowsHoursMinutesSeconds_data()

@@ -1,6 +1,7 @@
 #include "core/exceptions.h"
 #include "core/filesize.h"
 #include "platform/dialogs.h"
+#include "platform/messagebox.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -116,6 +117,27 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(open.Files[0]), dir.filePath("a.avi"));
         QCOMPARE(QString::fromStdString(open.Files[1]), dir.filePath("b.mp4"));
         QCOMPARE(open.FilterIndex, 1);
+    }
+
+    // A question whose second button is the default takes Return as No.
+    void realMessageBoxDefaultButton_data()
+    {
+        QTest::addColumn<unsigned>("flags");
+        QTest::addColumn<int>("onReturn");
+        QTest::newRow("yes/no") << unsigned(MB_YESNO) << int(IDYES);
+        QTest::newRow("yes/no, second default") << unsigned(MB_YESNO | MB_DEFBUTTON2) << int(IDNO);
+        QTest::newRow("ok/cancel, second default") << unsigned(MB_OKCANCEL | MB_DEFBUTTON2) << int(IDCANCEL);
+    }
+
+    void realMessageBoxDefaultButton()
+    {
+        QFETCH(unsigned, flags);
+        QFETCH(int, onReturn);
+        QTimer::singleShot(0, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        QCOMPARE(MessageBox(nullptr, QStringLiteral("a.zfl already exists."), QStringLiteral("t"), flags | MB_ICONWARNING), onReturn);
     }
 
     void folderChooserSeam()
