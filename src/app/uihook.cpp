@@ -238,7 +238,13 @@ void TUIHook::ImportClick(TObject*)
     dialog.Filter = ListFileFilter;
     if (!dialog.Execute())
         return;
-    GSaveManager->LoadList(dialog.FileName);
+    try {
+        GSaveManager->LoadList(dialog.FileName);
+    } catch (...) {
+        // An import that stops part-way keeps the items before the fault.
+        RefreshCounter(0);
+        throw;
+    }
     RefreshCounter(0);
 }
 

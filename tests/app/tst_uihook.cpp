@@ -261,6 +261,39 @@ private Q_SLOTS:
         QCOMPARE(dialogs.Calls.size(), size_t(3));
     }
 
+    void failedImportStillRewritesTheCounter_data()
+    {
+        QTest::addColumn<QByteArray>("items");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("counter");
+        QTest::newRow("format not a number, second item") << QByteArray("<item><filename>/v/c.avi</filename><format>0</format></item>"
+                                                                        "<item><filename>/v/d.avi</filename><format>x</format></item>"
+                                                                        "<item><filename>/v/e.avi</filename><format>0</format></item>")
+                                                          << "'x' is not a valid integer value."
+                                                          << "3 files, finished 0 of 3";
+        QTest::newRow("not well-formed") << QByteArray("<item><filename>/v/c.avi</filename></itm>") << "Invalid XML document: "
+                                         << "2 files, finished 0 of 2";
+    }
+
+    void failedImportStillRewritesTheCounter()
+    {
+        QFETCH(QByteArray, items);
+        QFETCH(QString, error);
+        QFETCH(QString, counter);
+        QVERIFY(FFolder.Write(QStringLiteral("bad.zfl"), "<list>" + items + "</list>"));
+        AddItems({QStringLiteral("a.avi"), QStringLiteral("b.avi")});
+        TFileDialogSeam dialogs;
+        dialogs.QueueFiles({FFolder.FilePath(QStringLiteral("bad.zfl")).toStdString()});
+        TMessageBoxSeam boxes;
+        QString counterWhenShown;
+        boxes.OnShow = [&](const TMessageBoxCall&) { counterWhenShown = Counter(); };
+        GuardedCall([this] { FForm->btnImport->OnClick(FForm->btnImport); });
+        QCOMPARE(boxes.Calls.size(), size_t(1));
+        QVERIFY2(boxes.Calls[0].Text.startsWith(error), qPrintable(boxes.Calls[0].Text));
+        QCOMPARE(counterWhenShown, counter);
+        QCOMPARE(Counter(), counter);
+    }
+
     void exportAppendsTheListExtension_data()
     {
         QTest::addColumn<QString>("chosen");
