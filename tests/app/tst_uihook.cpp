@@ -126,6 +126,9 @@ private Q_SLOTS:
         FForm = std::make_unique<TmainDlg>();
         QCOMPARE(boxes.Calls.size(), size_t(1));
         QCOMPARE(boxes.Calls[0].Flags, unsigned(MB_OK | MB_ICONERROR));
+        const QString named
+            = QStringLiteral("Cannot read the format catalogue \"%1\": Invalid XML document: ").arg(FFolder.FilePath("command"));
+        QVERIFY2(boxes.Calls[0].Text.startsWith(named), qPrintable(boxes.Calls[0].Text));
         QVERIFY(!FForm->UIHook());
         QVERIFY(!GCommandManager && !GItemManager && !GMenuDraw && !GTreeManager && !GCommand && !GSaveManager);
         QVERIFY(!FForm->btnAdd->OnClick && !FForm->btnConvert->OnClick && !FForm->btnImport->OnClick);
