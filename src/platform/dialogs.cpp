@@ -3,6 +3,7 @@
 #include "core/codepage.h"
 #include "platform/messagebox.h"
 
+#include <QAbstractItemView>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -85,11 +86,20 @@ public:
         QLineEdit* edit = TypedName();
         if (!edit || !SingleName())
             return;
-        // Qt disables its button for some quoted texts (a trailing quote
-        // leaves it an empty last word); as one name, any text is a name.
         // Connected after Qt's own handler, so this runs last.
         QObject::connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
-            if (QPushButton* button = AcceptButton(); button && text.contains(QLatin1Char('"')))
+            if (!text.contains(QLatin1Char('"')))
+                return;
+            // Qt marks the files named by the words it read in the list;
+            // none of them is the one typed.
+            if (auto* view = findChild<QAbstractItemView*>(QStringLiteral("listView")); view && view->selectionModel()) {
+                for (const QModelIndex& row : view->selectionModel()->selectedRows())
+                    if (row.data().toString() != text)
+                        view->selectionModel()->select(row, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+            }
+            // Qt disables its button for some quoted texts (a trailing quote
+            // leaves it an empty last word); as one name, any text is a name.
+            if (QPushButton* button = AcceptButton())
                 button->setEnabled(true);
         });
     }

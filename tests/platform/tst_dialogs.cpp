@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/messagebox.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -171,6 +172,7 @@ private Q_SLOTS:
             QFile::remove(wanted); // a new file: no question
 
         bool typedIn = false;
+        QStringList otherMarked;
         QTimer::singleShot(0, [&] {
             auto* window = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             auto* edit = window ? window->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
@@ -185,6 +187,11 @@ private Q_SLOTS:
             edit->clear();
             TypeInto(edit, typed);
             typedIn = edit->text() == typed;
+            // The file list marks no other file as the chosen one.
+            if (auto* view = window->findChild<QAbstractItemView*>(QStringLiteral("listView")))
+                for (const QModelIndex& row : view->selectionModel()->selectedRows())
+                    if (row.data().toString() != typed)
+                        otherMarked << row.data().toString();
             QTest::keyClick(edit, Qt::Key_Return);
             // A dialog the key did not close must not hold the test.
             if (window->isVisible())
@@ -192,6 +199,7 @@ private Q_SLOTS:
         });
         const bool confirmed = dialog->Execute();
         QVERIFY(typedIn);
+        QCOMPARE(otherMarked, QStringList());
         QVERIFY(confirmed);
         QCOMPARE(dialog->Files.size(), size_t(1));
         QCOMPARE(AnsiToWide(dialog->FileName), wanted);
