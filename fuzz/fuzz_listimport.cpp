@@ -21,7 +21,8 @@
 #include <vector>
 
 namespace {
-struct TFixture {
+struct TFixture
+{
     QTemporaryDir Dir;
     std::string Input = WideToAnsi(Dir.filePath(QStringLiteral("input.zfl")));
     std::string Exported = WideToAnsi(Dir.filePath(QStringLiteral("exported.zfl")));

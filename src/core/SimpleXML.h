@@ -30,7 +30,8 @@ public:
     EJclSimpleXMLError WithContext(const QString& context) const;
 
 private:
-    struct TWholeMessage {
+    struct TWholeMessage
+    {
         QString Text;
     };
     EJclSimpleXMLError(TWholeMessage message, int line, int column);

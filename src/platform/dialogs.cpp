@@ -76,7 +76,8 @@ namespace {
 // without quotes Qt already reads as one name. A platform's native dialog
 // has no such field and is left alone. (No Q_OBJECT: with it Qt would never
 // offer the native dialog.)
-class TFileDialogWindow : public QFileDialog {
+class TFileDialogWindow : public QFileDialog
+{
 public:
     using QFileDialog::QFileDialog;
 

@@ -94,7 +94,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(FFolder.WriteEncoder("#!/bin/sh\ncase \"${2##*/}\" in *slow*) echo $$ >> '" + PidFile().toLocal8Bit()
-            + "'; exec sleep 60;; *bad*) exit 1;; esac\nexit 0\n"));
+            + "'; exec sleep 60;; *bad*) exit 1;; esac\nfor out; do :; done\necho converted > \"$out\"\nexit 0\n"));
     }
 
     void init()
