@@ -11,6 +11,7 @@
 #include "core/commandManager.h"
 #include "core/paths.h"
 #include "core/progress.h"
+#include "engine/_consts.h"
 #include "engine/command.h"
 #include "list/addForm.h"
 #include "list/itemManager.h"
@@ -23,6 +24,8 @@
 #include "platform/hints.h"
 #include "platform/label.h"
 #include "platform/messagebox.h"
+
+#include <QFileInfo>
 
 const char* const MakerSite = "https://www.zavo.example";
 const char* const ListFileFilter = "Zavo File List File (*.zfl)|*.zfl";
@@ -49,6 +52,23 @@ void OpenPage(const char* path)
 {
     // Whether the browser came up is not looked at.
     OpenUrl(QLatin1String(MakerSite) + QLatin1String(path));
+}
+
+// The message at the end of a run: the congratulation when no item of the
+// list failed, else how many items were converted and how many failed.
+QString QueueDoneText(const TVirtualStringTree* tree)
+{
+    unsigned converted = 0;
+    unsigned failed = 0;
+    for (PVirtualNode node = tree->GetFirst(); node; node = tree->GetNext(node)) {
+        if (const auto* data = tree->GetNodeData<TItemNodeData>(node)) {
+            converted += data->Status == isDone;
+            failed += data->Status == isFailed;
+        }
+    }
+    if (failed == 0)
+        return QStringLiteral("Congratulations, works done!");
+    return QStringLiteral("Works done: %1 converted, %2 failed.").arg(converted).arg(failed);
 }
 } // namespace
 
@@ -237,7 +257,13 @@ void TUIHook::ImportClick(TObject*)
     dialog.Filter = ListFileFilter;
     if (!dialog.Execute())
         return;
-    GSaveManager->LoadList(dialog.FileName);
+    try {
+        GSaveManager->LoadList(dialog.FileName);
+    } catch (...) {
+        // An import that stops part-way keeps the items before the fault.
+        RefreshCounter(0);
+        throw;
+    }
     RefreshCounter(0);
 }
 
@@ -247,9 +273,19 @@ void TUIHook::ExportClick(TObject*)
         return;
     TSaveDialog dialog(nullptr);
     dialog.Filter = ListFileFilter;
+    // The dialog asks about the name it returns; a name that the extension
+    // rule makes of it is asked about here, so no file goes unasked.
+    dialog.Options |= ofOverwritePrompt;
     if (!dialog.Execute())
         return;
-    GSaveManager->SaveList(WideToAnsi(ListFileName(AnsiToWide(dialog.FileName))));
+    const QString chosen = AnsiToWide(dialog.FileName);
+    const QString fileName = ListFileName(chosen);
+    if (fileName != chosen && QFileInfo::exists(fileName)) {
+        const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(fileName).fileName());
+        if (MessageBox(mainDlg, question, ApplicationTitle(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+            return;
+    }
+    GSaveManager->SaveList(WideToAnsi(fileName));
 }
 
 void TUIHook::DeleteClick(TObject*)
@@ -282,8 +318,9 @@ void TUIHook::RunnerProgress(TObject*, int Percent)
 void TUIHook::RunnerQueueDone(TObject*, bool Stopped)
 {
     SetIdleState();
+    // A run that ends without a stop has set every item to done or failed.
     if (!Stopped)
-        MessageBox(mainDlg, QStringLiteral("Congratulations, works done!"), ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
+        MessageBox(mainDlg, QueueDoneText(mainDlg->VirtualStringTree1), ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
 }
 
 void TUIHook::RunnerTick(TObject*)

@@ -12,6 +12,18 @@ EJclSimpleXMLError::EJclSimpleXMLError(const QString& what, int line, int column
 {
 }
 
+EJclSimpleXMLError::EJclSimpleXMLError(TWholeMessage message, int line, int column)
+    : Exception(std::move(message.Text))
+    , FLine(line)
+    , FColumn(column)
+{
+}
+
+EJclSimpleXMLError EJclSimpleXMLError::WithContext(const QString& context) const
+{
+    return EJclSimpleXMLError(TWholeMessage{context + QLatin1String(": ") + Message()}, FLine, FColumn);
+}
+
 // ---------------------------------------------------------------------------
 // Nodes
 

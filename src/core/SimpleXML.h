@@ -25,7 +25,17 @@ public:
     int Line() const { return FLine; }
     int Column() const { return FColumn; }
 
+    // The same error with its message led by context and ": ", for a reader
+    // that knows which document it was.
+    EJclSimpleXMLError WithContext(const QString& context) const;
+
 private:
+    struct TWholeMessage
+    {
+        QString Text;
+    };
+    EJclSimpleXMLError(TWholeMessage message, int line, int column);
+
     int FLine;
     int FColumn;
 };

@@ -19,7 +19,12 @@ void TCommandManager::LoadProfiles(const QString& Path)
     const QFileInfo file(Path);
     if (!file.exists() || file.isDir())
         return;
-    FDocument->LoadFromFile(Path);
+    try {
+        FDocument->LoadFromFile(Path);
+    } catch (const EJclSimpleXMLError& error) {
+        // The reader knows where in the text, not which file it was.
+        throw error.WithContext(QStringLiteral("Cannot read the format catalogue \"%1\"").arg(Path));
+    }
     FFormats.clear();
     const int count = FDocument->Root().Items().Count();
     FFormats.reserve(static_cast<size_t>(count));

@@ -17,7 +17,7 @@ class TCommandManager : public TObject
 {
 public:
     // Reads ProgramFolder() + "command". A file the XML reader rejects
-    // raises its error here.
+    // raises its error here, the message naming the file.
     TCommandManager();
     ~TCommandManager() override;
 

@@ -1,11 +1,16 @@
 #include "platform/dialogs.h"
 
 #include "core/codepage.h"
+#include "platform/messagebox.h"
 
+#include <QAbstractItemView>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 
@@ -63,6 +68,91 @@ QString QtNameFilter(const TFileFilter& entry)
 }
 
 // --- file dialogs -----------------------------------------------------------
+
+namespace {
+// Qt's own file dialog reads quotes in the typed name as a list of names
+// ("a" "b"), and then uses the second word of my"list.zfl. A dialog that
+// takes one name takes the typed text whole instead, quotes and all; a text
+// without quotes Qt already reads as one name. A platform's native dialog
+// has no such field and is left alone. (No Q_OBJECT: with it Qt would never
+// offer the native dialog.)
+class TFileDialogWindow : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+    // Call once the dialog is set up, before it is shown.
+    void WatchTypedName()
+    {
+        QLineEdit* edit = TypedName();
+        if (!edit || !SingleName())
+            return;
+        // Connected after Qt's own handler, so this runs last.
+        QObject::connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+            if (!text.contains(QLatin1Char('"')))
+                return;
+            // Qt marks the files named by the words it read in the list;
+            // none of them is the one typed.
+            if (auto* view = findChild<QAbstractItemView*>(QStringLiteral("listView")); view && view->selectionModel()) {
+                for (const QModelIndex& row : view->selectionModel()->selectedRows())
+                    if (row.data().toString() != text)
+                        view->selectionModel()->select(row, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+            }
+            // Qt disables its button for some quoted texts (a trailing quote
+            // leaves it an empty last word); as one name, any text is a name.
+            if (QPushButton* button = AcceptButton())
+                button->setEnabled(true);
+        });
+    }
+
+    // What the dialog was accepted with.
+    QStringList ChosenFiles() const { return FChosen.isEmpty() ? selectedFiles() : QStringList{FChosen}; }
+
+    void accept() override
+    {
+        QLineEdit* edit = TypedName();
+        const QString typed = edit ? edit->text() : QString();
+        if (!SingleName() || !typed.contains(QLatin1Char('"'))) {
+            QFileDialog::accept();
+            return;
+        }
+        const QString path = QDir::cleanPath(directory().absoluteFilePath(typed));
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            setDirectory(path);
+            edit->clear();
+            return;
+        }
+        // The questions and the wording of Qt's dialog.
+        if (acceptMode() == AcceptSave && info.exists() && !testOption(DontConfirmOverwrite)
+            && MessageBox(this, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(info.fileName()), windowTitle(),
+                   MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
+                != IDYES)
+            return;
+        if (fileMode() == ExistingFile && !info.exists()) {
+            MessageBox(this, QStringLiteral("%1\nFile not found.\nPlease verify the correct file name was given.").arg(info.fileName()),
+                windowTitle(), MB_OK | MB_ICONWARNING);
+            return;
+        }
+        FChosen = path;
+        QDialog::accept();
+    }
+
+private:
+    bool SingleName() const { return fileMode() == AnyFile || fileMode() == ExistingFile; }
+
+    // The name field of Qt's own dialog; none while a native one is used.
+    QLineEdit* TypedName() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+
+    QPushButton* AcceptButton() const
+    {
+        auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        return buttons ? buttons->button(acceptMode() == AcceptOpen ? QDialogButtonBox::Open : QDialogButtonBox::Save) : nullptr;
+    }
+
+    QString FChosen;
+};
+} // namespace
 
 TFileDialogSeam::TFileDialogSeam()
     : FPrevious(activeSeam<TFileDialogSeam>())
@@ -124,7 +214,7 @@ bool TFileDialog::Execute()
         return true;
     }
 
-    QFileDialog dialog(FOwner);
+    TFileDialogWindow dialog(FOwner);
     dialog.setAcceptMode(FKind == TFileDialogKind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (FKind == TFileDialogKind::Save)
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -151,11 +241,12 @@ bool TFileDialog::Execute()
     if (!FileName.empty())
         dialog.selectFile(AnsiToWide(FileName));
 
+    dialog.WatchTypedName();
     if (dialog.exec() != QDialog::Accepted)
         return false;
 
     Files.clear();
-    for (const QString& file : dialog.selectedFiles())
+    for (const QString& file : dialog.ChosenFiles())
         Files.push_back(WideToAnsi(file));
     FileName = Files.empty() ? std::string() : Files.front();
     const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());

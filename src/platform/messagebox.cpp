@@ -47,10 +47,14 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsi
     case MB_OKCANCEL:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         box.setEscapeButton(QMessageBox::Cancel);
+        if (flags & MB_DEFBUTTON2)
+            box.setDefaultButton(QMessageBox::Cancel);
         break;
     case MB_YESNO:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);
+        if (flags & MB_DEFBUTTON2)
+            box.setDefaultButton(QMessageBox::No);
         break;
     default:
         box.setStandardButtons(QMessageBox::Ok);

@@ -49,7 +49,8 @@ class TestUIHook : public QObject
     TVirtualStringTree* Tree() const { return FForm->VirtualStringTree1; }
     QString PidFile() const { return FFolder.FilePath(QStringLiteral("pids")); }
 
-    // Items whose name holds "slow" keep the fake encoder running until it is killed.
+    // Items whose name holds "slow" keep the fake encoder running until it is
+    // killed; items whose name holds "bad" fail.
     void AddItems(const QStringList& names)
     {
         for (const QString& name : names) {
@@ -81,13 +82,19 @@ class TestUIHook : public QObject
 
     QString Counter() const { return FForm->lbCount->Caption(); }
 
+    QByteArray ReadFile(const QString& name) const
+    {
+        QFile file(FFolder.FilePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     void WriteCatalogue(const QByteArray& text) { QVERIFY(FFolder.WriteCatalogue(text)); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(FFolder.WriteEncoder(
-            "#!/bin/sh\ncase \"$2\" in *slow*) echo $$ >> '" + PidFile().toLocal8Bit() + "'; exec sleep 60;; esac\nexit 0\n"));
+        QVERIFY(FFolder.WriteEncoder("#!/bin/sh\ncase \"${2##*/}\" in *slow*) echo $$ >> '" + PidFile().toLocal8Bit()
+            + "'; exec sleep 60;; *bad*) exit 1;; esac\nfor out; do :; done\necho converted > \"$out\"\nexit 0\n"));
     }
 
     void init()
@@ -120,6 +127,9 @@ private Q_SLOTS:
         FForm = std::make_unique<TmainDlg>();
         QCOMPARE(boxes.Calls.size(), size_t(1));
         QCOMPARE(boxes.Calls[0].Flags, unsigned(MB_OK | MB_ICONERROR));
+        const QString named
+            = QStringLiteral("Cannot read the format catalogue \"%1\": Invalid XML document: ").arg(FFolder.FilePath("command"));
+        QVERIFY2(boxes.Calls[0].Text.startsWith(named), qPrintable(boxes.Calls[0].Text));
         QVERIFY(!FForm->UIHook());
         QVERIFY(!GCommandManager && !GItemManager && !GMenuDraw && !GTreeManager && !GCommand && !GSaveManager);
         QVERIFY(!FForm->btnAdd->OnClick && !FForm->btnConvert->OnClick && !FForm->btnImport->OnClick);
@@ -135,47 +145,54 @@ private Q_SLOTS:
         QVERIFY(GCommand->Idle);
     }
 
-    void finishedRunShowsTheMessageOnce()
+    void runEndsWithAnHonestMessage_data()
     {
-        AddItems({QStringLiteral("a.avi"), QStringLiteral("b.avi")});
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("stop"); // once the slow item runs
+        QTest::addColumn<QString>("message"); // empty: none
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<int>("progress");
+        QTest::newRow("all converted") << QStringList{"a.avi", "b.avi"} << false << "Congratulations, works done!"
+                                       << "2 files, finished 2 of 2" << 100;
+        QTest::newRow("some failed") << QStringList{"a.avi", "bad1.avi", "b.avi", "bad2.avi", "c.avi"} << false
+                                     << "Works done: 3 converted, 2 failed."
+                                     << "5 files, finished 5 of 5" << 100;
+        QTest::newRow("all failed") << QStringList{"bad.avi"} << false << "Works done: 0 converted, 1 failed."
+                                    << "1 files, finished 1 of 1" << 100;
+        QTest::newRow("stopped before the last item")
+            << QStringList{"slow.avi", "b.avi", "c.avi"} << true << QString() << "3 files, finished 1 of 3" << 33;
+        // The run reaches its end; the stopped item was not converted.
+        QTest::newRow("stopped during the last item") << QStringList{"a.avi", "slow.avi"} << true << "Works done: 1 converted, 1 failed."
+                                                      << "2 files, finished 2 of 2" << 100;
+    }
+
+    void runEndsWithAnHonestMessage()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(bool, stop);
+        QFETCH(QString, message);
+        QFETCH(QString, counter);
+        QFETCH(int, progress);
+        AddItems(names);
         TMessageBoxSeam boxes;
         FForm->btnConvert->OnClick(FForm->btnConvert);
         QVERIFY(IsBusyState());
-        QTRY_COMPARE(boxes.Calls.size(), size_t(1));
-        QCOMPARE(boxes.Calls[0].Text, QStringLiteral("Congratulations, works done!"));
-        QCOMPARE(boxes.Calls[0].Caption, QStringLiteral("Zavo Clipmill"));
-        QCOMPARE(boxes.Calls[0].Flags, unsigned(MB_OK | MB_ICONINFORMATION));
-        QVERIFY(IsIdleState());
-        QCOMPARE(Counter(), QStringLiteral("2 files, finished 2 of 2"));
-        QCOMPARE(FForm->ProgressBar1->Position(), 100);
-    }
-
-    void stopBeforeTheLastItemEndsQuietly()
-    {
-        AddItems({QStringLiteral("slow.avi"), QStringLiteral("b.avi"), QStringLiteral("c.avi")});
-        TMessageBoxSeam boxes;
-        FForm->UIHook()->ConvertClick(nullptr);
-        QTRY_VERIFY(QFile::exists(PidFile()));
-        FForm->UIHook()->StopClick(nullptr);
-        // The buttons wait for the runner's end.
-        QVERIFY(IsBusyState());
+        if (stop) {
+            QTRY_VERIFY(QFile::exists(PidFile()));
+            FForm->UIHook()->StopClick(nullptr);
+            // The buttons wait for the runner's end.
+            QVERIFY(IsBusyState());
+        }
         QTRY_VERIFY(IsIdleState());
-        QCOMPARE(boxes.Calls.size(), size_t(0));
-        QCOMPARE(Counter(), QStringLiteral("3 files, finished 1 of 3"));
-        QCOMPARE(FForm->ProgressBar1->Position(), 33);
-    }
-
-    void stopDuringTheLastItemStillCongratulates()
-    {
-        AddItems({QStringLiteral("a.avi"), QStringLiteral("slow.avi")});
-        TMessageBoxSeam boxes;
-        FForm->UIHook()->ConvertClick(nullptr);
-        QTRY_VERIFY(QFile::exists(PidFile()));
-        FForm->UIHook()->StopClick(nullptr);
-        QTRY_VERIFY(IsIdleState());
-        QTRY_COMPARE(boxes.Calls.size(), size_t(1));
-        QCOMPARE(boxes.Calls[0].Text, QStringLiteral("Congratulations, works done!"));
-        QCOMPARE(Counter(), QStringLiteral("2 files, finished 2 of 2"));
+        WaitForNothingMore();
+        QCOMPARE(boxes.Calls.size(), size_t(message.isEmpty() ? 0 : 1));
+        if (!message.isEmpty()) {
+            QCOMPARE(boxes.Calls[0].Text, message);
+            QCOMPARE(boxes.Calls[0].Caption, QStringLiteral("Zavo Clipmill"));
+            QCOMPARE(boxes.Calls[0].Flags, unsigned(MB_OK | MB_ICONINFORMATION));
+        }
+        QCOMPARE(Counter(), counter);
+        QCOMPARE(FForm->ProgressBar1->Position(), progress);
     }
 
     void listCommandsWaitForTheRunToEnd()
@@ -248,6 +265,39 @@ private Q_SLOTS:
         QCOMPARE(dialogs.Calls.size(), size_t(3));
     }
 
+    void failedImportStillRewritesTheCounter_data()
+    {
+        QTest::addColumn<QByteArray>("items");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("counter");
+        QTest::newRow("format not a number, second item") << QByteArray("<item><filename>/v/c.avi</filename><format>0</format></item>"
+                                                                        "<item><filename>/v/d.avi</filename><format>x</format></item>"
+                                                                        "<item><filename>/v/e.avi</filename><format>0</format></item>")
+                                                          << "'x' is not a valid integer value."
+                                                          << "3 files, finished 0 of 3";
+        QTest::newRow("not well-formed") << QByteArray("<item><filename>/v/c.avi</filename></itm>") << "Invalid XML document: "
+                                         << "2 files, finished 0 of 2";
+    }
+
+    void failedImportStillRewritesTheCounter()
+    {
+        QFETCH(QByteArray, items);
+        QFETCH(QString, error);
+        QFETCH(QString, counter);
+        QVERIFY(FFolder.Write(QStringLiteral("bad.zfl"), "<list>" + items + "</list>"));
+        AddItems({QStringLiteral("a.avi"), QStringLiteral("b.avi")});
+        TFileDialogSeam dialogs;
+        dialogs.QueueFiles({FFolder.FilePath(QStringLiteral("bad.zfl")).toStdString()});
+        TMessageBoxSeam boxes;
+        QString counterWhenShown;
+        boxes.OnShow = [&](const TMessageBoxCall&) { counterWhenShown = Counter(); };
+        GuardedCall([this] { FForm->btnImport->OnClick(FForm->btnImport); });
+        QCOMPARE(boxes.Calls.size(), size_t(1));
+        QVERIFY2(boxes.Calls[0].Text.startsWith(error), qPrintable(boxes.Calls[0].Text));
+        QCOMPARE(counterWhenShown, counter);
+        QCOMPARE(Counter(), counter);
+    }
+
     void exportAppendsTheListExtension_data()
     {
         QTest::addColumn<QString>("chosen");
@@ -276,6 +326,54 @@ private Q_SLOTS:
         FForm->UIHook()->ExportClick(nullptr);
         QVERIFY(QFile::exists(FFolder.FilePath(written)));
         QVERIFY(QFile::remove(FFolder.FilePath(written)));
+    }
+
+    void exportAsksBeforeReplacingAFile_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("written"); // empty: nothing
+        QTest::newRow("appended name exists, yes") << "list" << int(IDYES) << true << "list.zfl";
+        QTest::newRow("appended name exists, no") << "list" << int(IDNO) << true << QString();
+        QTest::newRow("appended name is new") << "other" << int(IDNO) << false << "other.zfl";
+        // The dialog itself asks about the name it returns.
+        QTest::newRow("chosen name exists") << "list.zfl" << int(IDNO) << false << "list.zfl";
+    }
+
+    void exportAsksBeforeReplacingAFile()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(QString, written);
+        const QByteArray earlier = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<list/>\r\n";
+        QVERIFY(FFolder.Write(QStringLiteral("list.zfl"), earlier));
+        const QDir folder(FFolder.Dir.path());
+        const QStringList filesBefore = folder.entryList(QDir::Files);
+        AddItems({QStringLiteral("a.avi"), QStringLiteral("b.avi")});
+        TFileDialogSeam dialogs;
+        TMessageBoxSeam boxes(answer);
+        dialogs.QueueFiles({FFolder.FilePath(chosen).toStdString()});
+        FForm->btnExport->OnClick(FForm->btnExport);
+
+        QCOMPARE(dialogs.Calls.size(), size_t(1));
+        QVERIFY(dialogs.Calls[0].Options & ofOverwritePrompt);
+        QCOMPARE(boxes.Calls.size(), size_t(asked));
+        if (asked) {
+            QCOMPARE(boxes.Calls[0].Text, QStringLiteral("list.zfl already exists.\nDo you want to replace it?"));
+            QCOMPARE(boxes.Calls[0].Caption, QStringLiteral("Zavo Clipmill"));
+            QCOMPARE(boxes.Calls[0].Flags, unsigned(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+        }
+        QCOMPARE(Tree()->TotalCount(), 2u);
+        if (written.isEmpty())
+            QCOMPARE(folder.entryList(QDir::Files), filesBefore);
+        else
+            QVERIFY(ReadFile(written).contains("b.avi</filename>"));
+        if (written != QLatin1String("list.zfl"))
+            QCOMPARE(ReadFile(QStringLiteral("list.zfl")), earlier);
+        QFile::remove(FFolder.FilePath(QStringLiteral("list.zfl")));
+        QFile::remove(FFolder.FilePath(QStringLiteral("other.zfl")));
     }
 
     void clockShowsHoursMinutesSeconds_data()

@@ -129,7 +129,22 @@ private Q_SLOTS:
     void rejectedFileReachesTheCreator()
     {
         QFETCH(QByteArray, document);
-        QVERIFY_THROWS_EXCEPTION(EJclSimpleXMLError, Catalogue(document));
+        TJclSimpleXML reader;
+        try {
+            reader.LoadFromString(document.toStdString());
+            QFAIL("the reader takes the document");
+        } catch (const EJclSimpleXMLError& expected) {
+            try {
+                Catalogue(document);
+                QFAIL("no error");
+            } catch (const EJclSimpleXMLError& e) {
+                // The reader's own words, led by the file they are about.
+                const QString path = FFolder.FilePath(QStringLiteral("command"));
+                QCOMPARE(e.Message(), QStringLiteral("Cannot read the format catalogue \"%1\": %2").arg(path, expected.Message()));
+                QCOMPARE(e.Line(), expected.Line());
+                QCOMPARE(e.Column(), expected.Column());
+            }
+        }
     }
 
     void indexOutsideTheCatalogueRaisesListError_data()

@@ -1,16 +1,30 @@
+#include "core/codepage.h"
 #include "core/exceptions.h"
 #include "core/filesize.h"
 #include "platform/dialogs.h"
+#include "platform/messagebox.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <cerrno>
+#include <memory>
+
+namespace {
+// Key presses with their text, letters beyond Latin-1 included.
+void TypeInto(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+} // namespace
 
 class TestDialogs : public QObject
 {
@@ -117,6 +131,142 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(open.Files[0]), dir.filePath("a.avi"));
         QCOMPARE(QString::fromStdString(open.Files[1]), dir.filePath("b.mp4"));
         QCOMPARE(open.FilterIndex, 1);
+    }
+
+    // What is typed into a dialog of one name is that name, whatever the
+    // quotes, blanks and letters in it; Qt's dialog would read quotes as a
+    // list of names and take a word of it.
+    void realSingleNameDialogTakesTheTypedText_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("save, quote inside") << true << "my\"list.zfl";
+        QTest::newRow("save, quoted words") << true << "\"a.zfl\" \"b.zfl\"";
+        QTest::newRow("save, trailing quote") << true << "list.zfl\"";
+        QTest::newRow("save, blanks around") << true << "  spaced name.zfl ";
+        QTest::newRow("save, leading dashes") << true << "--list.zfl";
+        QTest::newRow("save, letters beyond ASCII") << true << "\u00dcbung \u00e4.zfl";
+        QTest::newRow("open, quote inside") << false << "my\"list.zfl";
+        QTest::newRow("open, quoted words") << false << "\"a.zfl\" \"b.zfl\"";
+        QTest::newRow("open, name that does not exist") << false << "gone\".zfl";
+    }
+
+    void realSingleNameDialogTakesTheTypedText()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, typed);
+        QTemporaryDir dir;
+        // The words Qt would take, ready to be picked by mistake.
+        for (const char* name : {"list.zfl", "a.zfl", "b.zfl", "my\"list.zfl", "\"a.zfl\" \"b.zfl\""}) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const QString wanted = dir.filePath(typed);
+        std::unique_ptr<TFileDialog> dialog;
+        if (save)
+            dialog = std::make_unique<TSaveDialog>();
+        else
+            dialog = std::make_unique<TOpenDialog>();
+        dialog->Filter = "Zavo File List File|*.zfl";
+        dialog->InitialDir = dir.path().toStdString();
+        if (save)
+            QFile::remove(wanted); // a new file: no question
+
+        bool typedIn = false;
+        QStringList otherMarked;
+        QTimer::singleShot(0, [&] {
+            auto* window = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* edit = window ? window->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (!edit)
+                return;
+            // Typing goes to the focused field of the active dialog; the
+            // dialog rewrites a field without focus from its file list.
+            window->activateWindow();
+            if (!QTest::qWaitForWindowActive(window))
+                return;
+            edit->setFocus();
+            edit->clear();
+            TypeInto(edit, typed);
+            typedIn = edit->text() == typed;
+            // The file list marks no other file as the chosen one.
+            if (auto* view = window->findChild<QAbstractItemView*>(QStringLiteral("listView")))
+                for (const QModelIndex& row : view->selectionModel()->selectedRows())
+                    if (row.data().toString() != typed)
+                        otherMarked << row.data().toString();
+            QTest::keyClick(edit, Qt::Key_Return);
+            // A dialog the key did not close must not hold the test.
+            if (window->isVisible())
+                window->reject();
+        });
+        const bool confirmed = dialog->Execute();
+        QVERIFY(typedIn);
+        QCOMPARE(otherMarked, QStringList());
+        QVERIFY(confirmed);
+        QCOMPARE(dialog->Files.size(), size_t(1));
+        QCOMPARE(AnsiToWide(dialog->FileName), wanted);
+    }
+
+    // A typed name of an existing file is asked about before it is replaced.
+    void realSaveDialogAsksAboutATypedName()
+    {
+        QTemporaryDir dir;
+        const QString typed = QStringLiteral("my\"list.zfl");
+        QFile f(dir.filePath(typed));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        TSaveDialog dialog;
+        dialog.Options |= ofOverwritePrompt;
+        dialog.InitialDir = dir.path().toStdString();
+        TMessageBoxSeam boxes(IDNO);
+        bool asks = false;
+        bool stayedOpen = false;
+        QTimer::singleShot(0, [&] {
+            auto* window = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* edit = window ? window->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (!edit)
+                return;
+            asks = !window->testOption(QFileDialog::DontConfirmOverwrite);
+            // Typing goes to the focused field of the active dialog; the
+            // dialog rewrites a field without focus from its file list.
+            window->activateWindow();
+            if (!QTest::qWaitForWindowActive(window))
+                return;
+            edit->setFocus();
+            TypeInto(edit, typed);
+            QTest::keyClick(edit, Qt::Key_Return);
+            stayedOpen = window->isVisible();
+            boxes.Answer = IDYES;
+            QTest::keyClick(edit, Qt::Key_Return);
+            if (window->isVisible())
+                window->reject();
+        });
+        QVERIFY(dialog.Execute());
+        QVERIFY(asks);
+        QVERIFY(stayedOpen);
+        QCOMPARE(boxes.Calls.size(), size_t(2));
+        QCOMPARE(boxes.Calls[0].Text, QStringLiteral("my\"list.zfl already exists.\nDo you want to replace it?"));
+        QCOMPARE(boxes.Calls[0].Flags, unsigned(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+        QCOMPARE(AnsiToWide(dialog.FileName), dir.filePath(typed));
+    }
+
+    // A question whose second button is the default takes Return as No.
+    void realMessageBoxDefaultButton_data()
+    {
+        QTest::addColumn<unsigned>("flags");
+        QTest::addColumn<int>("onReturn");
+        QTest::newRow("yes/no") << unsigned(MB_YESNO) << int(IDYES);
+        QTest::newRow("yes/no, second default") << unsigned(MB_YESNO | MB_DEFBUTTON2) << int(IDNO);
+        QTest::newRow("ok/cancel, second default") << unsigned(MB_OKCANCEL | MB_DEFBUTTON2) << int(IDCANCEL);
+    }
+
+    void realMessageBoxDefaultButton()
+    {
+        QFETCH(unsigned, flags);
+        QFETCH(int, onReturn);
+        QTimer::singleShot(0, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        QCOMPARE(MessageBox(nullptr, QStringLiteral("a.zfl already exists."), QStringLiteral("t"), flags | MB_ICONWARNING), onReturn);
     }
 
     void folderChooserSeam()
