@@ -396,6 +396,25 @@ private Q_SLOTS:
         GCommand->ElapsedSeconds = 0;
     }
 
+    void barFollowsTheItemAndTellsTheTimeLeft_data()
+    {
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<double>("secondsLeft");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("with an estimate") << 42 << 170.0 << QStringLiteral("42% \u2014 about 3 min left");
+        QTest::newRow("too early to tell") << 3 << -1.0 << "3%";
+    }
+
+    void barFollowsTheItemAndTellsTheTimeLeft()
+    {
+        QFETCH(int, percent);
+        QFETCH(double, secondsLeft);
+        QFETCH(QString, hint);
+        QCOMPARE(RunProgressHint(percent, secondsLeft), hint);
+        GCommand->OnPosition(GCommand->Process.get(), percent);
+        QCOMPARE(FForm->ProgressBar1->Position(), percent);
+    }
+
     void captionLabelsActAsTheirButtons()
     {
         ShowForm();

@@ -25,7 +25,10 @@ const char FakeEncoder[]
       "src=$2\n"
       "for out; do :; done\n"
       "case \"$src\" in\n"
-      "  *exit3*) exit 3 ;;\n"
+      "  *exit3*) echo \"Unknown encoder 'libfoo'\"; exit 3 ;;\n"
+      "  *progress*) echo '  Duration: 00:01:40.00, start: 0.000000, bitrate: 1 kb/s'; "
+      "printf 'frame=  1 fps=0.0 q=0.0 size=0kB time=00:00:42.00 bitrate=N/A speed=1x\\r'; "
+      "echo part > \"$out\"; echo $$ > \"$here/../sleeping.pid\"; exec sleep 600 ;;\n"
       "  *partial*) echo part > \"$out\"; exit 1 ;;\n"
       "  *nothing*) exit 0 ;;\n"
       "  *empty*) : > \"$out\"; exit 0 ;;\n"
@@ -238,12 +241,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("source");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("output"); // what the convert folder holds afterwards
-        QTest::newRow("converted") << "/in/a.avi" << isDone << "a.mp4";
-        QTest::newRow("exit 0, nothing written") << "/in/nothing.avi" << isFailed << "";
-        QTest::newRow("exit 0, empty output") << "/in/empty.avi" << isFailed << "";
-        QTest::newRow("exit 0, write failure reported") << "/in/diskfull.avi" << isFailed << "";
-        QTest::newRow("failed with a fragment") << "/in/partial.avi" << isFailed << "";
-        QTest::newRow("failed before writing") << "/in/exit3.avi" << isFailed << "";
+        QTest::addColumn<QString>("reason"); // the start of the row's reason
+        QTest::newRow("converted") << "/in/a.avi" << isDone << "a.mp4"
+                                   << "";
+        QTest::newRow("exit 0, nothing written") << "/in/nothing.avi" << isFailed << ""
+                                                 << "output missing or empty";
+        QTest::newRow("exit 0, empty output") << "/in/empty.avi" << isFailed << ""
+                                              << "output missing or empty";
+        QTest::newRow("exit 0, write failure reported") << "/in/diskfull.avi" << isFailed << ""
+                                                        << "Error writing trailer of /";
+        QTest::newRow("failed with a fragment") << "/in/partial.avi" << isFailed << ""
+                                                << "The encoder ended with code 1";
+        QTest::newRow("failed before writing") << "/in/exit3.avi" << isFailed << ""
+                                               << "Unknown encoder 'libfoo'";
+        QTest::newRow("crashed") << "/in/segv.avi" << isFailed << ""
+                                 << "The encoder ended with code 139";
     }
 
     void outputDecidesTheResult()
@@ -251,6 +263,7 @@ private Q_SLOTS:
         QFETCH(QString, source);
         QFETCH(int, status);
         QFETCH(QString, output);
+        QFETCH(QString, reason);
         // A file of the output's name was there first: it is never touched.
         const QString convert = Folder() + QStringLiteral("convert/");
         const QString earlier = convert + QFileInfo(source).completeBaseName() + QStringLiteral(".mp4");
@@ -258,6 +271,8 @@ private Q_SLOTS:
         AddItem(source);
         QVERIFY(RunToEnd());
         QCOMPARE(Statuses(), std::vector<int>{status});
+        const QString failReason = Item(0).Data.FailReason;
+        QVERIFY2(reason.isEmpty() ? failReason.isEmpty() : failReason.startsWith(reason), qPrintable(failReason));
         QStringList expected{QFileInfo(earlier).fileName()};
         if (!output.isEmpty())
             expected.push_back(QFileInfo(output).completeBaseName() + QStringLiteral("_2.mp4"));
@@ -265,6 +280,31 @@ private Q_SLOTS:
         QFile first(earlier);
         QVERIFY(first.open(QIODevice::ReadOnly));
         QCOMPARE(first.readAll(), QByteArray("earlier"));
+    }
+
+    void progressMovesTheBarDuringAnItem()
+    {
+        std::vector<int> positions;
+        GCommand->OnPosition = [&](TObject* sender, int position) {
+            FWrongSender |= sender != GCommand->Process.get();
+            positions.push_back(position);
+        };
+        AddItem(QStringLiteral("/in/b.avi"));
+        AddItem(QStringLiteral("/in/progress.avi"));
+        GCommand->StartQueue();
+        // 42 % of the second of two items: 50 + 21.
+        QTRY_COMPARE(positions, std::vector<int>{71});
+        QCOMPARE(FProgress, std::vector<int>{50});
+        QCOMPARE(GCommand->ItemFraction(), 0.42);
+        QCOMPARE(GCommand->RunFraction(), 0.71);
+        GCommand->StopQueue();
+        QTRY_COMPARE(FDone.size(), size_t(1));
+        // An item's end gives the whole-item value, as without progress lines.
+        QCOMPARE(FProgress, (std::vector<int>{50, 100}));
+        QCOMPARE(Item(1).Data.FailReason, QStringLiteral("Stopped"));
+        QVERIFY(Item(0).Data.FailReason.isEmpty());
+        QCOMPARE(GCommand->ItemFraction(), -1.0);
+        QVERIFY(!FWrongSender);
     }
 
     void stopDuringTheFirstItem()

@@ -108,6 +108,32 @@ private Q_SLOTS:
         QVERIFY(ItemHint(item).endsWith(QStringLiteral("\n[path]: /out/")));
     }
 
+    void hintTellsProgressOrWhyAnItemFailed_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<double>("fraction");
+        QTest::addColumn<double>("secondsLeft");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("converting") << isConverting << 0.427 << 35.0 << "Converting: 42%, about 35 s left";
+        QTest::newRow("converting, too early to tell") << isConverting << 0.42 << -1.0 << "Converting: 42%";
+        QTest::newRow("converting without a duration") << isConverting << -1.0 << -1.0 << "";
+        QTest::newRow("failed") << isFailed << -1.0 << -1.0 << "Unknown encoder 'libfoo'";
+        QTest::newRow("waiting") << isWaiting << -1.0 << -1.0 << "";
+        QTest::newRow("done") << isDone << -1.0 << -1.0 << "";
+    }
+
+    void hintTellsProgressOrWhyAnItemFailed()
+    {
+        QFETCH(int, status);
+        QFETCH(double, fraction);
+        QFETCH(double, secondsLeft);
+        QFETCH(QString, line);
+        TItemNodeData data;
+        data.Status = status;
+        data.Data.FailReason = status == isFailed ? QStringLiteral("Unknown encoder 'libfoo'") : QString();
+        QCOMPARE(ItemStateLine(data, fraction, secondsLeft), line);
+    }
+
     void hintOfAProfileOutsideTheCatalogueFails_data()
     {
         QTest::addColumn<int>("index");
