@@ -186,6 +186,7 @@ void TUIHook::HookControls()
         cursorRect = bar->rect();
         return true;
     });
+    SetControlShowHint(form->ProgressBar1, true);
 
     GSaveManager = new TSaveManager(form->VirtualStringTree1);
 }
