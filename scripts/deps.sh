@@ -7,6 +7,7 @@ packages=(
   ffmpeg
   fonts-lato fonts-liberation2
   xvfb xauth xdotool imagemagick
+  dbus-daemon
   libpugixml-dev
 )
 missing=()

@@ -56,19 +56,29 @@ void OpenPage(const char* path)
 
 // The message at the end of a run: the congratulation when no item of the
 // list failed, else how many items were converted and how many failed.
-QString QueueDoneText(const TVirtualStringTree* tree)
+struct TRunResults
 {
-    unsigned converted = 0;
-    unsigned failed = 0;
+    unsigned Converted = 0;
+    unsigned Failed = 0;
+};
+
+TRunResults CountResults(const TVirtualStringTree* tree)
+{
+    TRunResults results;
     for (PVirtualNode node = tree->GetFirst(); node; node = tree->GetNext(node)) {
         if (const auto* data = tree->GetNodeData<TItemNodeData>(node)) {
-            converted += data->Status == isDone;
-            failed += data->Status == isFailed;
+            results.Converted += data->Status == isDone;
+            results.Failed += data->Status == isFailed;
         }
     }
-    if (failed == 0)
+    return results;
+}
+
+QString QueueDoneText(const TRunResults& results)
+{
+    if (results.Failed == 0)
         return QStringLiteral("Congratulations, works done!");
-    return QStringLiteral("Works done: %1 converted, %2 failed.").arg(converted).arg(failed);
+    return QStringLiteral("Works done: %1 converted, %2 failed.").arg(results.Converted).arg(results.Failed);
 }
 } // namespace
 
@@ -178,7 +188,10 @@ void TUIHook::HookControls()
     GCommand->OnQueueDone = [this](TObject* Sender, bool Stopped) { RunnerQueueDone(Sender, Stopped); };
     GCommand->OnTick = [this](TObject* Sender) { RunnerTick(Sender); };
     // The bar follows the converting item between item ends.
-    GCommand->OnPosition = [](TObject*, int Position) { mainDlg->ProgressBar1->SetPosition(Position); };
+    GCommand->OnPosition = [this](TObject*, int Position) {
+        mainDlg->ProgressBar1->SetPosition(Position);
+        Desktop().ShowProgress(Position / 100.0, true);
+    };
     SetHintProvider(form->ProgressBar1, [bar = form->ProgressBar1](const QPoint&, QString& hint, QRect& cursorRect) {
         if (!GCommand || GCommand->Idle)
             return false;
@@ -221,6 +234,14 @@ void TUIHook::ConvertClick(TObject*)
         return;
     SetBusyState();
     GCommand->StartQueue();
+    Desktop().ShowProgress(0, true);
+}
+
+TDesktopBus& TUIHook::Desktop()
+{
+    if (!FDesktop)
+        FDesktop = std::make_unique<TDesktopBus>();
+    return *FDesktop;
 }
 
 void TUIHook::StopClick(TObject*)
@@ -314,14 +335,22 @@ void TUIHook::RunnerProgress(TObject*, int Percent)
 {
     mainDlg->ProgressBar1->SetPosition(Percent);
     RefreshCounter(GCommand->CurrentIndex + 1);
+    Desktop().ShowProgress(Percent / 100.0, true);
 }
 
 void TUIHook::RunnerQueueDone(TObject*, bool Stopped)
 {
     SetIdleState();
+    Desktop().ShowProgress(0, false);
     // A run that ends without a stop has set every item to done or failed.
-    if (!Stopped)
-        MessageBox(mainDlg, QueueDoneText(mainDlg->VirtualStringTree1), ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
+    if (Stopped)
+        return;
+    const TRunResults results = CountResults(mainDlg->VirtualStringTree1);
+    // Someone working elsewhere learns that the run is over.
+    if (!mainDlg->isActiveWindow())
+        Desktop().Notify(
+            QStringLiteral("Conversion finished"), QStringLiteral("%1 converted, %2 failed").arg(results.Converted).arg(results.Failed));
+    MessageBox(mainDlg, QueueDoneText(results), ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
 }
 
 void TUIHook::RunnerTick(TObject*)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/tobject.h"
+#include "platform/desktopbus.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 // Registers the system's hand as the screen's hand cursor; called first of
 // all, before any window exists.
@@ -68,4 +70,9 @@ public:
 
 private:
     static void FreeSingletons();
+    // Made at the first run, so that a program that converts nothing never
+    // connects to the session bus.
+    TDesktopBus& Desktop();
+
+    std::unique_ptr<TDesktopBus> FDesktop;
 };
