@@ -16,9 +16,13 @@
 #include "platform/hints.h"
 #include "platform/label.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMimeData>
 #include <QScreen>
+#include <QUrl>
 
 TmainDlg* mainDlg = nullptr;
 
@@ -116,6 +120,20 @@ QIcon ProgramIcon()
 }
 } // namespace
 
+// The local paths of a drag, or none when it carries anything but local files.
+QStringList DroppedPaths(const QMimeData* data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        paths.push_back(url.toLocalFile());
+    }
+    return paths;
+}
+
 TmainDlg::TmainDlg()
     : QWidget(nullptr,
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
@@ -126,6 +144,7 @@ TmainDlg::TmainDlg()
     mainDlg = this;
     setWindowTitle(QStringLiteral("Zavo Clipmill"));
     setFixedSize(ClientWidth, ClientHeight);
+    setAcceptDrops(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ToQColor(WindowBlue));
     setPalette(pal);
@@ -294,4 +313,39 @@ void TmainDlg::FormDestroy(TObject*)
 {
     delete FUIHook;
     FUIHook = nullptr;
+}
+
+void TmainDlg::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Refused, as Add is, while a run is in progress; the cursor shows it.
+    if (FUIHook && FUIHook->CanOpenPaths() && !DroppedPaths(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TmainDlg::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (FUIHook && FUIHook->CanOpenPaths())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TmainDlg::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = DroppedPaths(event->mimeData());
+    if (!FUIHook || !FUIHook->CanOpenPaths() || paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The dialogs that follow run their own loops: not inside the drop.
+    QMetaObject::invokeMethod(
+        this,
+        [this, paths] {
+            if (FUIHook)
+                FUIHook->OpenPaths(paths);
+        },
+        Qt::QueuedConnection);
 }

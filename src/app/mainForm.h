@@ -68,6 +68,12 @@ public:
     static constexpr int ClientWidth = 861;
     static constexpr int ClientHeight = 529;
 
+protected:
+    // Files and folders dropped anywhere on the window go to the controller.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void FormCreate(TObject* Sender);
     void FormDestroy(TObject* Sender);

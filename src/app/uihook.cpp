@@ -9,6 +9,7 @@
 #include "controls/menuDraw.h"
 #include "core/codepage.h"
 #include "core/commandManager.h"
+#include "core/dropped.h"
 #include "core/paths.h"
 #include "core/progress.h"
 #include "engine/_consts.h"
@@ -279,14 +280,36 @@ void TUIHook::ImportClick(TObject*)
     dialog.Filter = ListFileFilter;
     if (!dialog.Execute())
         return;
+    ImportList(dialog.FileName);
+}
+
+void TUIHook::ImportList(const std::string& FileName)
+{
     try {
-        GSaveManager->LoadList(dialog.FileName);
+        GSaveManager->LoadList(FileName);
     } catch (...) {
         // An import that stops part-way keeps the items before the fault.
         RefreshCounter(0);
         throw;
     }
     RefreshCounter(0);
+}
+
+bool TUIHook::CanOpenPaths() const
+{
+    return GCommand && GCommand->Idle && !addDlg;
+}
+
+void TUIHook::OpenPaths(const QStringList& Paths)
+{
+    if (!CanOpenPaths())
+        return;
+    static const std::vector<QString> extensions = FilterExtensions(AddFilesFilter);
+    const TDroppedPaths dropped = ExpandDroppedPaths(Paths, extensions);
+    for (const std::string& list : dropped.Lists)
+        ImportList(list);
+    if (!dropped.Files.empty())
+        AddFilesDialogFlow(dropped.Files, [this] { RefreshCounter(0); });
 }
 
 void TUIHook::ExportClick(TObject*)

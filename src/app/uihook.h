@@ -4,6 +4,7 @@
 #include "platform/desktopbus.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -65,11 +66,19 @@ public:
     void RunnerQueueDone(TObject* Sender, bool Stopped);
     void RunnerTick(TObject* Sender);
 
+    // Whether files may be opened now: not while a run is in progress.
+    bool CanOpenPaths() const;
+    // Opens dropped files and folders, or those named on the command line:
+    // list files are imported first, as by Import; the other files, and the
+    // supported files below each folder, go through the Add Files dialog.
+    void OpenPaths(const QStringList& Paths);
+
     // Rewrites the counter with the list's total count and Finished.
     void RefreshCounter(unsigned Finished);
 
 private:
     static void FreeSingletons();
+    void ImportList(const std::string& FileName);
     // Made at the first run, so that a program that converts nothing never
     // connects to the session bus.
     TDesktopBus& Desktop();

@@ -69,7 +69,16 @@ void AddFilesFlow(QWidget* mainWindow, const std::function<void()>& refreshCount
             mainWindow->repaint();
     }
 
-    if (chosen) {
+    if (chosen)
+        AddFilesDialogFlow(files, {});
+
+    if (refreshCounter)
+        refreshCounter();
+}
+
+void AddFilesDialogFlow(const std::vector<std::string>& files, const std::function<void()>& refreshCounter)
+{
+    {
         std::unique_ptr<TaddDlg> dialog(new TaddDlg());
         addDlg = dialog.get();
         const auto clear = qScopeGuard([] { addDlg = nullptr; });

@@ -36,3 +36,8 @@ extern const char* const AddFilesFilter;
 // file dialog has gone; refreshCounter runs at the end, whether or not files
 // were added, but not when the flow failed.
 void AddFilesFlow(QWidget* mainWindow, const std::function<void()>& refreshCounter);
+
+// The add flow from the Add Files dialog on, for files that came another way
+// (a drop, the command line): the dialog, then the new list items.
+// refreshCounter runs at the end, as in AddFilesFlow.
+void AddFilesDialogFlow(const std::vector<std::string>& files, const std::function<void()>& refreshCounter);

@@ -18,6 +18,10 @@
 #include "platform/messagebox.h"
 #include "support/fixtures.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QtTest>
 
 #include <csignal>
@@ -460,6 +464,78 @@ private Q_SLOTS:
         FForm->btnAdd->OnClick(FForm->btnAdd);
         QCOMPARE(forms.Shown, 1);
         QCOMPARE(Counter(), QStringLiteral("2 files, finished 0 of 2"));
+    }
+
+    // Drops go through the Add Files dialog as files from the file dialog do;
+    // list files are imported first.
+    void dropsOpenFilesFoldersAndLists_data()
+    {
+        QTest::addColumn<QStringList>("dropped");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("dialogs");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("files") << QStringList{"drop/x.avi", "drop/y.txt"} << true << 1 << QStringList{"drop/x.avi", "drop/y.txt"};
+        QTest::newRow("a folder") << QStringList{"drop"} << true << 1 << QStringList{"drop/x.avi", "drop/z/w.MP4"};
+        QTest::newRow("a list and files") << QStringList{"drop/x.avi", "one.zfl"} << true << 1
+                                          << QStringList{"/v/listed.avi", "drop/x.avi"};
+        QTest::newRow("a remote address") << QStringList{"http://example.org/x.avi"} << false << 0 << QStringList{};
+    }
+
+    void dropsOpenFilesFoldersAndLists()
+    {
+        QFETCH(QStringList, dropped);
+        QFETCH(bool, accepted);
+        QFETCH(int, dialogs);
+        QFETCH(QStringList, rows);
+        QVERIFY(FFolder.Write(QStringLiteral("drop/x.avi"), "x"));
+        QVERIFY(FFolder.Write(QStringLiteral("drop/y.txt"), "y"));
+        QVERIFY(FFolder.Write(QStringLiteral("drop/z/w.MP4"), "w"));
+        QVERIFY(FFolder.Write(QStringLiteral("one.zfl"),
+            "<?xml version=\"1.0\"?><list><item><filename>/v/listed.avi</filename><format>0</format><path/></item></list>"));
+        ShowForm();
+        TModalSeam forms;
+        forms.Actions.push_back([](QDialog* dialog) { static_cast<TaddDlg*>(dialog)->btnOkClick(); });
+        QList<QUrl> urls;
+        for (const QString& path : dropped)
+            urls.push_back(path.contains(QLatin1Char(':')) ? QUrl(path) : QUrl::fromLocalFile(FFolder.FilePath(path)));
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint at = FForm->VirtualStringTree1->geometry().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(FForm.get(), &enter);
+        QCOMPARE(enter.isAccepted(), accepted);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(FForm.get(), &drop);
+        QCOMPARE(drop.isAccepted(), accepted);
+        if (accepted)
+            QTRY_COMPARE(Tree()->TotalCount(), unsigned(rows.size()));
+        else
+            WaitForNothingMore();
+        QCOMPARE(forms.Shown, dialogs);
+        QStringList names;
+        for (PVirtualNode node = Tree()->GetFirst(); node; node = Tree()->GetNext(node))
+            names.push_back(Tree()->GetNodeData<TItemNodeData>(node)->Data.FileName.replace(FFolder.Path(), QString()));
+        QCOMPARE(names, rows);
+        if (accepted)
+            QCOMPARE(Counter(), QStringLiteral("%1 files, finished 0 of %1").arg(rows.size()));
+    }
+
+    void dropIsRefusedDuringARun()
+    {
+        ShowForm();
+        AddItems({QStringLiteral("slow.avi")});
+        FForm->btnConvert->OnClick(FForm->btnConvert);
+        QVERIFY(!GCommand->Idle);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(FFolder.FilePath(QStringLiteral("a.avi")))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(FForm.get(), &enter);
+        QVERIFY(!enter.isAccepted());
+        FForm->UIHook()->OpenPaths({FFolder.FilePath(QStringLiteral("a.avi"))});
+        QCOMPARE(Tree()->TotalCount(), 1u);
+        FForm->btnStop->OnClick(FForm->btnStop);
+        TMessageBoxSeam boxes;
+        QTRY_VERIFY(GCommand->Idle);
     }
 
     void propertiesOpenForTheFocusedRowOnly()

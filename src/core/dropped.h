@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+// What a drop onto the window, or the paths on the command line, bring in.
+struct TDroppedPaths
+{
+    // List files (".zfl"), in the order given.
+    std::vector<std::string> Lists;
+    // Files for the Add Files dialog: files given as they are, and from each
+    // folder every file below it with a supported extension, sorted by path.
+    std::vector<std::string> Files;
+};
+
+// The extensions of a file dialog filter's first pattern list, lower case and
+// without "*.": "Videos|*.mpg;*.AVI|All|*.*" gives mpg and avi.
+std::vector<QString> FilterExtensions(const char* Filter);
+
+// Sorts local paths into list files and files to add; folders are walked
+// recursively (links to folders are not followed), and only their files whose
+// extension is one of Extensions (compared case-blind) are taken. Paths that
+// name nothing are left out.
+TDroppedPaths ExpandDroppedPaths(const QStringList& Paths, const std::vector<QString>& Extensions);

@@ -1,0 +1,81 @@
+#include "core/dropped.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <string>
+#include <vector>
+
+Q_DECLARE_METATYPE(std::vector<std::string>)
+
+namespace {
+const char* const Filter = "All Supported Formats|*.mpg;*.mpeg;*.AVI;*.mp4|All Files|*.*";
+}
+
+class TestDropped : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+
+    QString At(const QString& name) const { return FDir.filePath(name); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        for (const char* name : {"tree/b.mp4", "tree/A.AVI", "tree/notes.txt", "tree/sub/deep/c.MpG", "tree/sub/.hidden.mp4",
+                 "tree/sub/noext", "tree/sub/d.mpeg", "loose.txt", "list.zfl", "LIST2.ZFL"}) {
+            QVERIFY(QDir().mkpath(QFileInfo(At(QString::fromLatin1(name))).path()));
+            QFile file(At(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        // A link back up the tree is not walked into.
+        QVERIFY(QFile::link(At(QStringLiteral("tree")), At(QStringLiteral("tree/sub/loop"))));
+    }
+
+    void filterExtensions()
+    {
+        const std::vector<QString> expected{"mpg", "mpeg", "avi", "mp4"};
+        QCOMPARE(FilterExtensions(Filter), expected);
+        QVERIFY(FilterExtensions("no patterns").empty());
+    }
+
+    void expand_data()
+    {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QStringList>("lists");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("a folder tree, supported files sorted by path")
+            << QStringList{"tree"} << QStringList{}
+            << QStringList{"tree/A.AVI", "tree/b.mp4", "tree/sub/.hidden.mp4", "tree/sub/d.mpeg", "tree/sub/deep/c.MpG"};
+        QTest::newRow("files are taken as given")
+            << QStringList{"loose.txt", "tree/b.mp4"} << QStringList{} << QStringList{"loose.txt", "tree/b.mp4"};
+        QTest::newRow("list files apart, in order")
+            << QStringList{"LIST2.ZFL", "tree/b.mp4", "list.zfl"} << QStringList{"LIST2.ZFL", "list.zfl"} << QStringList{"tree/b.mp4"};
+        QTest::newRow("what does not exist is left out") << QStringList{"gone.mp4", "gone/"} << QStringList{} << QStringList{};
+    }
+
+    void expand()
+    {
+        QFETCH(QStringList, paths);
+        QFETCH(QStringList, lists);
+        QFETCH(QStringList, files);
+        const auto absolute = [&](const QStringList& names) {
+            std::vector<std::string> out;
+            for (const QString& name : names)
+                out.push_back(At(name).toStdString());
+            return out;
+        };
+        QStringList given;
+        for (const QString& path : paths)
+            given.push_back(At(path));
+        const TDroppedPaths dropped = ExpandDroppedPaths(given, FilterExtensions(Filter));
+        QCOMPARE(dropped.Lists, absolute(lists));
+        QCOMPARE(dropped.Files, absolute(files));
+    }
+};
+
+QTEST_MAIN(TestDropped)
+#include "tst_dropped.moc"
