@@ -7,7 +7,7 @@ packages=(
   ffmpeg
   fonts-lato fonts-liberation2
   xvfb xauth xdotool imagemagick
-  dbus-daemon
+  dbus-daemon desktop-file-utils appstream xdg-user-dirs shared-mime-info
   libpugixml-dev
 )
 missing=()

@@ -10,6 +10,7 @@ jobs=$(nproc)
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLIPMILL_SANITIZE=ON -DCLIPMILL_WERROR=ON
 cmake --build build-test -j "$jobs"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
+scripts/check-install.sh build-test
 
 if ls fuzz/fuzz_*.cpp >/dev/null 2>&1; then
   CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIPMILL_FUZZ=ON

@@ -1,0 +1,50 @@
+# Run by `cmake --install`: the links that make the installed program folder
+# work as the build's does, then the desktop's caches. Every link is recorded
+# in install_manifest.txt, so that the uninstall removes it too.
+set(_prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+set(_folder "${_prefix}/lib/clipmill")
+
+function(_clipmill_link target link)
+  file(REMOVE "${link}")
+  file(CREATE_LINK "${target}" "${link}" SYMBOLIC)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${link}")
+  set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
+  message(STATUS "Installing: ${link} -> ${target}")
+endfunction()
+
+file(MAKE_DIRECTORY "${_folder}/bin" "${_prefix}/bin")
+_clipmill_link("${CLIPMILL_FFMPEG}" "${_folder}/bin/ffmpeg")
+_clipmill_link("../lib/clipmill/clipmill" "${_prefix}/bin/clipmill")
+if(EXISTS "${_folder}/clipmill-batch")
+  _clipmill_link("../lib/clipmill/clipmill-batch" "${_prefix}/bin/clipmill-batch")
+endif()
+
+# Converted files land in the user's videos folder, where people look for
+# them; without one, in a plain folder beside the program, as in the build.
+if(NOT IS_DIRECTORY "${_folder}/convert" OR IS_SYMLINK "${_folder}/convert")
+  set(_videos "")
+  find_program(_xdg_user_dir xdg-user-dir)
+  if(_xdg_user_dir)
+    execute_process(COMMAND "${_xdg_user_dir}" VIDEOS OUTPUT_VARIABLE _videos OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+  if(_videos AND IS_DIRECTORY "${_videos}" AND NOT _videos STREQUAL "$ENV{HOME}")
+    file(MAKE_DIRECTORY "${_videos}/Clipmill")
+    _clipmill_link("${_videos}/Clipmill" "${_folder}/convert")
+  else()
+    file(REMOVE "${_folder}/convert")
+    file(MAKE_DIRECTORY "${_folder}/convert")
+  endif()
+endif()
+
+find_program(_update_desktop update-desktop-database)
+if(_update_desktop)
+  execute_process(COMMAND "${_update_desktop}" -q "${_prefix}/share/applications")
+endif()
+find_program(_update_mime update-mime-database)
+if(_update_mime)
+  execute_process(COMMAND "${_update_mime}" "${_prefix}/share/mime" OUTPUT_QUIET)
+endif()
+find_program(_update_icons gtk-update-icon-cache)
+if(_update_icons)
+  execute_process(COMMAND "${_update_icons}" -q -t "${_prefix}/share/icons/hicolor" ERROR_QUIET)
+endif()
