@@ -348,8 +348,8 @@ private:
 class TDropDownListStyle : public QProxyStyle
 {
 public:
-    // A style of the application's kind, not the application's own, which
-    // stays the application's.
+    // Built on a style of the application's kind: a proxy would take the
+    // application's own style as its property.
     TDropDownListStyle()
         : QProxyStyle(QApplication::style()->name())
     {

@@ -132,6 +132,10 @@ private Q_SLOTS:
         QTest::newRow("one bad byte makes the whole text single-byte")
             << QByteArray("\xC3\xA9-\xE9") << QStringLiteral("\u00C3\u00A9-\u00E9");
         QTest::newRow("sequence cut at the end") << QByteArray("caf\xC3") << QStringLiteral("caf\u00C3");
+        QTest::newRow("byte-order mark stays") << QByteArray("\xEF\xBB\xBF"
+                                                             "a")
+                                               << QString::fromLocal8Bit("\xEF\xBB\xBF"
+                                                                         "a");
         QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << QStringLiteral("\u00ED\u00A0\u20AC");
     }
 
