@@ -10,6 +10,12 @@
 #include <QEventLoop>
 #include <QTimer>
 
+TToolkitArguments::TToolkitArguments(int argc, char** argv)
+    : FProgram(argc > 0 && argv[0] ? argv[0] : "")
+{
+    FValues[0] = FProgram.data();
+}
+
 void WaitHandlingEvents(uint32_t ms, const std::function<uint32_t()>& tick)
 {
     const uint32_t start = tick();
@@ -39,7 +45,8 @@ void StartProgram(uint32_t minimumMs)
 int RunProgram(int argc, char** argv)
 {
     InstallHandCursor();
-    TApplication app(argc, argv);
+    TToolkitArguments arguments(argc, argv);
+    TApplication app(arguments.Count(), arguments.Values());
     app.SetTitle(QStringLiteral("Zavo Clipmill"));
     // A termination signal closes the window as the user would, so that the
     // encoder is stopped and its unfinished output removed on the way out.

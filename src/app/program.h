@@ -1,7 +1,30 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
+
+// The command line the application object is made from: the program's
+// name alone. The toolkit takes options of its own from the command line
+// (-style, -reverse, -platform, -stylesheet, -qwindowtitle, ...), and the
+// program reads none, so none may reach it. Argc and argv for the
+// application object; they must outlive it.
+class TToolkitArguments
+{
+public:
+    TToolkitArguments(int argc, char** argv);
+    TToolkitArguments(const TToolkitArguments&) = delete;
+    TToolkitArguments& operator=(const TToolkitArguments&) = delete;
+
+    int& Count() { return FCount; }
+    char** Values() { return FValues.data(); }
+
+private:
+    std::string FProgram;
+    int FCount = 1;
+    std::array<char*, 2> FValues{}; // the program's name, then the closing null
+};
 
 // The program: application object, splash, main window, message loop.
 // Returns when the main window has closed.

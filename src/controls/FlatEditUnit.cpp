@@ -9,11 +9,14 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -339,11 +342,55 @@ private:
     TMyFlatComboBox* FBox;
 };
 
+// Drops the list down as a list under the control, DropDownCount entries
+// tall with a scroll bar, where a style would otherwise open it as a menu
+// of every entry over the control.
+class TDropDownListStyle : public QProxyStyle
+{
+public:
+    // Built on a style of the application's kind: a proxy would take the
+    // application's own style as its property.
+    TDropDownListStyle()
+        : QProxyStyle(QApplication::style()->name())
+    {
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// One for every flat combo box, freed with the application.
+QStyle* DropDownListStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new TDropDownListStyle();
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
 } // namespace
+
+QPoint DropDownPosition(const QRect& control, const QSize& list, const QRect& screen)
+{
+    int y = control.bottom() + 1;
+    if (y + list.height() > screen.bottom() + 1 && control.top() - list.height() >= screen.top())
+        y = control.top() - list.height();
+    y = std::max(screen.top(), std::min(y, screen.bottom() + 1 - list.height()));
+    const int x = std::max(screen.left(), std::min(control.left(), screen.right() + 1 - list.width()));
+    return {x, y};
+}
 
 TMyFlatComboBox::TMyFlatComboBox(QWidget* parent)
     : QComboBox(parent)
 {
+    setStyle(DropDownListStyle());
+    setMaxVisibleItems(DefaultDropDownCount);
     setAttribute(Qt::WA_OpaquePaintEvent);
     FScrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     setItemDelegate(new TFlatComboDelegate(this));
@@ -599,13 +646,8 @@ void TMyFlatComboBox::showPopup()
     // The list drops below the control (above it when the screen ends), so
     // the control and its upturned arrow stay in sight.
     QWidget* popup = view()->window();
-    QPoint at = mapToGlobal(QPoint(0, height()));
-    if (const QScreen* screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        if (at.y() + popup->height() > area.bottom() + 1)
-            at.setY(mapToGlobal(QPoint(0, 0)).y() - popup->height());
-    }
-    popup->move(at);
+    if (const QScreen* screen = this->screen())
+        popup->move(DropDownPosition(QRect(mapToGlobal(QPoint(0, 0)), size()), popup->size(), screen->availableGeometry()));
     SetDroppedDown(true);
 }
 

@@ -107,6 +107,11 @@ public:
     using TMyCustomFlatEdit::TMyCustomFlatEdit;
 };
 
+// Where a drop-down list of `list`'s size opens for a control at `control`
+// (both in screen coordinates): under the control, above it where the
+// screen ends below, and always inside the screen's area.
+QPoint DropDownPosition(const QRect& control, const QSize& list, const QRect& screen);
+
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 
 // A combo box with a one-pixel frame, its own small drop-down button with a
@@ -132,6 +137,12 @@ public:
     void SetColorArrowBackground(TColor value);
     TColor ColorBorder() const { return FColorBorder; }
     void SetColorBorder(TColor value);
+
+    // The most entries the drop-down list shows at once; it scrolls
+    // through the others.
+    static constexpr int DefaultDropDownCount = 8;
+    int DropDownCount() const { return maxVisibleItems(); }
+    void SetDropDownCount(int value) { setMaxVisibleItems(value); }
 
     // Height of the entries of the drop-down list; back to 13 on every font
     // change.

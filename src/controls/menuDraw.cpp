@@ -95,9 +95,14 @@ void TMenuDraw::MeasureItem(TObject* Sender, TCanvas& ACanvas, int& Width, int& 
         measure(ACanvas, ShortCutToText(item->ShortCut), &shortCutWidth);
         captionWidth += shortCutWidth + 8;
     }
-    ACanvas.Font = menuFont(false);
+    // An empty hint takes no line, so that an item without one is a single
+    // line and a separator stays thin.
     int hintWidth = 0;
-    const int hintHeight = measure(ACanvas, item->Hint, &hintWidth);
+    int hintHeight = 0;
+    if (!item->Hint.isEmpty()) {
+        ACanvas.Font = menuFont(false);
+        hintHeight = measure(ACanvas, item->Hint, &hintWidth);
+    }
     Width = std::max(captionWidth, hintWidth) + 8 + (imagesOf(item) ? GutterWidth : 0);
     Height = captionHeight + hintHeight + 8;
 }

@@ -169,7 +169,10 @@ void TFileFormatDlg::PreviewKeys(QWidget* widget)
 
 bool TFileFormatDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    // Keys of the dialog's own window only: an open drop-down list is a
+    // window of its own, which Escape closes before it cancels the dialog.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this) {
         FormKeyDown(Qt::Key_Escape);
         return true;
     }

@@ -402,8 +402,11 @@ void TVirtualStringTree::PaintNode(TCanvas& canvas, PVirtualNode Node, const QRe
     // A full-row selection tints what lies beneath the row and is framed;
     // pictures and text are drawn over it, so they stay crisp.
     TColor cellColor = Color;
+    TColor textColor = Font.Color;
     if (Selected(Node) && width > 0) {
         const bool focused = hasFocus();
+        if (focused)
+            textColor = SelectionTextColor;
         const QRect band(0, Row.top(), width, Row.height());
         const QColor selection = ToQColor(focused ? FocusedSelectionColor : UnfocusedSelectionColor);
         const int alpha = std::clamp(SelectionBlendFactor, 0, 255);
@@ -451,6 +454,7 @@ void TVirtualStringTree::PaintNode(TCanvas& canvas, PVirtualNode Node, const QRe
         Raise(OnGetText, this, Node, column, ttNormal, text);
         if (!text.isEmpty()) {
             canvas.Font = Font;
+            canvas.Font.Color = textColor;
             canvas.Brush.Style = bsClear;
             TRect r = Rect(x + TextMargin, content.Top, content.Right - TextMargin, content.Bottom);
             const QString shown = QFontMetrics(Font.ToQFont()).elidedText(text, Qt::ElideRight, std::max(0, r.Width()));

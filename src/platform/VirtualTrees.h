@@ -98,6 +98,9 @@ public:
     TColor FocusedSelectionBorderColor = clHighlight;
     TColor UnfocusedSelectionColor = clBtnFace;
     TColor UnfocusedSelectionBorderColor = clBtnFace;
+    // The text of the selected row while the tree has the focus, readable
+    // on the highlight; without the focus the row keeps Font's colour.
+    TColor SelectionTextColor = clHighlightText;
     // Opacity of the selection blended over a selected row, of 255.
     int SelectionBlendFactor = 128;
 

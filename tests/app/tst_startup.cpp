@@ -5,9 +5,14 @@
 #include "platform/application.h"
 #include "platform/label.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QStyle>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
+
+#include <vector>
 
 namespace {
 // Notes when the splash window is shown and hidden, and whether the main
@@ -94,6 +99,49 @@ private Q_SLOTS:
         QVERIFY(qAbs(window.geometry().center().y() - screen.center().y()) <= 1);
     }
 
+    // Whatever follows the program's name, the application object is made
+    // from the name alone.
+    void toolkitSeesTheProgramNameOnly_data()
+    {
+        QTest::addColumn<QStringList>("line");
+        QTest::newRow("name only") << QStringList{"/opt/clipmill/clipmill"};
+        QTest::newRow("toolkit options") << QStringList{"clipmill", "-reverse", "-style", "windows", "-platform", "minimal", "-stylesheet",
+            "x.qss", "-qwindowtitle", "Other", "-qwindowgeometry", "10x10+0+0"};
+        QTest::newRow("file names") << QStringList{"./clipmill", "/v/a.avi", "--", "-b.mpg"};
+    }
+
+    void toolkitSeesTheProgramNameOnly()
+    {
+        QFETCH(QStringList, line);
+        std::vector<QByteArray> bytes;
+        std::vector<char*> argv;
+        for (const QString& word : line)
+            bytes.push_back(word.toLocal8Bit());
+        for (QByteArray& word : bytes)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        TToolkitArguments arguments(int(line.size()), argv.data());
+        QCOMPARE(arguments.Count(), 1);
+        QCOMPARE(QString::fromLocal8Bit(arguments.Values()[0]), line.front());
+        QCOMPARE(arguments.Values()[1], nullptr);
+    }
+
+    // This program's application object was made, as the program makes its
+    // own, from a command line full of the toolkit's options (main below).
+    void toolkitOptionsChangeNothing()
+    {
+        QCOMPARE(QCoreApplication::arguments().size(), 1);
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+        QVERIFY(qApp->styleSheet().isEmpty());
+        QVERIFY(QApplication::style()->name().compare(QLatin1String("windows"), Qt::CaseInsensitive) != 0);
+        TmainDlg window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.windowHandle()->title(), QStringLiteral("Zavo Clipmill"));
+        QVERIFY(window.width() > 10);
+    }
+
     void updateLinkShowsTheSystemHand()
     {
         TmainDlg window;
@@ -106,7 +154,11 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     InstallHandCursor();
-    TApplication app(argc, argv);
+    char reverse[] = "-reverse", style[] = "-style", windows[] = "windows", platform[] = "-platform", minimal[] = "minimal",
+         stylesheet[] = "-stylesheet", sheet[] = "/nonexistent.qss", title[] = "-qwindowtitle", other[] = "Other";
+    std::vector<char*> line{argv[0], reverse, style, windows, platform, minimal, stylesheet, sheet, title, other, nullptr};
+    TToolkitArguments arguments(int(line.size()) - 1, line.data());
+    TApplication app(arguments.Count(), arguments.Values());
     app.SetTitle(QStringLiteral("Zavo Clipmill"));
     TestStartup test;
     return QTest::qExec(&test, argc, argv);

@@ -3,6 +3,8 @@
 
 #include "controls/pixels.h"
 
+#include <QAbstractItemView>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -366,6 +368,71 @@ private Q_SLOTS:
         combo->hidePopup();
         QVERIFY(!combo->DroppedDown());
         QCOMPARE(At(Render(*combo), 416, 14), TColor(0));
+    }
+
+    // The list shows at most DropDownCount entries and scrolls through the
+    // rest, right under the control.
+    void dropDownListShowsEightEntries_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("three") << 3 << 3;
+        QTest::newRow("eight") << 8 << 8;
+        QTest::newRow("twenty") << 20 << 8;
+    }
+
+    void dropDownListShowsEightEntries()
+    {
+        QFETCH(int, entries);
+        QFETCH(int, shown);
+        QWidget window;
+        window.resize(500, 300);
+        auto* combo = new TMyFlatComboBox(&window);
+        combo->setGeometry(10, 10, 425, 30);
+        combo->SetStyle(csDropDownList);
+        combo->SetItemHeight(22);
+        for (int i = 0; i < entries; ++i)
+            combo->addItem(QStringLiteral("Profile %1").arg(i));
+        combo->setCurrentIndex(entries - 1);
+        QCOMPARE(combo->DropDownCount(), 8);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        combo->showPopup();
+        QWidget* list = combo->view()->window();
+        QTRY_VERIFY(list->isVisible());
+        QCOMPARE(combo->view()->viewport()->height(), shown * 22);
+        QCOMPARE(combo->view()->verticalScrollBar()->isVisible(), entries > shown);
+        // The chosen entry is in sight.
+        QVERIFY(combo->view()->viewport()->rect().contains(combo->view()->visualRect(combo->view()->currentIndex())));
+        QCOMPARE(list->geometry().topLeft(), combo->mapToGlobal(QPoint(0, combo->height())));
+        combo->hidePopup();
+    }
+
+    void dropDownPosition_data()
+    {
+        QTest::addColumn<QRect>("control");
+        QTest::addColumn<QSize>("list");
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QPoint>("at");
+        const QRect screen(0, 0, 1280, 1024);
+        QTest::newRow("room below") << QRect(100, 100, 425, 30) << QSize(425, 178) << screen << QPoint(100, 130);
+        QTest::newRow("just fits below") << QRect(100, 816, 425, 30) << QSize(425, 178) << screen << QPoint(100, 846);
+        QTest::newRow("screen ends below: above") << QRect(100, 817, 425, 30) << QSize(425, 178) << screen << QPoint(100, 639);
+        QTest::newRow("room on neither side: inside the screen")
+            << QRect(100, 50, 425, 30) << QSize(425, 1000) << screen << QPoint(100, 24);
+        QTest::newRow("right edge") << QRect(1000, 100, 425, 30) << QSize(425, 178) << screen << QPoint(855, 130);
+        QTest::newRow("left edge") << QRect(-50, 100, 425, 30) << QSize(425, 178) << screen << QPoint(0, 130);
+        QTest::newRow("second screen") << QRect(2000, 600, 425, 30) << QSize(425, 178) << QRect(1280, 0, 1024, 768) << QPoint(1879, 422);
+    }
+
+    void dropDownPosition()
+    {
+        QFETCH(QRect, control);
+        QFETCH(QSize, list);
+        QFETCH(QRect, screen);
+        QFETCH(QPoint, at);
+        QCOMPARE(DropDownPosition(control, list, screen), at);
+        QVERIFY(screen.contains(QRect(at, list)));
     }
 
     void frameAndButton()

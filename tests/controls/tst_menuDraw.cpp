@@ -136,17 +136,15 @@ private Q_SLOTS:
         QVERIFY(item.Height() > 2 * ch); // two lines and 8 pixels
         QCOMPARE(withImages.ItemRect(0).Width(), item.Width() + 26);
 
-        // An item without a hint: the caption, what the platform measures
-        // for an empty text, and 8.
-        canvas.Font.Name = QStringLiteral("Trebuchet MS");
-        canvas.Font.SetSize(9);
-        TRect r;
-        const int empty = canvas.DrawText(QString(), r, DT_CALCRECT | DT_EXTERNALLEADING);
+        // An item without a hint, and the separator: one line and 8; an
+        // empty hint takes no height.
         TMenuItem* bare = plain.Menu.Items(1);
         bare->Hint.clear();
         int width = 0, height = 0;
         plain.Draw.MeasureItem(bare, canvas, width, height);
-        QCOMPARE(height, ch + empty + 8);
+        QCOMPARE(height, ch + 8);
+        QCOMPARE(plain.ItemRect(2).Height(), ch + 8);
+        QVERIFY(plain.ItemRect(2).Height() < item.Height() - ch / 2);
     }
 
     void measure_shortcut()

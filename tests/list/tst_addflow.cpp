@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/hints.h"
 
+#include <QAbstractItemView>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QtTest>
@@ -212,6 +213,42 @@ private Q_SLOTS:
         QCOMPARE(GItemManager->Count(), 0);
         QCOMPARE(FRefreshed, 1);
         QCOMPARE(addDlg, nullptr);
+    }
+
+    // Escape with the profile list open closes only the list; the next
+    // Escape cancels the dialog. Keys go to the window that has the
+    // keyboard, as the window system delivers them: the open list's own.
+    void escapeClosesAnOpenListFirst()
+    {
+        TDialogFixture fixture;
+        TFileDialogSeam files;
+        files.QueueFiles({"/v/a.avi"});
+        TModalSeam modal;
+        bool listOpened = false, listClosed = false, dialogStayed = false, dialogClosed = false;
+        modal.Actions.push_back([&](QDialog* d) {
+            TaddDlg* dialog = Dialog(d);
+            if (!dialog)
+                return;
+            QApplication::setActiveWindow(dialog);
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            dialog->ComboBox1->setFocus();
+            QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_F4);
+            QWidget* list = dialog->ComboBox1->view()->window();
+            listOpened = QTest::qWaitFor([&] { return list->isVisible() && QGuiApplication::focusWindow() == list->windowHandle(); });
+            QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+            listClosed = !list->isVisible() && !dialog->ComboBox1->DroppedDown();
+            dialogStayed = dialog->isVisible();
+            QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+            dialogClosed = !dialog->isVisible() && !dialog->Confirmed;
+        });
+
+        AddFilesFlow(nullptr, Refresh());
+
+        QVERIFY(listOpened);
+        QVERIFY(listClosed);
+        QVERIFY(dialogStayed);
+        QVERIFY(dialogClosed);
+        QCOMPARE(fixture.Rows().size(), size_t(0));
     }
 
     void enterDoesNothing()

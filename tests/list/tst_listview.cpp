@@ -1,4 +1,5 @@
 #include "controls/menuDraw.h"
+#include "controls/pixels.h"
 #include "core/commandManager.h"
 #include "engine/_consts.h"
 #include "engine/command.h"
@@ -69,10 +70,6 @@ QImage Cell(const TItemData& item)
     return image;
 }
 
-TColor At(const QImage& image, int x, int y)
-{
-    return FromQColor(image.pixelColor(x, y));
-}
 } // namespace
 
 class TestListView : public QObject
@@ -343,6 +340,53 @@ private Q_SLOTS:
         QVERIFY(At(image, 705 + 9, 25 + 12) != At(image, 705 + 10, 25 + 12));
         // Beyond the last row only the list colour.
         QCOMPARE(At(image, 750, 100), Background);
+    }
+
+    // The selected row's text is in the highlight-text colour while the list
+    // has the focus, in the list's own colour without it; other rows keep
+    // the list's colour.
+    void selectedRowTextFollowsTheFocus_data()
+    {
+        QTest::addColumn<bool>("focused");
+        QTest::newRow("focused list") << true;
+        QTest::newRow("unfocused list") << false;
+    }
+
+    void selectedRowTextFollowsTheFocus()
+    {
+        QFETCH(bool, focused);
+        constexpr TColor ListText = RGB(147, 121, 121);
+        TFixture f;
+        f.Tree->Background = QImage();
+        TFont font;
+        font.Name = QStringLiteral("Trebuchet MS");
+        font.Height = 16;
+        font.Color = ListText;
+        f.Tree->Font = font;
+        f.Tree->show();
+        f.SetClientSize(818, 239);
+        f.Add(QStringLiteral("/videos/HHHH IIII.avi"));
+        PVirtualNode selected = f.Add(QStringLiteral("/videos/HHHH IIII.avi"), isConverting, true, 10);
+        f.Tree->SetFocusedNode(selected);
+        f.Tree->SetSelected(selected, true);
+        if (focused) {
+            f.Tree->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(f.Tree.get()));
+            f.Tree->setFocus();
+            QTRY_VERIFY(f.Tree->hasFocus());
+        }
+        QCOMPARE(f.Tree->hasFocus(), focused);
+        QImage image(f.Tree->viewport()->size(), QImage::Format_RGB32);
+        TCanvas canvas(&image);
+        f.Tree->PaintRows(canvas, image.rect());
+
+        // The text lies right of the status picture, within column 0.
+        const QRect first(40, 0, 400, 25), second(40, 25, 400, 25);
+        const TColor highlightText = ColorToRGB(clHighlightText);
+        QVERIFY(!Find(image, ListText, first).isEmpty());
+        QVERIFY(Find(image, highlightText, first).isEmpty());
+        QCOMPARE(Find(image, highlightText, second).isEmpty(), !focused);
+        QCOMPARE(Find(image, ListText, second).isEmpty(), focused);
     }
 
     void keysMoveFocusAndSelectionAsAListDoes()

@@ -325,6 +325,29 @@ private Q_SLOTS:
         QCOMPARE(Statuses(), (QList<int>{isDone, isWaiting, isWaiting, isWaiting, isWaiting, isWaiting, isWaiting}));
     }
 
+    // A list written under the Western single-byte code page names its
+    // files by those bytes; they read as their characters and are written
+    // back in the system's code page, so the names survive the round trip.
+    void singleByteListSurvivesARoundTrip()
+    {
+        const QString old = Path("western.zfl");
+        QVERIFY(WriteAll(old,
+            Lines({Declaration, "<list>", "  <item>", "    <filename>/v/caf&#xE9;.avi</filename>", "    <format>2</format>",
+                "    <path>/&#xDC;bung &#x80;/</path>", "  </item>", "</list>"})));
+        QCOMPARE(Load(old), QStringList());
+        const QStringList items{QStringLiteral("/v/caf\u00E9.avi|2|/\u00DCbung \u20AC/")};
+        QCOMPARE(Items(), items);
+
+        const QString again = Path("again.zfl");
+        QCOMPARE(Save(again), QStringList());
+        QCOMPARE(ReadAll(again),
+            Lines({Declaration, "<list>", "  <item>", "    <filename>/v/caf&#xC3;&#xA9;.avi</filename>", "    <format>2</format>",
+                "    <path>/&#xC3;&#x9C;bung &#xE2;&#x82;&#xAC;/</path>", "  </item>", "</list>"}));
+        FTree->Clear();
+        QCOMPARE(Load(again), QStringList());
+        QCOMPARE(Items(), items);
+    }
+
     void importErrorsLeaveTheListAsItWas_data()
     {
         QTest::addColumn<QByteArray>("file");

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -16,6 +17,8 @@
 
 #include <cerrno>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 // Key presses with their text, letters beyond Latin-1 included.
@@ -337,6 +340,41 @@ private Q_SLOTS:
         } catch (const EOSError& e) {
             QCOMPARE(e.ErrorCode(), ENOENT);
         }
+    }
+
+    // The size is the directory entry's own: a symbolic link is not
+    // followed, whether its target is a file, a folder or gone.
+    void fileSizeOfTakesTheEntryItself_data()
+    {
+        QTest::addColumn<QString>("target"); // the link's text; empty: a plain file of 7 bytes
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("plain file") << QString() << qint64(7);
+        QTest::newRow("link to a file") << QStringLiteral("data.avi") << qint64(8);
+        QTest::newRow("link to a folder") << QStringLiteral("sub") << qint64(3);
+        QTest::newRow("dangling link") << QStringLiteral("/gone/for/good.avi") << qint64(18);
+    }
+
+    void fileSizeOfTakesTheEntryItself()
+    {
+        QFETCH(QString, target);
+        QFETCH(qint64, size);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        {
+            QFile data(dir.filePath(QStringLiteral("data.avi")));
+            QVERIFY(data.open(QIODevice::WriteOnly));
+            QCOMPARE(data.write(QByteArray(1000, 'x')), qint64(1000));
+        }
+        const QString name = dir.filePath(QStringLiteral("entry.avi"));
+        if (target.isEmpty()) {
+            QFile plain(name);
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+            QCOMPARE(plain.write("1234567"), qint64(7));
+        } else {
+            QCOMPARE(::symlink(target.toLocal8Bit().constData(), name.toLocal8Bit().constData()), 0);
+        }
+        QCOMPARE(FileSizeOf(name.toStdString()), size);
     }
 };
 

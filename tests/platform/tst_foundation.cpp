@@ -117,6 +117,35 @@ private Q_SLOTS:
         QCOMPARE(AnsiToWide(std::string()), QString());
     }
 
+    // Valid UTF-8 reads as UTF-8; a text with any byte that is not reads
+    // whole as Windows-1252.
+    void codePageReadsSingleByteText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("wide");
+        QTest::newRow("7-bit") << QByteArray("/v/a b.avi") << QStringLiteral("/v/a b.avi");
+        QTest::newRow("UTF-8") << QByteArray("caf\xC3\xA9 \xE4\xB8\xAD") << QStringLiteral("caf\u00E9 \u4E2D");
+        QTest::newRow("Western byte") << QByteArray("caf\xE9.avi") << QStringLiteral("caf\u00E9.avi");
+        QTest::newRow("typographic bytes 0x80-0x9F") << QByteArray("\x80 \x93q\x94 \x9F") << QStringLiteral("\u20AC \u201Cq\u201D \u0178");
+        QTest::newRow("unassigned bytes keep their code")
+            << QByteArray("\x81\x8D\x8F\x90\x9D") << QStringLiteral("\u0081\u008D\u008F\u0090\u009D");
+        QTest::newRow("one bad byte makes the whole text single-byte")
+            << QByteArray("\xC3\xA9-\xE9") << QStringLiteral("\u00C3\u00A9-\u00E9");
+        QTest::newRow("sequence cut at the end") << QByteArray("caf\xC3") << QStringLiteral("caf\u00C3");
+        QTest::newRow("byte-order mark stays") << QByteArray("\xEF\xBB\xBF"
+                                                             "a")
+                                               << QString::fromLocal8Bit("\xEF\xBB\xBF"
+                                                                         "a");
+        QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << QStringLiteral("\u00ED\u00A0\u20AC");
+    }
+
+    void codePageReadsSingleByteText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, wide);
+        QCOMPARE(AnsiToWide(bytes.toStdString()), wide);
+    }
+
     void programFolderEndsWithSlash()
     {
         QVERIFY(ProgramFolder().endsWith(QLatin1Char('/')));
