@@ -8,12 +8,22 @@
 #include "platform/application.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 
 TToolkitArguments::TToolkitArguments(int argc, char** argv)
     : FProgram(argc > 0 && argv[0] ? argv[0] : "")
 {
     FValues[0] = FProgram.data();
+}
+
+QStringList CommandLinePaths(int argc, char** argv)
+{
+    QStringList paths;
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] && *argv[i])
+            paths.push_back(QFile::decodeName(argv[i]));
+    return paths;
 }
 
 void WaitHandlingEvents(uint32_t ms, const std::function<uint32_t()>& tick)
@@ -60,6 +70,18 @@ int RunProgram(int argc, char** argv)
     int result = 128 + signals.Received();
     if (signals.Received() == 0) {
         mainDlg->show();
+        const QStringList paths = CommandLinePaths(argc, argv);
+        if (!paths.isEmpty()) {
+            // From the message loop, where the dialogs that follow and an
+            // error box for a bad list belong.
+            QMetaObject::invokeMethod(
+                mainDlg,
+                [paths] {
+                    if (mainDlg && mainDlg->UIHook())
+                        mainDlg->UIHook()->OpenPaths(paths);
+                },
+                Qt::QueuedConnection);
+        }
         result = app.exec();
     }
     delete mainDlg;

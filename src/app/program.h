@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -26,7 +28,13 @@ private:
     std::array<char*, 2> FValues{}; // the program's name, then the closing null
 };
 
-// The program: application object, splash, main window, message loop.
+// The files and folders named on the command line, every argument after the
+// program's name taken as a path (a name that finds nothing is left out when
+// it is opened).
+QStringList CommandLinePaths(int argc, char** argv);
+
+// The program: application object, splash, main window, message loop. The
+// command line's paths open, once the main window is shown, as a drop would.
 // Returns when the main window has closed.
 int RunProgram(int argc, char** argv);
 

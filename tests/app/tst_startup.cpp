@@ -126,6 +126,19 @@ private Q_SLOTS:
         QCOMPARE(arguments.Values()[1], nullptr);
     }
 
+    // Every argument after the name is a path to open, toolkit options
+    // included (as names, they find nothing and are left out).
+    void commandLineNamesPaths()
+    {
+        std::vector<QByteArray> bytes{"clipmill", "/v/a.avi", "", "-reverse", "caf\xc3\xa9/", "--"};
+        std::vector<char*> argv;
+        for (QByteArray& word : bytes)
+            argv.push_back(word.data());
+        QCOMPARE(
+            CommandLinePaths(int(argv.size()), argv.data()), (QStringList{"/v/a.avi", "-reverse", QStringLiteral("caf\u00e9/"), "--"}));
+        QCOMPARE(CommandLinePaths(1, argv.data()), QStringList());
+    }
+
     // This program's application object was made, as the program makes its
     // own, from a command line full of the toolkit's options (main below).
     void toolkitOptionsChangeNothing()
