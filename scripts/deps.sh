@@ -8,6 +8,7 @@ packages=(
   fonts-lato fonts-liberation2
   xvfb xauth xdotool imagemagick
   libpugixml-dev
+  parallel
 )
 missing=()
 for p in "${packages[@]}"; do
