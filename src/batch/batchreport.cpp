@@ -17,7 +17,9 @@ std::string Fixed(double value, int decimals)
 
 std::string Tag(int number, int total)
 {
-    return "[" + std::to_string(number) + "/" + std::to_string(total) + "]";
+    char text[32];
+    std::snprintf(text, sizeof text, "[%d/%d]", number, total);
+    return text;
 }
 
 const char* StatusWord(TBatchStatus status)
@@ -77,18 +79,22 @@ std::string SummaryLine(const TBatchCounts& Counts, double Seconds)
 std::string LiveLine(const std::vector<TBatchRunner::TRunning>& Running, int Total, int Ended, int Items, std::size_t Width)
 {
     std::string line;
+    char text[32];
     for (const TBatchRunner::TRunning& running : Running) {
-        line += Tag(running.Item->Number, Total) + " ";
+        line += Tag(running.Item->Number, Total);
         if (running.Fraction >= 0) {
-            line += std::to_string(int(std::floor(running.Fraction * 100))) + "%";
+            std::snprintf(text, sizeof text, " %d%%", int(std::floor(running.Fraction * 100)));
+            line += text;
             if (running.SecondsLeft >= 0)
-                line += " " + TimeLeftText(running.SecondsLeft);
+                line.append(" ").append(TimeLeftText(running.SecondsLeft));
         } else {
-            line += Fixed(running.Spent, 0) + " s";
+            std::snprintf(text, sizeof text, " %.0f s", running.Spent);
+            line += text;
         }
         line += "  ";
     }
-    line += "(" + std::to_string(Ended) + " of " + std::to_string(Items) + " ended)";
+    std::snprintf(text, sizeof text, "(%d of %d ended)", Ended, Items);
+    line += text;
     // A line longer than the terminal would wrap, and the next redraw would
     // then start on the wrong row.
     if (Width > 0 && line.size() >= Width)
