@@ -3,7 +3,9 @@
 //  (a) -j 2 against -j 1 on a 2-core machine: speed-up, target >= 1.7x;
 //  (b) -j 1 against a shell loop running the same encoder command lines:
 //      wall time ratio, target <= 1.03x.
-// The three take turns in every round; the first round is shown as the cold
+// Beside (a), the same command lines two at a time through xargs show what
+// the machine allows at that moment.
+// The contenders take turns in every round; the first round is shown as the cold
 // one beside the median of the others. Prints figures; never fails on them.
 // Usage: bench_batch [rounds]
 
@@ -116,24 +118,30 @@ struct TBench
         return seconds;
     }
 
-    // The same encoder runs, one after another, from a shell script.
-    double ShellLoop(const QString& run)
+    // The same encoder runs from the shell: one after another, or `jobs` at
+    // a time through xargs, a runner that adds nothing of its own.
+    double Shell(const QString& run, int jobs)
     {
         const QString outputs = OutputFolder(run);
         const std::string encoder = QString(Folder + QStringLiteral("bin/ffmpeg")).toStdString();
-        QByteArray script;
+        QByteArray commands;
         for (const QString& source : Sources) {
             const std::string output = outputs.toStdString() + OutputNameOf(source.toStdString(), Ext);
             for (const std::string& word : EncoderArguments(encoder, source.toStdString(), Params, output))
-                script += ShellQuoted(word) + ' ';
-            script += "</dev/null >/dev/null 2>&1\n";
+                commands += ShellQuoted(word) + ' ';
+            commands += "</dev/null >/dev/null 2>&1\n";
         }
         const QString path = Folder + run + QStringLiteral(".sh");
-        WriteFile(path, script);
+        WriteFile(path, commands);
         QProcess shell;
         QElapsedTimer clock;
         clock.start();
-        shell.start(QStringLiteral("/bin/sh"), {path});
+        if (jobs == 1) {
+            shell.start(QStringLiteral("/bin/sh"), {path});
+        } else {
+            shell.setStandardInputFile(path);
+            shell.start(QStringLiteral("xargs"), {"-d", "\n", "-P", QString::number(jobs), "-I{}", "/bin/sh", "-c", "{}"});
+        }
         shell.waitForFinished(-1);
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         if (CountOutputs(outputs) != Clips)
@@ -187,18 +195,20 @@ int main(int argc, char** argv)
         QFile::copy(bench.Folder + QStringLiteral("in/clip.avi"), bench.Sources.back());
     }
 
-    // Each round runs the three, starting with a different one each time.
-    std::vector<double> one, two, shell;
+    // Each round runs the four, starting with a different one each time.
+    std::vector<double> one, two, shell, shellTwo;
     for (int round = 0; round < rounds; ++round) {
-        for (int turn = 0; turn < 3; ++turn) {
+        for (int turn = 0; turn < 4; ++turn) {
             const QString run = QStringLiteral("r%1t%2").arg(round).arg(turn);
-            switch ((round + turn) % 3) {
+            switch ((round + turn) % 4) {
             case 0: one.push_back(bench.Program(1, run)); break;
             case 1: two.push_back(bench.Program(2, run)); break;
-            case 2: shell.push_back(bench.ShellLoop(run)); break;
+            case 2: shell.push_back(bench.Shell(run, 1)); break;
+            case 3: shellTwo.push_back(bench.Shell(run, 2)); break;
             }
         }
-        std::printf("round %d: -j 1 %.2f s, -j 2 %.2f s, shell loop %.2f s\n", round + 1, one.back(), two.back(), shell.back());
+        std::printf("round %d: -j 1 %.2f s, -j 2 %.2f s, shell loop %.2f s, xargs -P 2 %.2f s\n", round + 1, one.back(), two.back(),
+            shell.back(), shellTwo.back());
         std::fflush(stdout);
     }
     const auto warm = [](const std::vector<double>& times) { return Median(std::vector<double>(times.begin() + 1, times.end())); };
@@ -206,7 +216,9 @@ int main(int argc, char** argv)
     std::printf("  -j 1        cold %.2f s, median %.2f s\n", one.front(), warm(one));
     std::printf("  -j 2        cold %.2f s, median %.2f s\n", two.front(), warm(two));
     std::printf("  shell loop  cold %.2f s, median %.2f s\n", shell.front(), warm(shell));
-    std::printf("(a) -j 2 against -j 1: %.2fx faster (cold %.2fx) (target >= 1.7x)\n", warm(one) / warm(two), one.front() / two.front());
+    std::printf("  xargs -P 2  cold %.2f s, median %.2f s\n", shellTwo.front(), warm(shellTwo));
+    std::printf("(a) -j 2 against -j 1: %.2fx faster (cold %.2fx) (target >= 1.7x); the shell's own two at a time: %.2fx\n",
+        warm(one) / warm(two), one.front() / two.front(), warm(shell) / warm(shellTwo));
     std::printf(
         "(b) -j 1 against the shell loop: ratio %.3f (cold %.3f) (target <= 1.03)\n", warm(one) / warm(shell), one.front() / shell.front());
     return 0;
