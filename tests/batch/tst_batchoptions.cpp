@@ -2,13 +2,13 @@
 
 #include <QtTest>
 
-#include <optional>
 #include <vector>
 
 namespace {
 using TRanges = std::vector<TItemRange>;
 
-// "3-7,12,20-" in the notation of the table: {First, Last} with Last 0 to the end.
+// Ranges as the table writes them, {First, Last} with Last 0 for "to the
+// end": "3-7,12,20-" is R({{3, 7}, {12, 12}, {20, 0}}).
 TRanges R(std::initializer_list<TItemRange> ranges)
 {
     return TRanges(ranges);
