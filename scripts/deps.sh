@@ -9,6 +9,7 @@ packages=(
   xvfb xauth xdotool imagemagick
   dbus-daemon desktop-file-utils appstream xdg-user-dirs shared-mime-info
   libpugixml-dev
+  parallel
 )
 missing=()
 for p in "${packages[@]}"; do

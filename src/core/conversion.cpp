@@ -106,3 +106,8 @@ void TOutputTail::Clear()
     FLines.clear();
     FWriteFailed = false;
 }
+
+bool ConversionSucceeded(std::uint32_t ExitCode, const std::string& Output, const TOutputTail& Tail)
+{
+    return ExitCode == 0 && OutputUsable(Output) && !Tail.WriteFailed();
+}

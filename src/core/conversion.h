@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -67,3 +68,8 @@ private:
     std::deque<std::string> FLines;
     bool FWriteFailed = false;
 };
+
+// Whether an encoder run converted its item: exit code 0 alone is not
+// enough, as a full disk can end the encoder well with nothing or a fragment
+// written.
+bool ConversionSucceeded(std::uint32_t ExitCode, const std::string& Output, const TOutputTail& Tail);

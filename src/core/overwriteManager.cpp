@@ -3,6 +3,7 @@
 #include "core/codepage.h"
 #include "core/paths.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 TOverwriteManager* GOverwriteManager = nullptr;
@@ -14,13 +15,33 @@ bool Taken(const std::string& path)
     const QFileInfo info(AnsiToWide(path));
     return info.exists() || info.isSymLink();
 }
+
+std::string Key(const std::string& name)
+{
+    return WideToAnsi(QDir::cleanPath(AnsiToWide(name)));
+}
 } // namespace
 
 std::string TOverwriteManager::UniqueName(const std::string& Name) const
 {
     std::string result = Name;
     const std::string ext(ExtractFileExt(Name));
-    while (Taken(result))
+    while (Reserved(result) || Taken(result))
         result = ChangeFileExt(result, "_2" + ext);
     return result;
+}
+
+void TOverwriteManager::Reserve(const std::string& Name)
+{
+    FReserved.insert(Key(Name));
+}
+
+void TOverwriteManager::Release(const std::string& Name)
+{
+    FReserved.erase(Key(Name));
+}
+
+bool TOverwriteManager::Reserved(const std::string& Name) const
+{
+    return !FReserved.empty() && FReserved.contains(Key(Name));
 }

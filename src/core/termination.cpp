@@ -52,6 +52,12 @@ TTerminationSignals::~TTerminationSignals()
     }
 }
 
+void TTerminationSignals::Poll()
+{
+    if (FNotifier)
+        Read();
+}
+
 void TTerminationSignals::Read()
 {
     unsigned char byte = 0;

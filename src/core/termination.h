@@ -20,6 +20,9 @@ public:
     TEvent<int /*Signal*/> OnSignal;
     // The first signal that arrived, or 0.
     int Received() const { return FReceived; }
+    // Raises OnSignal now for signals that arrived but whose event is still
+    // on its way: a child that the same signal ended may be seen first.
+    void Poll();
 
 private:
     void Read();

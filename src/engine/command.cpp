@@ -129,9 +129,7 @@ void TCommand::FinishItem(TObject* Sender, std::uint32_t ExitCode)
 {
     if (FDestroying || Idle)
         return;
-    // Exit code 0 alone is not enough: a full disk can end the encoder well
-    // with nothing or a fragment written.
-    const bool succeeded = ExitCode == 0 && OutputUsable(CurrentOutput) && !Output.WriteFailed();
+    const bool succeeded = ConversionSucceeded(ExitCode, CurrentOutput, Output);
     if (!succeeded)
         RemovePartialOutput(CurrentOutput);
     if (CurrentItem)

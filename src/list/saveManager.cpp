@@ -3,6 +3,7 @@
 #include "core/SimpleXML.h"
 #include "core/codepage.h"
 #include "core/exceptions.h"
+#include "core/listfile.h"
 #include "engine/_consts.h"
 #include "list/treeManager.h"
 #include "platform/VirtualTrees.h"
@@ -246,26 +247,15 @@ void TSaveManager::LoadList(const std::string& FileName)
     try {
         const TListUpdate update(Tree);
         TFolderNames folders;
-        for (const TJclSimpleXMLElem* item : Document->Root().Items()) {
-            const TJclSimpleXMLElems& fields = item->Items();
-            // A child without a file name (a comment, stray text, an element
-            // of another kind) has nothing to convert.
-            const TJclSimpleXMLElem* fileName = fields.ItemNamed("filename");
-            if (!fileName)
-                continue;
-            const TJclSimpleXMLElem* format = fields.ItemNamed("format");
-            const TJclSimpleXMLElem* path = fields.ItemNamed("path");
+        ReadListItems(*Document, [&](const TListFileItem& item) {
             TItemData data;
-            data.FileName = AnsiToWide(fileName->Value());
-            // Without a format the item has no profile, as when it was added
-            // with an empty catalogue.
-            data.FormatIndex = format ? StrToInt(format->Value()) : -1;
-            if (path)
-                data.SavePath = folders.Wide(path->Value());
+            data.FileName = AnsiToWide(item.FileName);
+            data.FormatIndex = item.FormatIndex;
+            data.SavePath = folders.Wide(item.SavePath);
             data.Running = false;
             data.MarqueePos = 0;
             MakeItemNode(Tree, std::move(data));
-        }
+        });
     } catch (...) {
         ResetToListFormat(*Document);
         throw;

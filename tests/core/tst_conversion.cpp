@@ -216,6 +216,38 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(names.UniqueName(QString(folder + name).toStdString())), folder + unique);
     }
 
+    void reservedNamesAreTaken_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QStringList>("reserved");
+        QTest::addColumn<QStringList>("released");
+        QTest::addColumn<QString>("unique");
+        QTest::newRow("reserved") << QStringList{} << QStringList{"a.mp4"} << QStringList{} << "a_2.mp4";
+        QTest::newRow("reserved, then a file") << QStringList{"a_2.mp4"} << QStringList{"a.mp4"} << QStringList{} << "a_2_2.mp4";
+        QTest::newRow("a file, then reserved") << QStringList{"a.mp4"} << QStringList{"a_2.mp4"} << QStringList{} << "a_2_2.mp4";
+        QTest::newRow("released") << QStringList{} << QStringList{"a.mp4", "a_2.mp4"} << QStringList{"a.mp4"} << "a.mp4";
+        QTest::newRow("another spelling of the name") << QStringList{} << QStringList{"sub/../a.mp4"} << QStringList{} << "a_2.mp4";
+        QTest::newRow("released under another spelling") << QStringList{} << QStringList{"a.mp4"} << QStringList{"./a.mp4"} << "a.mp4";
+    }
+
+    void reservedNamesAreTaken()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QStringList, reserved);
+        QFETCH(QStringList, released);
+        QFETCH(QString, unique);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QLatin1Char('/');
+        for (const QString& path : existing)
+            QVERIFY(QFile(folder + path).open(QIODevice::WriteOnly));
+        TOverwriteManager names;
+        for (const QString& name : reserved)
+            names.Reserve(QString(folder + name).toStdString());
+        for (const QString& name : released)
+            names.Release(QString(folder + name).toStdString());
+        QCOMPARE(QString::fromStdString(names.UniqueName(QString(folder + "a.mp4").toStdString())), folder + unique);
+    }
+
     void danglingLinkIsNotOverwritten()
     {
         QTemporaryDir dir;

@@ -1,0 +1,40 @@
+#include "batch/batchitems.h"
+
+#include "core/SimpleXML.h"
+#include "core/codepage.h"
+#include "core/listfile.h"
+
+#include <QFileInfo>
+
+std::vector<TBatchItem> ReadBatchLists(const QStringList& Files)
+{
+    std::vector<TBatchItem> items;
+    TJclSimpleXML document;
+    for (const QString& file : Files) {
+        if (QFileInfo(file).isDir())
+            throw EBatchInput(QStringLiteral("Cannot read the list file \"%1\": it is a folder").arg(file));
+        try {
+            document.LoadFromFile(file);
+        } catch (const EJclSimpleXMLError& error) {
+            throw EBatchInput(error.WithContext(QStringLiteral("Cannot read the list file \"%1\"").arg(file)).Message());
+        } catch (const Exception& error) {
+            throw EBatchInput(error.Message());
+        }
+        int inFile = 0;
+        try {
+            ReadListItems(document, [&](const TListFileItem& read) {
+                ++inFile;
+                TBatchItem item;
+                item.Number = int(items.size()) + 1;
+                item.FileName = AnsiToWide(read.FileName);
+                item.FormatIndex = read.FormatIndex;
+                item.SavePath = AnsiToWide(read.SavePath);
+                items.push_back(std::move(item));
+            });
+        } catch (const Exception& error) {
+            throw EBatchInput(
+                QStringLiteral("Cannot read the list file \"%1\", item %2: %3").arg(file).arg(inFile + 1).arg(error.Message()));
+        }
+    }
+    return items;
+}

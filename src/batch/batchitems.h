@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/exceptions.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+enum class TBatchStatus { Waiting, Converting, Done, Failed, Stopped };
+
+// One item of the lists and, once it has run, what became of it.
+struct TBatchItem
+{
+    // Counted from 1 over all the lists, in order.
+    int Number = 0;
+    QString FileName;
+    int FormatIndex = -1;
+    QString SavePath;
+
+    TBatchStatus Status = TBatchStatus::Waiting;
+    // The file the encoder was told to write; empty when none was started.
+    std::string Output;
+    double Seconds = 0;
+    // Why the item failed.
+    std::string Message;
+};
+
+// A list file the batch program cannot take; the message names the file.
+class EBatchInput : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// The items of every list, in order, by the list files' reading rules. Any
+// list that cannot be read in whole (missing, unreadable, not well-formed, a
+// format that is not a number) raises EBatchInput: half a queue is not what
+// the user asked to convert.
+std::vector<TBatchItem> ReadBatchLists(const QStringList& Files);

@@ -1,0 +1,151 @@
+#include "batch/batchreport.h"
+
+#include "core/progress.h"
+
+#include <cmath>
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+std::string Fixed(double value, int decimals)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string Tag(int number, int total)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "[%d/%d]", number, total);
+    return text;
+}
+
+const char* StatusWord(TBatchStatus status)
+{
+    switch (status) {
+    case TBatchStatus::Done: return "done";
+    case TBatchStatus::Failed: return "failed";
+    case TBatchStatus::Stopped: return "stopped";
+    case TBatchStatus::Converting: return "converting";
+    case TBatchStatus::Waiting: break;
+    }
+    return "waiting";
+}
+
+std::size_t TerminalWidth(std::FILE* terminal)
+{
+    winsize size{};
+    if (::ioctl(::fileno(terminal), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80;
+}
+} // namespace
+
+TBatchCounts CountItems(const std::vector<TBatchItem*>& Items)
+{
+    TBatchCounts counts;
+    counts.Items = int(Items.size());
+    for (const TBatchItem* item : Items) {
+        switch (item->Status) {
+        case TBatchStatus::Done: ++counts.Done; break;
+        case TBatchStatus::Failed: ++counts.Failed; break;
+        case TBatchStatus::Stopped: ++counts.Stopped; break;
+        case TBatchStatus::Waiting:
+        case TBatchStatus::Converting: ++counts.Waiting; break;
+        }
+    }
+    return counts;
+}
+
+std::string ItemLine(const TBatchItem& Item, int Total)
+{
+    std::string line = Tag(Item.Number, Total) + " " + StatusWord(Item.Status) + " " + Fixed(Item.Seconds, 1) + " s";
+    if (!Item.Output.empty())
+        line += " -> " + Item.Output;
+    if (Item.Status == TBatchStatus::Failed && !Item.Message.empty())
+        line += ": " + Item.Message;
+    return line;
+}
+
+std::string SummaryLine(const TBatchCounts& Counts, double Seconds)
+{
+    return "Summary: " + std::to_string(Counts.Done) + " converted, " + std::to_string(Counts.Failed) + " failed, "
+        + std::to_string(Counts.Stopped) + " stopped, " + std::to_string(Counts.Waiting) + " not started of " + std::to_string(Counts.Items)
+        + (Counts.Items == 1 ? " item" : " items") + " in " + Fixed(Seconds, 1) + " s";
+}
+
+std::string LiveLine(const std::vector<TBatchRunner::TRunning>& Running, int Total, int Ended, int Items, std::size_t Width)
+{
+    std::string line;
+    char text[32];
+    for (const TBatchRunner::TRunning& running : Running) {
+        line += Tag(running.Item->Number, Total);
+        if (running.Fraction >= 0) {
+            std::snprintf(text, sizeof text, " %d%%", int(std::floor(running.Fraction * 100)));
+            line += text;
+            if (running.SecondsLeft >= 0)
+                line.append(" ").append(TimeLeftText(running.SecondsLeft));
+        } else {
+            std::snprintf(text, sizeof text, " %.0f s", running.Spent);
+            line += text;
+        }
+        line += "  ";
+    }
+    std::snprintf(text, sizeof text, "(%d of %d ended)", Ended, Items);
+    line += text;
+    // A line longer than the terminal would wrap, and the next redraw would
+    // then start on the wrong row.
+    if (Width > 0 && line.size() >= Width)
+        line.resize(Width - 1);
+    return line;
+}
+
+TBatchReport::TBatchReport(std::FILE* Out, std::FILE* Live, int Total, int Items)
+    : FOut(Out)
+    , FLive(Live)
+    , FTotal(Total)
+    , FItems(Items)
+{
+}
+
+void TBatchReport::ItemDone(const TBatchItem& Item)
+{
+    ++FEnded;
+    WriteOut(ItemLine(Item, FTotal));
+}
+
+void TBatchReport::ShowLive(const std::vector<TBatchRunner::TRunning>& Running)
+{
+    if (!FLive)
+        return;
+    const std::string line = LiveLine(Running, FTotal, FEnded, FItems, TerminalWidth(FLive));
+    std::fprintf(FLive, "\r\033[K%s", line.c_str());
+    std::fflush(FLive);
+    FLiveShown = true;
+}
+
+void TBatchReport::ClearLive()
+{
+    if (!FLive || !FLiveShown)
+        return;
+    std::fputs("\r\033[K", FLive);
+    std::fflush(FLive);
+    FLiveShown = false;
+}
+
+void TBatchReport::Summary(const TBatchCounts& Counts, double Seconds)
+{
+    WriteOut(SummaryLine(Counts, Seconds));
+}
+
+void TBatchReport::WriteOut(const std::string& line)
+{
+    // The live line goes first, so that the lines stand alone on the
+    // terminal; it comes back at the next redraw.
+    ClearLive();
+    std::fwrite(line.data(), 1, line.size(), FOut);
+    std::fputc('\n', FOut);
+    std::fflush(FOut);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "batch/batchitems.h"
+#include "core/DosCommand.h"
+#include "core/conversion.h"
+#include "core/overwriteManager.h"
+#include "core/progress.h"
+#include "core/tobject.h"
+
+#include <QElapsedTimer>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QObject;
+class TCommandManager;
+
+// Converts a queue of items with up to Jobs encoders at once, by the rules
+// the window's runner keeps: the catalogue's profile, an argument vector with
+// absolute paths, an output name that no file and no running item has, done
+// only with a usable output, and nothing left of an output that did not get
+// done. Items start in queue order; each ends on its own.
+class TBatchRunner : public TObject
+{
+public:
+    TBatchRunner(std::vector<TBatchItem*> Queue, const TCommandManager& Catalogue, int Jobs);
+    // Kills the encoders still running and removes their outputs; no event
+    // is raised from here on.
+    ~TBatchRunner() override;
+
+    // Begins from the event loop, so that every event arrives there.
+    void Start();
+    // Kills the running encoders; their items end as stopped, and no other
+    // item starts. OnDone follows once they have ended.
+    void Stop();
+    bool Stopping() const { return FStopping; }
+
+    // An item being converted, as the live line shows it.
+    struct TRunning
+    {
+        const TBatchItem* Item;
+        // Part done, 0..1, negative when it cannot be told.
+        double Fraction;
+        double Spent;
+        // Negative while too little is done to tell.
+        double SecondsLeft;
+    };
+    std::vector<TRunning> Running() const;
+
+    // Sender: this runner; raised as each item ends.
+    TEvent<const TBatchItem& /*Item*/> OnItemDone;
+    // Sender: this runner; raised once, when no encoder runs and no item
+    // will start.
+    TNotifyEvent OnDone;
+    // Sender: this runner; raised when an encoder has ended, before its item
+    // is judged, so that a stop that came with the end (a terminal's
+    // interrupt reaches the encoders too) can be made first.
+    TNotifyEvent OnEncoderEnded;
+
+private:
+    struct TSlot
+    {
+        std::unique_ptr<TDosCommand> Process;
+        TBatchItem* Item = nullptr;
+        TOutputTail Tail;
+        TEncoderProgress Progress;
+        QElapsedTimer Clock;
+    };
+
+    void Pump();
+    bool Launch(TSlot& slot, TBatchItem& item);
+    void Finish(TSlot& slot, std::uint32_t exitCode);
+    std::string FailReason(const TSlot& slot, std::uint32_t exitCode) const;
+    void ItemEnded(TBatchItem& item);
+
+    std::vector<TBatchItem*> FQueue;
+    std::size_t FNext = 0;
+    const TCommandManager& FCatalogue;
+    std::string FEncoder;
+    TOverwriteManager FNames;
+    std::vector<std::unique_ptr<TSlot>> FSlots;
+    std::unique_ptr<QObject> FContext; // receives the queued start
+    bool FStopping = false;
+    bool FDone = false;
+};

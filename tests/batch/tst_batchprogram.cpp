@@ -1,0 +1,243 @@
+#include "batchfixture.h"
+
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+// Makes its output from the source as an encoder would, never over an
+// existing file; a source named "bad..." fails with an encoder's message.
+const QByteArray CopyingEncoder = R"(#!/bin/sh
+src=$2
+for out; do :; done
+case "$src" in */bad*) echo "$src: Invalid data found when processing input"; exit 1;; esac
+set -C
+cat "$src" > "$out" || exit 1
+)";
+
+const QByteArray Catalogue = "<profiles><profile><format>Copy</format><params>-c copy</params><ext>mp4</ext></profile></profiles>";
+} // namespace
+
+// The batch program as a whole: what it converts, what it prints and how it
+// ends, on a fake encoder that shows each case plainly.
+class TestBatchProgram : public QObject
+{
+    Q_OBJECT
+
+    TBatchFolder FFolder;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(FFolder.InstallProgram());
+        QVERIFY(FFolder.Write(QStringLiteral("in/a.avi"), "A"));
+        QVERIFY(FFolder.Write(QStringLiteral("in/b.avi"), "B"));
+        QVERIFY(FFolder.Write(QStringLiteral("in/c.avi"), "C"));
+        QVERIFY(FFolder.Write(QStringLiteral("in/bad.avi"), "?"));
+    }
+
+    void init()
+    {
+        FFolder.ClearOutputs();
+        QVERIFY(FFolder.WriteCatalogue(Catalogue));
+        QVERIFY(FFolder.WriteEncoder(CopyingEncoder));
+    }
+
+    void exitStatus_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("lists"); // written as 1.zfl, 2.zfl, ...
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("catalogue"); // empty: the one of the fixture
+        QTest::addColumn<bool>("encoder");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("outputs"); // in convert/ afterwards
+        QTest::addColumn<QStringList>("out"); // lines or parts of lines on standard output
+        QTest::addColumn<QString>("err"); // part of standard error; empty: nothing there
+
+        const QByteArray abc = ListFile({{"in/a.avi"}, {"in/b.avi"}, {"in/c.avi"}});
+        const QStringList all{"a.mp4", "b.mp4", "c.mp4"};
+        const QString convert = FFolder.FilePath(QStringLiteral("convert/"));
+
+        QTest::newRow("every item converted") << QList<QByteArray>{abc} << QStringList{"1.zfl"} << QByteArray() << true << 0 << all
+                                              << QStringList{"[1/3] done ", " s -> " + convert + "a.mp4", "[3/3] done ",
+                                                     "Summary: 3 converted, 0 failed, 0 stopped, 0 not started of 3 items in "}
+                                              << QString();
+        QTest::newRow("two lists number on") << QList<QByteArray>{abc, ListFile({{"in/a.avi"}})} << QStringList{"-j", "2", "1.zfl", "2.zfl"}
+                                             << QByteArray() << true << 0 << QStringList{"a.mp4", "a_2.mp4", "b.mp4", "c.mp4"}
+                                             << QStringList{"[4/4] done ", convert + "a_2.mp4", "of 4 items"} << QString();
+        QTest::newRow("an item failed") << QList<QByteArray>{ListFile({{"in/a.avi"}, {"in/bad.avi"}, {"in/c.avi"}})} << QStringList{"1.zfl"}
+                                        << QByteArray() << true << 1 << QStringList{"a.mp4", "c.mp4"}
+                                        << QStringList{"[2/3] failed ",
+                                               "bad.mp4: " + FFolder.FilePath("in/bad.avi") + ": Invalid data found when processing input",
+                                               "[3/3] done ", "Summary: 2 converted, 1 failed"}
+                                        << QString();
+        QTest::newRow("a format the catalogue lacks")
+            << QList<QByteArray>{ListFile({{"in/a.avi", 7}, {"in/b.avi"}})} << QStringList{"1.zfl"} << QByteArray() << true << 1
+            << QStringList{"b.mp4"} << QStringList{"[1/2] failed 0.0 s: no format 7 in the format catalogue"} << QString();
+        QTest::newRow("an output folder that does not exist")
+            << QList<QByteArray>{ListFile({{"in/a.avi", 0, FFolder.FilePath("nowhere/")}, {"in/b.avi"}})} << QStringList{"1.zfl"}
+            << QByteArray() << true << 1 << QStringList{"b.mp4"} << QStringList{"[1/2] failed "} << QString();
+        QTest::newRow("no encoder") << QList<QByteArray>{abc} << QStringList{"1.zfl"} << QByteArray() << false << 1 << QStringList{}
+                                    << QStringList{"[1/3] failed ", FFolder.FilePath("bin/ffmpeg") + " does not exist",
+                                           "Summary: 0 converted, 3 failed"}
+                                    << QString();
+        QTest::newRow("chosen items") << QList<QByteArray>{abc} << QStringList{"--items", "1,3-", "1.zfl"} << QByteArray() << true << 0
+                                      << QStringList{"a.mp4", "c.mp4"} << QStringList{"[1/3] done ", "[3/3] done ", "of 2 items"}
+                                      << QString();
+        QTest::newRow("an empty list") << QList<QByteArray>{"<list/>"} << QStringList{"1.zfl"} << QByteArray() << true << 0 << QStringList{}
+                                       << QStringList{"Summary: 0 converted, 0 failed, 0 stopped, 0 not started of 0 items"} << QString();
+        QTest::newRow("help") << QList<QByteArray>{} << QStringList{"--help"} << QByteArray() << true << 0 << QStringList{}
+                              << QStringList{"Usage: clipmill-batch [-j N] [--items RANGE] [--] LIST.zfl..."} << QString();
+
+        // Bad input: a message, and nothing converted, not even from the good list before.
+        QTest::newRow("a list that is not well-formed")
+            << QList<QByteArray>{abc, "<list><item><filename>in/a.avi</file></item></list>"} << QStringList{"1.zfl", "2.zfl"}
+            << QByteArray() << true << 2 << QStringList{} << QStringList{} << "Cannot read the list file \"2.zfl\": ";
+        QTest::newRow("a format that is not a number")
+            << QList<QByteArray>{"<list><item><filename>in/a.avi</filename><format>two</format></item></list>"} << QStringList{"1.zfl"}
+            << QByteArray() << true << 2 << QStringList{} << QStringList{} << "\"1.zfl\", item 1: 'two' is not a valid integer value";
+        QTest::newRow("a list that does not exist") << QList<QByteArray>{abc} << QStringList{"1.zfl", "none.zfl"} << QByteArray() << true
+                                                    << 2 << QStringList{} << QStringList{} << "Cannot open file \"none.zfl\"";
+        QTest::newRow("a folder for a list") << QList<QByteArray>{} << QStringList{"in"} << QByteArray() << true << 2 << QStringList{}
+                                             << QStringList{} << "\"in\": it is a folder";
+        QTest::newRow("a catalogue the reader rejects")
+            << QList<QByteArray>{abc} << QStringList{"1.zfl"} << QByteArray("<profiles><profile>") << true << 2 << QStringList{}
+            << QStringList{} << "Cannot read the format catalogue \"" + FFolder.FilePath("command") + "\"";
+        QTest::newRow("an unknown option") << QList<QByteArray>{abc} << QStringList{"--fast", "1.zfl"} << QByteArray() << true << 2
+                                           << QStringList{} << QStringList{} << "unknown option '--fast'";
+        QTest::newRow("a bad range") << QList<QByteArray>{abc} << QStringList{"--items", "3-1", "1.zfl"} << QByteArray() << true << 2
+                                     << QStringList{} << QStringList{} << "bad item range '3-1'";
+        QTest::newRow("a range beyond the lists")
+            << QList<QByteArray>{abc} << QStringList{"--items", "2-4", "1.zfl"} << QByteArray() << true << 2 << QStringList{}
+            << QStringList{} << "there is no item 4: the lists hold 3 items";
+        QTest::newRow("no list") << QList<QByteArray>{} << QStringList{"-j", "2"} << QByteArray() << true << 2 << QStringList{}
+                                 << QStringList{} << "no list file given";
+    }
+
+    void exitStatus()
+    {
+        QFETCH(QList<QByteArray>, lists);
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, catalogue);
+        QFETCH(bool, encoder);
+        QFETCH(int, status);
+        QFETCH(QStringList, outputs);
+        QFETCH(QStringList, out);
+        QFETCH(QString, err);
+        for (int i = 0; i < lists.size(); ++i)
+            QVERIFY(FFolder.Write(QStringLiteral("%1.zfl").arg(i + 1), lists[i]));
+        if (!catalogue.isEmpty())
+            QVERIFY(FFolder.WriteCatalogue(catalogue));
+        if (!encoder)
+            QVERIFY(QFile::remove(FFolder.FilePath(QStringLiteral("bin/ffmpeg"))));
+
+        const TBatchRun run = FFolder.Run(arguments);
+        const QString stdOut = QString::fromUtf8(run.Out);
+        const QString stdErr = QString::fromUtf8(run.Err);
+        QVERIFY2(run.Exit == status, qPrintable(QStringLiteral("status %1\n%2%3").arg(run.Exit).arg(stdOut, stdErr)));
+        QCOMPARE(FFolder.Outputs(), outputs);
+        for (const QString& part : out)
+            QVERIFY2(stdOut.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + stdOut));
+        if (err.isEmpty()) {
+            QVERIFY2(stdErr.isEmpty(), qPrintable(stdErr));
+        } else {
+            QVERIFY2(stdErr.startsWith(QLatin1String("clipmill-batch: ")) && stdErr.contains(err), qPrintable(stdErr));
+            QVERIFY2(stdOut.isEmpty(), qPrintable(stdOut));
+        }
+        // No live line without a terminal.
+        QVERIFY(!run.Err.contains('\r') && !run.Out.contains('\r'));
+        for (const QString& name : outputs)
+            QCOMPARE(FFolder.Read(QStringLiteral("convert/") + name), QByteArray(1, name.at(0).toUpper().toLatin1()));
+    }
+
+    // Items of the same source name that convert side by side each get a
+    // name of their own, past a file that was there before: a name is taken
+    // when its item starts, before its encoder has made the file.
+    void sameSourceNameSideBySide()
+    {
+        for (const char* folder : {"x", "y", "z"})
+            QVERIFY(FFolder.Write(QStringLiteral("in/%1/clip.avi").arg(QLatin1String(folder)), QByteArray(folder).toUpper()));
+        QVERIFY(FFolder.Write(QStringLiteral("convert/clip.mp4"), "OLD"));
+        // Each encoder waits until all three run, so none has written when
+        // the others start.
+        const QByteArray folder = QFile::encodeName(FFolder.Path());
+        const QByteArray barrier = R"sh(#!/bin/sh
+src=$2
+for out; do :; done
+: > "FOLDER/started.$$"
+tries=0
+while [ "$(ls "FOLDER" | grep -c '^started\.')" -lt 3 ]; do
+  tries=$((tries + 1)); [ $tries -gt 6000 ] && { echo "the others never started"; exit 3; }
+  sleep 0.01
+done
+set -C
+cat "$src" > "$out" || exit 1
+)sh";
+        QVERIFY(FFolder.WriteEncoder(QByteArray(barrier).replace("FOLDER", folder)));
+        QVERIFY(FFolder.Write(QStringLiteral("same.zfl"), ListFile({{"in/x/clip.avi"}, {"in/y/clip.avi"}, {"in/z/clip.avi"}})));
+
+        const TBatchRun run = FFolder.Run({"-j", "3", "same.zfl"});
+        QVERIFY2(run.Exit == 0, run.Out.constData());
+        QCOMPARE(FFolder.Outputs(), (QStringList{"clip.mp4", "clip_2.mp4", "clip_2_2.mp4", "clip_2_2_2.mp4"}));
+        QCOMPARE(FFolder.Read(QStringLiteral("convert/clip.mp4")), QByteArray("OLD"));
+        QCOMPARE(FFolder.Read(QStringLiteral("convert/clip_2.mp4")), QByteArray("X"));
+        QCOMPARE(FFolder.Read(QStringLiteral("convert/clip_2_2.mp4")), QByteArray("Y"));
+        QCOMPARE(FFolder.Read(QStringLiteral("convert/clip_2_2_2.mp4")), QByteArray("Z"));
+        for (const QString& file : QDir(FFolder.Path()).entryList({"started.*"}))
+            QFile::remove(FFolder.FilePath(file));
+    }
+
+    // A name that a failed item gave up is free again for the next one.
+    void failedItemGivesItsNameBack()
+    {
+        QVERIFY(FFolder.Write(QStringLiteral("in/bad/a.avi"), "?"));
+        QVERIFY(FFolder.Write(QStringLiteral("again.zfl"), ListFile({{"in/bad/a.avi"}, {"in/a.avi"}})));
+        const TBatchRun run = FFolder.Run({"again.zfl"});
+        QCOMPARE(run.Exit, 1);
+        QCOMPARE(FFolder.Outputs(), QStringList{"a.mp4"});
+    }
+
+    // Ctrl-C on a terminal goes to the whole process group: the encoder may
+    // end of it before the program has seen its own signal. The item still
+    // ends as stopped, and no other item starts.
+    void terminalInterruptStopsTheRun()
+    {
+        QVERIFY(FFolder.WriteEncoder(R"sh(#!/bin/sh
+trap 'exit 255' INT
+for out; do :; done
+printf x > "$out"
+sleep 600 & wait
+)sh"));
+        QVERIFY(FFolder.Write(QStringLiteral("two.zfl"), ListFile({{"in/a.avi"}, {"in/b.avi"}})));
+        // The order in which the two ends are seen varies from run to run.
+        for (int round = 0; round < 10; ++round) {
+            QProcess batch;
+            batch.setWorkingDirectory(FFolder.Path());
+            batch.setProcessEnvironment(TBatchFolder::Environment());
+            // A process group of its own, as a terminal gives a command.
+            batch.start(QStringLiteral("setsid"), {FFolder.Program(), "two.zfl"});
+            QVERIFY(batch.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(FFolder.FilePath(QStringLiteral("convert/a.mp4"))).size() > 0, 60000);
+            QVERIFY(::kill(-pid_t(batch.processId()), SIGINT) == 0);
+            QVERIFY(batch.waitForFinished(60000));
+            const QByteArray out = batch.readAllStandardOutput();
+            QVERIFY2(batch.exitStatus() == QProcess::NormalExit && batch.exitCode() == 130, out.constData());
+            QVERIFY2(out.contains("Summary: 0 converted, 0 failed, 1 stopped, 1 not started of 2 items"), out.constData());
+            QCOMPARE(FFolder.Outputs(), QStringList());
+        }
+    }
+
+    // The program draws nothing, so it must not need the libraries that do.
+    void linksNoDisplayLibrary()
+    {
+        QProcess readelf;
+        readelf.start(QStringLiteral("readelf"), {"-d", FFolder.Program()});
+        QVERIFY(readelf.waitForFinished(60000) && readelf.exitCode() == 0);
+        const QByteArray needed = readelf.readAllStandardOutput();
+        QVERIFY2(needed.contains("libQt6Core"), needed.constData());
+        QVERIFY2(!needed.contains("libQt6Gui") && !needed.contains("libQt6Widgets"), needed.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBatchProgram)
+#include "tst_batchprogram.moc"
