@@ -9,7 +9,7 @@ trap 'rm -rf "$home"' EXIT
 HOME="$home" cmake --install "$build" --prefix "$home/.local" >/dev/null
 desktop-file-validate "$home/.local/share/applications/clipmill.desktop"
 appstreamcli validate --no-net "$home/.local/share/metainfo/com.zavo.clipmill.metainfo.xml" >/dev/null
-for f in lib/clipmill/clipmill lib/clipmill/command lib/clipmill/bin/ffmpeg lib/clipmill/convert bin/clipmill \
+for f in lib/clipmill/clipmill lib/clipmill/clipmill-batch bin/clipmill-batch lib/clipmill/command lib/clipmill/bin/ffmpeg lib/clipmill/convert bin/clipmill \
   share/mime/packages/clipmill.xml share/icons/hicolor/256x256/apps/clipmill.png; do
   [ -e "$home/.local/$f" ] || { echo "missing after install: $f" >&2; exit 1; }
 done
