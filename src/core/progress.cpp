@@ -27,8 +27,9 @@ bool IsMessage(std::string_view line)
 // print after an error.
 bool IsError(std::string_view line)
 {
-    for (std::string_view sign : {"rror", "No such", "Invalid", "invalid", "Unknown", "not found", "failed", "denied", "No space",
-             "too large", "Unrecognized", "Unable", "Cannot", "Could not", "not supported", "does not", "Not overwriting"})
+    for (std::string_view sign :
+        {"rror", "No such", "Invalid", "invalid", "Unknown", "not found", "failed", "denied", "No space", "too large", "Unrecognized",
+            "Unable", "Cannot", "Could not", "not supported", "does not", "Not overwriting", "matches no streams"})
         if (line.find(sign) != std::string_view::npos)
             return true;
     return false;

@@ -95,6 +95,9 @@ private Q_SLOTS:
         QTest::newRow("error after statistics") << QStringList{"Error writing trailer of /o/a.mp4: No space left on device",
             "[libx264 @ 0x5] kb/s:108.20", "Conversion failed!"}
                                                 << -1.0 << "Error writing trailer of /o/a.mp4: No space left on device";
+        QTest::newRow("a map that finds no stream, then advice")
+            << QStringList{"Stream map '0:a:0' matches no streams.", "To ignore this, add a trailing '?' to the map."} << -1.0
+            << "Stream map '0:a:0' matches no streams.";
         QTest::newRow("no error: the last message")
             << QStringList{"[aac @ 0x5] Qavg: 63773.289", "Exiting normally, received signal 15."} << -1.0 << "[aac @ 0x5] Qavg: 63773.289";
     }
