@@ -13,6 +13,8 @@
 #include "core/conversion.h"
 #include "core/programfolder.h"
 
+#include "shellscript.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,20 +32,6 @@
 
 namespace {
 const int Clips = 16;
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray ShellQuoted(const std::string& word)
-{
-    QByteArray quoted = "'";
-    for (char c : word)
-        quoted += c == '\'' ? QByteArray("'\\''") : QByteArray(1, c);
-    return quoted + "'";
-}
 
 QByteArray XmlEscaped(const QString& text)
 {

@@ -9,6 +9,8 @@
 #include "engine/_consts.h"
 #include "engine/command.h"
 
+#include "shellscript.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -46,20 +48,6 @@ struct TCpu
             Seconds(self.ru_stime)};
     }
 };
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray ShellQuoted(const std::string& word)
-{
-    QByteArray quoted = "'";
-    for (char c : word)
-        quoted += c == '\'' ? QByteArray("'\\''") : QByteArray(1, c);
-    return quoted + "'";
-}
 
 // Seconds a shell takes to run the given command lines one after another.
 double ShellLoop(const QString& folder, const std::vector<std::vector<std::string>>& commands)

@@ -4,7 +4,6 @@
 #include "core/commandManager.h"
 #include "core/programfolder.h"
 
-#include <QFileInfo>
 #include <QObject>
 
 #include <algorithm>
@@ -129,25 +128,12 @@ void TBatchRunner::Finish(TSlot& slot, std::uint32_t exitCode)
         item->Status = TBatchStatus::Stopped;
     else {
         item->Status = TBatchStatus::Failed;
-        item->Message = FailReason(slot, exitCode);
+        item->Message = FailureReason(exitCode, FEncoder, slot.Tail, slot.Progress);
     }
     slot.Item = nullptr;
     slot.Process->Stop();
     ItemEnded(*item);
     Pump();
-}
-
-std::string TBatchRunner::FailReason(const TSlot& slot, std::uint32_t exitCode) const
-{
-    if (exitCode == 0 && !slot.Tail.WriteFailed())
-        return "the encoder made no output, or an empty one";
-    if (!slot.Progress.LastMessage().empty())
-        return slot.Progress.LastMessage();
-    if (exitCode == ExitCodeNotStarted) {
-        const QFileInfo encoder(AnsiToWide(FEncoder));
-        return "the encoder " + FEncoder + (encoder.exists() || encoder.isSymLink() ? " cannot be run" : " does not exist");
-    }
-    return "the encoder ended with code " + std::to_string(exitCode);
 }
 
 void TBatchRunner::ItemEnded(TBatchItem& item)

@@ -72,7 +72,6 @@ private:
     void Pump();
     bool Launch(TSlot& slot, TBatchItem& item);
     void Finish(TSlot& slot, std::uint32_t exitCode);
-    std::string FailReason(const TSlot& slot, std::uint32_t exitCode) const;
     void ItemEnded(TBatchItem& item);
 
     std::vector<TBatchItem*> FQueue;

@@ -4,6 +4,7 @@
 #include "core/codepage.h"
 #include "core/paths.h"
 #include "core/programfolder.h"
+#include "core/progress.h"
 
 #include <QFileInfo>
 
@@ -110,4 +111,17 @@ void TOutputTail::Clear()
 bool ConversionSucceeded(std::uint32_t ExitCode, const std::string& Output, const TOutputTail& Tail)
 {
     return ExitCode == 0 && OutputUsable(Output) && !Tail.WriteFailed();
+}
+
+std::string FailureReason(std::uint32_t ExitCode, const std::string& Encoder, const TOutputTail& Tail, const TEncoderProgress& Progress)
+{
+    if (ExitCode == 0 && !Tail.WriteFailed())
+        return "output missing or empty";
+    if (!Progress.LastMessage().empty())
+        return Progress.LastMessage();
+    if (ExitCode == ExitCodeNotStarted) {
+        const QFileInfo encoder(AnsiToWide(Encoder));
+        return "the encoder " + Encoder + (encoder.exists() || encoder.isSymLink() ? " cannot be run" : " does not exist");
+    }
+    return "the encoder ended with code " + std::to_string(ExitCode);
 }

@@ -51,6 +51,15 @@ bool OutputUsable(const std::string& Path);
 // file goes; the unique-name rule made sure nothing had that name before.
 void RemovePartialOutput(const std::string& Path);
 
+class TEncoderProgress;
+class TOutputTail;
+
+// Why a conversion that ended with ExitCode did not succeed, in words for the
+// user: the output missing or empty after a good end, the encoder's own last
+// message, an encoder that could not be started, or its exit code. A stop
+// and an unknown format are for the caller to tell.
+std::string FailureReason(std::uint32_t ExitCode, const std::string& Encoder, const TOutputTail& Tail, const TEncoderProgress& Progress);
+
 // The last few whole lines an encoder wrote, each cut to a sensible length,
 // and whether any line of the run reported a write failure.
 class TOutputTail

@@ -184,13 +184,7 @@ QString TCommand::FailReason(std::uint32_t ExitCode) const
         return QStringLiteral("Stopped");
     if (CurrentOutput.empty() && ExitCode == ExitCodeNoProfile)
         return QStringLiteral("No such format in the format list");
-    if (ExitCode == 0 && !Output.WriteFailed())
-        return QStringLiteral("output missing or empty");
-    if (!Progress.LastMessage().empty())
-        return AnsiToWide(Progress.LastMessage());
-    if (ExitCode == ExitCodeNotStarted)
-        return QStringLiteral("The encoder could not be started");
-    return QStringLiteral("The encoder ended with code %1").arg(ExitCode);
+    return AnsiToWide(FailureReason(ExitCode, EncoderPath, Output, Progress));
 }
 
 double TCommand::ItemFraction() const

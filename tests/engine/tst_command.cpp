@@ -251,11 +251,11 @@ private Q_SLOTS:
         QTest::newRow("exit 0, write failure reported") << "/in/diskfull.avi" << isFailed << ""
                                                         << "Error writing trailer of /";
         QTest::newRow("failed with a fragment") << "/in/partial.avi" << isFailed << ""
-                                                << "The encoder ended with code 1";
+                                                << "the encoder ended with code 1";
         QTest::newRow("failed before writing") << "/in/exit3.avi" << isFailed << ""
                                                << "Unknown encoder 'libfoo'";
         QTest::newRow("crashed") << "/in/segv.avi" << isFailed << ""
-                                 << "The encoder ended with code 139";
+                                 << "the encoder ended with code 139";
     }
 
     void outputDecidesTheResult()
