@@ -2,6 +2,7 @@
 
 #include "controls/controlpaint.h"
 
+#include <QPaintEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -34,6 +35,8 @@ template<typename DrawLine> void LineGradient(TCanvas& canvas, TColor first, TCo
 TFSProgressBar::TFSProgressBar(QWidget* parent)
     : QWidget(parent)
 {
+    // Every pixel comes from the bar's own picture: nothing beneath needs painting.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     resize(200, 16);
     SetColorScheme(csDesert);
 }
@@ -198,8 +201,8 @@ void TFSProgressBar::Paint(TCanvas& canvas) const
     canvas.CopyRect(Rect(0, 0, w, h), bitmap, Rect(0, 0, w, h));
 }
 
-void TFSProgressBar::paintEvent(QPaintEvent*)
+void TFSProgressBar::paintEvent(QPaintEvent* event)
 {
     PaintThroughBitmap(
-        this, [this](TCanvas& canvas) { Paint(canvas); }, false);
+        this, event->rect(), [this](TCanvas& canvas) { Paint(canvas); }, false);
 }

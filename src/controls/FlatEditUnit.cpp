@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
@@ -314,7 +315,7 @@ void TMyCustomFlatEdit::paintEvent(QPaintEvent* event)
 {
     QLineEdit::paintEvent(event);
     PaintThroughBitmap(
-        this, [this](TCanvas& canvas) { PaintFrame(canvas); }, true);
+        this, event->rect(), [this](TCanvas& canvas) { PaintFrame(canvas); }, true);
 }
 
 // ----------------------------------------------------------- flat combo box
@@ -576,10 +577,10 @@ void TMyFlatComboBox::Paint(TCanvas& canvas) const
     DrawFrame(canvas);
 }
 
-void TMyFlatComboBox::paintEvent(QPaintEvent*)
+void TMyFlatComboBox::paintEvent(QPaintEvent* event)
 {
     PaintThroughBitmap(
-        this, [this](TCanvas& canvas) { Paint(canvas); }, false);
+        this, event->rect(), [this](TCanvas& canvas) { Paint(canvas); }, false);
 }
 
 void TMyFlatComboBox::PlaceEdit()

@@ -3,6 +3,7 @@
 #include "controls/controlpaint.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 
 TLinePanel::TLinePanel(QWidget* parent)
     : QWidget(parent)
@@ -97,8 +98,7 @@ void TLinePanel::Paint(TCanvas& canvas) const
     else if (FAlignment == taCenter)
         format |= DT_CENTER;
 
-    QImage bitmap(R.Width(), R.Height(), QImage::Format_RGB32);
-    TCanvas c(&bitmap);
+    TCanvas& c = canvas;
     c.Brush.Color = Color();
     c.FillRect(R);
 
@@ -130,13 +130,12 @@ void TLinePanel::Paint(TCanvas& canvas) const
         c.Font.Color = clBtnShadow;
         c.DrawText(FCaption, r, format);
     }
-    canvas.CopyRect(R, bitmap, R);
 }
 
-void TLinePanel::paintEvent(QPaintEvent*)
+void TLinePanel::paintEvent(QPaintEvent* event)
 {
     PaintThroughBitmap(
-        this, [this](TCanvas& canvas) { Paint(canvas); }, false);
+        this, event->rect(), [this](TCanvas& canvas) { Paint(canvas); }, false);
 }
 
 void TLinePanel::changeEvent(QEvent* event)

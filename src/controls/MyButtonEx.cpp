@@ -4,6 +4,7 @@
 
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QShortcutEvent>
 
 TMyButtonEx::TMyButtonEx(QWidget* parent)
@@ -218,10 +219,10 @@ void TMyButtonEx::Paint(TCanvas& canvas)
         canvas.DrawFocusRect(Rect(4, 4, W - 4, H - 4));
 }
 
-void TMyButtonEx::paintEvent(QPaintEvent*)
+void TMyButtonEx::paintEvent(QPaintEvent* event)
 {
     PaintThroughBitmap(
-        this, [this](TCanvas& canvas) { Paint(canvas); }, false);
+        this, event->rect(), [this](TCanvas& canvas) { Paint(canvas); }, false);
 }
 
 void TMyButtonEx::resizeEvent(QResizeEvent* event)

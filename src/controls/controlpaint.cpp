@@ -1,5 +1,7 @@
 #include "controls/controlpaint.h"
 
+#include "platform/extctrls.h"
+
 #include <QPainter>
 #include <QPalette>
 
@@ -17,16 +19,12 @@ int RoundHalfEvenToInt(double value)
     return static_cast<int>(r);
 }
 
-void PaintThroughBitmap(QWidget* widget, const std::function<void(TCanvas&)>& paint, bool transparent)
+void PaintThroughBitmap(QWidget* widget, const QRect& dirty, const std::function<void(TCanvas&)>& paint, bool transparent)
 {
-    if (widget->width() <= 0 || widget->height() <= 0)
-        return;
-    QImage bitmap(widget->size(), transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    bitmap.fill(transparent ? Qt::transparent : Qt::white);
-    TCanvas canvas(&bitmap);
-    paint(canvas);
-    QPainter painter(widget);
-    painter.drawImage(0, 0, bitmap);
+    if (transparent)
+        PaintTransparent(widget, dirty, paint);
+    else
+        PaintOffscreen(widget, dirty, QImage::Format_RGB32, Qt::white, paint);
 }
 
 TColor ParentColorOf(const QWidget* widget)

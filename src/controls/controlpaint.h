@@ -19,10 +19,10 @@ inline double RoundHalfEven(double value)
 // the control (a progress value above its maximum).
 int RoundHalfEvenToInt(double value);
 
-// Paints a control in one step: `paint` draws on a canvas over a fresh
-// off-screen picture of the widget's size, which is then copied to the
-// widget. A transparent picture lets what the parent painted show through.
-void PaintThroughBitmap(QWidget* widget, const std::function<void(TCanvas&)>& paint, bool transparent);
+// Paints a control in one step: `paint` draws on a canvas over an off-screen
+// picture of the widget's size (white, or transparent to let what the parent
+// painted show through), of which the dirty area is copied to the widget.
+void PaintThroughBitmap(QWidget* widget, const QRect& dirty, const std::function<void(TCanvas&)>& paint, bool transparent);
 
 // The colour a control with ParentColor takes from its parent: the parent's
 // window colour, or the button face when it has none.

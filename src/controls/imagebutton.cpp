@@ -3,6 +3,7 @@
 #include "controls/controlpaint.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 
 TImageButton::TImageButton(QWidget* parent)
     : QWidget(parent)
@@ -99,10 +100,10 @@ void TImageButton::Paint(TCanvas& canvas)
         canvas.Draw(d, d, *picture);
 }
 
-void TImageButton::paintEvent(QPaintEvent*)
+void TImageButton::paintEvent(QPaintEvent* event)
 {
     PaintThroughBitmap(
-        this, [this](TCanvas& canvas) { Paint(canvas); }, true);
+        this, event->rect(), [this](TCanvas& canvas) { Paint(canvas); }, true);
 }
 
 void TImageButton::enterEvent(QEnterEvent* event)

@@ -52,6 +52,23 @@ void TCanvas::plotLine(QPainter& painter, QPoint from, QPoint to, bool includeEn
         painter.drawLine(from, to);
         return;
     }
+    if (Pen.Style != psDot && (from.x() == to.x() || from.y() == to.y())) {
+        // A level or upright line covers a run of whole pixels: the same
+        // pixels as the stepping below, filled at once.
+        int x1 = from.x(), y1 = from.y(), x2 = to.x(), y2 = to.y();
+        if (!includeEnd) {
+            if (from == to)
+                return;
+            // The end pixel is left out: step back one towards the start.
+            if (x1 == x2)
+                y2 += y1 < y2 ? -1 : 1;
+            else
+                x2 += x1 < x2 ? -1 : 1;
+        }
+        painter.fillRect(
+            QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2))), ToQColor(Pen.Color));
+        return;
+    }
     // Bresenham, as the Windows canvas steps it.
     QVector<QPoint> points;
     int x = from.x(), y = from.y();

@@ -1,17 +1,35 @@
 #include "platform/extctrls.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
-void PaintTransparent(QWidget* widget, const std::function<void(TCanvas&)>& paint)
+void PaintOffscreen(
+    QWidget* widget, const QRect& dirty, QImage::Format format, const QColor& background, const std::function<void(TCanvas&)>& paint)
 {
-    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    const QRect area = dirty.intersected(widget->rect());
+    if (area.isEmpty())
+        return;
+    // Left uninitialised: a large picture then costs memory only for the rows
+    // the dirty area touches.
+    QImage image(widget->size(), format);
     if (image.isNull())
         return;
-    image.fill(Qt::transparent);
+    {
+        QPainter clear(&image);
+        clear.setCompositionMode(QPainter::CompositionMode_Source);
+        clear.fillRect(area, background);
+    }
     TCanvas canvas(&image);
+    if (area != image.rect())
+        canvas.IntersectClipRect(Rect(area.left(), area.top(), area.right() + 1, area.bottom() + 1));
     paint(canvas);
     QPainter painter(widget);
-    painter.drawImage(0, 0, image);
+    painter.drawImage(area.topLeft(), image, area);
+}
+
+void PaintTransparent(QWidget* widget, const QRect& dirty, const std::function<void(TCanvas&)>& paint)
+{
+    PaintOffscreen(widget, dirty, QImage::Format_ARGB32_Premultiplied, Qt::transparent, paint);
 }
 
 TImage::TImage(QWidget* parent)
@@ -73,7 +91,7 @@ void TShape::PaintTo(TCanvas& canvas) const
     canvas.Rectangle(0, 0, width(), height());
 }
 
-void TShape::paintEvent(QPaintEvent*)
+void TShape::paintEvent(QPaintEvent* event)
 {
-    PaintTransparent(this, [this](TCanvas& canvas) { PaintTo(canvas); });
+    PaintTransparent(this, event->rect(), [this](TCanvas& canvas) { PaintTo(canvas); });
 }

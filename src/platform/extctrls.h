@@ -8,10 +8,17 @@
 
 #include <functional>
 
-// Paints a windowless control in one step: `paint` draws on a canvas over a
-// transparent picture of the widget's size, which then goes onto the widget,
-// so what lies beneath shows where nothing was drawn.
-void PaintTransparent(QWidget* widget, const std::function<void(TCanvas&)>& paint);
+// Paints a control in one step: `paint` draws on a canvas over an off-screen
+// picture of the widget's size, cleared to `background`, which then goes onto
+// the widget. Only `dirty` is cleared, drawn (the canvas is clipped to it) and
+// copied, so a small change to a large control costs in proportion to the
+// change; pixels outside it are undefined and must not be read back.
+void PaintOffscreen(
+    QWidget* widget, const QRect& dirty, QImage::Format format, const QColor& background, const std::function<void(TCanvas&)>& paint);
+
+// PaintOffscreen over a transparent picture, so what lies beneath shows where
+// nothing was drawn.
+void PaintTransparent(QWidget* widget, const QRect& dirty, const std::function<void(TCanvas&)>& paint);
 
 // A picture painted over its parent, blended by its own transparency: at its
 // natural size from the top-left (AutoSize sizes the control to it), or

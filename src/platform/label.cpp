@@ -3,11 +3,15 @@
 #include "platform/extctrls.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 
 TLabel::TLabel(QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_NoSystemBackground);
+    // A label with its own background covers every pixel of itself, so a
+    // new caption repaints the label alone, not the parent beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent, !FTransparent);
 }
 
 void TLabel::SetCaption(const QString& caption)
@@ -47,6 +51,7 @@ void TLabel::SetTransparent(bool transparent)
     if (transparent == FTransparent)
         return;
     FTransparent = transparent;
+    setAttribute(Qt::WA_OpaquePaintEvent, !FTransparent);
     update();
 }
 
@@ -111,9 +116,9 @@ void TLabel::PaintTo(TCanvas& canvas) const
     canvas.DrawText(FCaption, r, TextFlags());
 }
 
-void TLabel::paintEvent(QPaintEvent*)
+void TLabel::paintEvent(QPaintEvent* event)
 {
-    PaintTransparent(this, [this](TCanvas& canvas) { PaintTo(canvas); });
+    PaintTransparent(this, event->rect(), [this](TCanvas& canvas) { PaintTo(canvas); });
 }
 
 void TLabel::enterEvent(QEnterEvent* event)

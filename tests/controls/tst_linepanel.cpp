@@ -36,6 +36,28 @@ private Q_SLOTS:
         QCOMPARE(TLineBorders({lbTop, lbBottom}).Bits, 0b1001u);
     }
 
+    // A repaint of part of the panel (a label over it changed) paints only
+    // that part, and exactly as it looks in the whole picture.
+    void partOfThePanelRepaintsAsTheWhole_data()
+    {
+        QTest::addColumn<QRect>("part");
+        QTest::newRow("through the caption") << QRect(60, 10, 50, 12);
+        QTest::newRow("a corner with two lines") << QRect(0, 0, 7, 5);
+        QTest::newRow("the far corner") << QRect(150, 30, 35, 11);
+    }
+
+    void partOfThePanelRepaintsAsTheWhole()
+    {
+        QFETCH(QRect, part);
+        TLinePanel panel;
+        panel.SetColor(0x70E0F0);
+        panel.SetLineBorders({lbTop, lbLeft, lbRight, lbBottom});
+        panel.SetFont(CaptionFont());
+        panel.SetCaption(QStringLiteral("Caption"));
+        const QImage whole = panel.grab().toImage();
+        QCOMPARE(panel.grab(part).toImage(), whole.copy(part));
+    }
+
     // Lines run along the outermost pixels of the sides named; the rest of
     // the panel shows its colour.
     void lines_data()

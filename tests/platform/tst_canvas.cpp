@@ -87,6 +87,51 @@ private Q_SLOTS:
             QVERIFY2(c.Pixel(p.x(), p.y()) == clWhite, qPrintable(QStringLiteral("(%1,%2) painted").arg(p.x()).arg(p.y())));
     }
 
+    // Level and upright lines take a shortcut; each must cover exactly the
+    // pixels a step-by-step line would: from the start up to, not including,
+    // the end, in either direction, and only inside the clip.
+    void straightLinesCoverTheSteppedPixels_data()
+    {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::addColumn<bool>("clipped");
+        QTest::newRow("rightwards") << QPoint(3, 5) << QPoint(12, 5) << false;
+        QTest::newRow("leftwards") << QPoint(12, 5) << QPoint(3, 5) << false;
+        QTest::newRow("downwards") << QPoint(6, 2) << QPoint(6, 15) << false;
+        QTest::newRow("upwards") << QPoint(6, 15) << QPoint(6, 2) << false;
+        QTest::newRow("one pixel long") << QPoint(7, 7) << QPoint(8, 7) << false;
+        QTest::newRow("no length") << QPoint(7, 7) << QPoint(7, 7) << false;
+        QTest::newRow("running off the picture") << QPoint(-5, 9) << QPoint(40, 9) << false;
+        QTest::newRow("through a clip") << QPoint(0, 10) << QPoint(19, 10) << true;
+        QTest::newRow("upwards through a clip") << QPoint(10, 19) << QPoint(10, 0) << true;
+    }
+
+    void straightLinesCoverTheSteppedPixels()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        QFETCH(bool, clipped);
+        const QRect clip(4, 4, 9, 9);
+
+        QImage expected(20, 20, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        const QPoint step((to.x() > from.x()) - (to.x() < from.x()), (to.y() > from.y()) - (to.y() < from.y()));
+        for (QPoint p = from; p != to; p += step)
+            if (expected.rect().contains(p) && (!clipped || clip.contains(p)))
+                expected.setPixel(p, qRgb(255, 0, 0));
+
+        QImage image(20, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        TCanvas c(&image);
+        if (clipped)
+            c.IntersectClipRect(Rect(clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1));
+        c.Pen.Color = clRed;
+        c.MoveTo(from.x(), from.y());
+        c.LineTo(to.x(), to.y());
+        QCOMPARE(image, expected);
+        QCOMPARE(c.PenPos, to);
+    }
+
     void rectangleFillsInsideWithBrush()
     {
         QImage image(20, 20, QImage::Format_RGB32);
