@@ -8,7 +8,7 @@ packages=(
   fonts-lato fonts-liberation2
   xvfb xauth xdotool imagemagick
   dbus-daemon desktop-file-utils appstream xdg-user-dirs shared-mime-info
-  libpugixml-dev
+  libpugixml-dev libxcb1-dev
   parallel
 )
 missing=()

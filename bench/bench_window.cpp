@@ -1,0 +1,952 @@
+// The program with its window, as a user starts it: a whole process each time,
+// on a display server of the benchmark's own (Xvfb, no window manager), its
+// windows seen as the server maps them.
+//  (a) start: process start to the splash window mapped, target <= 60 ms, and
+//      to the main window mapped, target <= 1.10 s; beside it a bare toolkit
+//      window (an application object and one empty window) to its window mapped;
+//  (b) idle memory: VmRSS of the program with an empty list, 3 s after its main
+//      window is mapped, target <= 30 MB (10^6 bytes), beside the bare window's,
+//      with Pss for both;
+//  (c) program CPU per item while the window converts a list of 2-second clips
+//      in the catalogue's first format: from the Convert click to the end message
+//      box, target <= 3 ms per item and <= 1% of the encoders' CPU; beside it the
+//      same list through clipmill-batch -j 1, whole process, without a window.
+// A peer converter named winff, when one is on the PATH, joins (a) and (b).
+// The contenders take turns in every round; the first round is shown as the
+// cold one beside the median and range of the others. Prints figures; never
+// fails on them.
+// Usage: bench_window [--runs N] [--memory-runs N] [--rounds N] [--items N]
+//                     [--program PATH] [--only abc]
+//   --runs: start runs per contender (10); --memory-runs: idle memory runs (5);
+//   --rounds: conversion rounds (3); --items: clips per list (20); --program:
+//   another build of the window program (its folder's clipmill-batch and
+//   command are taken when present); --only: the sections to run.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+const char* const Title = "Zavo Clipmill";
+const int MainWidth = 861;
+const int MainHeight = 529;
+const int SplashWidth = 570;
+const int SplashHeight = 330;
+
+double Now()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The processes to take down when the benchmark is interrupted.
+volatile pid_t GServerPid = -1;
+volatile pid_t GContenderPid = -1;
+
+void OnInterrupt(int signal)
+{
+    if (GContenderPid > 0)
+        kill(GContenderPid, SIGKILL);
+    if (GServerPid > 0)
+        kill(GServerPid, SIGTERM);
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+std::string LoadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "unknown";
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    return fields.size() >= 3 ? QByteArray(fields[0] + ' ' + fields[1] + ' ' + fields[2]).toStdString() : "unknown";
+}
+
+// The environment for a contender: the caller's, with the display given (or
+// none) and the toolkit told to use it, whatever the caller had set.
+std::vector<std::string> Environment(const std::string& display)
+{
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view value(*entry);
+        if (value.starts_with("DISPLAY=") || value.starts_with("QT_QPA_PLATFORM=") || value.starts_with("WAYLAND_DISPLAY="))
+            continue;
+        env.emplace_back(value);
+    }
+    if (!display.empty()) {
+        env.push_back("DISPLAY=" + display);
+        env.push_back("QT_QPA_PLATFORM=xcb");
+    }
+    return env;
+}
+
+struct TChild
+{
+    pid_t Pid = -1;
+    bool Ended = false;
+    int Status = 0;
+
+    // Whether the process has ended; reaps it when it has.
+    bool Poll()
+    {
+        if (!Ended && Pid > 0 && waitpid(Pid, &Status, WNOHANG) == Pid) {
+            Ended = true;
+            if (GContenderPid == Pid)
+                GContenderPid = -1;
+        }
+        return Ended || Pid <= 0;
+    }
+
+    bool Wait(double seconds)
+    {
+        const double deadline = Now() + seconds;
+        while (!Poll()) {
+            if (Now() >= deadline)
+                return false;
+            usleep(2000);
+        }
+        return true;
+    }
+
+    // Asks the process to end as a session's end would, and waits for it.
+    void Terminate()
+    {
+        if (Poll())
+            return;
+        kill(Pid, SIGTERM);
+        if (!Wait(10)) {
+            kill(Pid, SIGKILL);
+            Wait(10);
+        }
+    }
+
+    // How it ended: "exit 143", "signal 15".
+    std::string Ending() const
+    {
+        if (!Ended)
+            return "running";
+        if (WIFEXITED(Status))
+            return "exit " + std::to_string(WEXITSTATUS(Status));
+        if (WIFSIGNALED(Status))
+            return "signal " + std::to_string(WTERMSIG(Status));
+        return "unknown";
+    }
+};
+
+// Starts a program, its output appended to `log`; `started` is the clock read
+// just before the process is made.
+TChild Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& log, double& started,
+    int keepFd = -1, int asFd = -1)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (keepFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, keepFd, asFd);
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& entry : env)
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+    TChild child;
+    started = Now();
+    if (posix_spawnp(&child.Pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        child.Pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
+// CPU time of a process and of its reaped children, in seconds.
+struct TCpu
+{
+    double Self = 0;
+    double Children = 0;
+};
+
+bool ReadCpu(pid_t pid, TCpu& cpu)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = file.readAll();
+    // The name in parentheses may hold blanks; the fields follow the last ')'.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 15)
+        return false;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    // Fields 14 to 17 of the file: utime, stime, cutime, cstime.
+    cpu.Self = double(fields[11].toLongLong() + fields[12].toLongLong()) / tick;
+    cpu.Children = double(fields[13].toLongLong() + fields[14].toLongLong()) / tick;
+    return true;
+}
+
+// A "Name:   123 kB" line of a /proc file, in kB; -1 when missing.
+long long ProcKilobytes(const QString& path, const QByteArray& name)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+struct TMapped
+{
+    xcb_window_t Window = 0;
+    double At = 0; // clock when the benchmark read the map event
+    bool OverrideRedirect = false;
+    int Width = 0;
+    int Height = 0;
+    std::string Name;
+
+    bool Is(int width, int height) const { return Width == width && Height == height; }
+};
+
+// The display server of the benchmark's own and the top-level windows mapped on it.
+class TScreen
+{
+public:
+    ~TScreen() { Stop(); }
+
+    bool Start(const QString& logFolder, std::string& error)
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) {
+            error = "no pipe";
+            return false;
+        }
+        // The server writes its display number to the given descriptor once it takes connections.
+        const int asFd = fds[1] == 3 ? 4 : 3;
+        double started = 0;
+        FServer = Spawn({"Xvfb", "-displayfd", std::to_string(asFd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, Environment({}),
+            QString(logFolder + QStringLiteral("xvfb.log")).toStdString(), started, fds[1], asFd);
+        close(fds[1]);
+        GServerPid = FServer.Pid;
+        std::string number;
+        pollfd ready{fds[0], POLLIN, 0};
+        const double deadline = Now() + 20;
+        while (FServer.Pid > 0 && Now() < deadline && number.find('\n') == std::string::npos) {
+            if (poll(&ready, 1, 100) > 0) {
+                char buffer[16];
+                const ssize_t got = read(fds[0], buffer, sizeof buffer);
+                if (got <= 0)
+                    break;
+                number.append(buffer, std::size_t(got));
+            }
+        }
+        close(fds[0]);
+        if (number.find('\n') == std::string::npos) {
+            error = "Xvfb did not start (is it installed?)";
+            return false;
+        }
+        Display = ":" + number.substr(0, number.find('\n'));
+        FConnection = xcb_connect(Display.c_str(), nullptr);
+        if (xcb_connection_has_error(FConnection)) {
+            error = "no connection to " + Display;
+            return false;
+        }
+        FRoot = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_request_check(FConnection, xcb_change_window_attributes_checked(FConnection, FRoot, XCB_CW_EVENT_MASK, &mask));
+        return true;
+    }
+
+    void Stop()
+    {
+        if (FConnection) {
+            xcb_disconnect(FConnection);
+            FConnection = nullptr;
+        }
+        if (FServer.Pid > 0) {
+            FServer.Terminate();
+            GServerPid = -1;
+            FServer.Pid = -1;
+        }
+    }
+
+    // Takes in what is pending and forgets every window seen so far.
+    void Forget()
+    {
+        Drain();
+        Mapped.clear();
+    }
+
+    // Handles the server's events until done() holds (true), or the deadline
+    // passes or the child ends first (false).
+    bool Pump(const std::function<bool()>& done, double deadline, TChild* child)
+    {
+        for (;;) {
+            Drain();
+            if (done && done())
+                return true;
+            if (child && child->Poll())
+                return false;
+            const double left = deadline - Now();
+            if (left <= 0)
+                return false;
+            pollfd events{xcb_get_file_descriptor(FConnection), POLLIN, 0};
+            poll(&events, 1, std::clamp(int(left * 1000) + 1, 1, 20));
+        }
+    }
+
+    const TMapped* Find(const std::function<bool(const TMapped&)>& match) const
+    {
+        for (const TMapped& window : Mapped)
+            if (match(window))
+                return &window;
+        return nullptr;
+    }
+
+    std::string Display;
+    std::vector<TMapped> Mapped; // top-level windows in the order they were mapped
+
+private:
+    void Drain()
+    {
+        const std::size_t first = Mapped.size();
+        while (xcb_generic_event_t* event = xcb_poll_for_event(FConnection)) {
+            // Each map is timed as it is read, before any question about it.
+            const double at = Now();
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+                const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+                if (map->event == FRoot)
+                    Mapped.push_back({map->window, at, map->override_redirect != 0, 0, 0, {}});
+            }
+            std::free(event);
+        }
+        for (std::size_t i = first; i < Mapped.size(); ++i) {
+            TMapped& window = Mapped[i];
+            const xcb_get_geometry_cookie_t geometry = xcb_get_geometry(FConnection, window.Window);
+            const xcb_get_property_cookie_t name
+                = xcb_get_property(FConnection, 0, window.Window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
+            if (xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(FConnection, geometry, nullptr)) {
+                window.Width = reply->width;
+                window.Height = reply->height;
+                std::free(reply);
+            }
+            if (xcb_get_property_reply_t* reply = xcb_get_property_reply(FConnection, name, nullptr)) {
+                window.Name.assign(
+                    static_cast<const char*>(xcb_get_property_value(reply)), std::size_t(xcb_get_property_value_length(reply)));
+                std::free(reply);
+            }
+        }
+    }
+
+    TChild FServer;
+    xcb_connection_t* FConnection = nullptr;
+    xcb_window_t FRoot = 0;
+};
+
+// One program that shows a window, and how its window is known.
+struct TContender
+{
+    std::string Name;
+    std::vector<std::string> Command;
+    std::function<bool(const TMapped&)> IsWindow;
+    bool Splash = false; // the program: a splash window comes before the main one
+};
+
+struct TLaunch
+{
+    TChild Child;
+    double Started = 0;
+    double Splash = -1; // seconds from the start, -1 when not seen
+    double Window = -1;
+    xcb_window_t WindowId = 0;
+    std::string Failure;
+};
+
+TLaunch Launch(TScreen& screen, const TContender& contender, const std::vector<std::string>& arguments, const std::string& log)
+{
+    TLaunch launch;
+    screen.Forget();
+    std::vector<std::string> command = contender.Command;
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    launch.Child = Spawn(command, Environment(screen.Display), log, launch.Started);
+    if (launch.Child.Pid <= 0) {
+        launch.Failure = "could not start " + command.front();
+        return launch;
+    }
+    GContenderPid = launch.Child.Pid;
+    const auto window = [&] { return screen.Find(contender.IsWindow); };
+    if (!screen.Pump([&] { return window() != nullptr; }, launch.Started + 30, &launch.Child)) {
+        launch.Failure = launch.Child.Ended ? "ended (" + launch.Child.Ending() + ") before its window was mapped" : "no window in 30 s";
+        launch.Child.Terminate();
+        return launch;
+    }
+    launch.Window = window()->At - launch.Started;
+    launch.WindowId = window()->Window;
+    if (const TMapped* splash = screen.Find([](const TMapped& w) { return w.Is(SplashWidth, SplashHeight); }))
+        launch.Splash = splash->At - launch.Started;
+    if (contender.Splash && launch.Splash < 0)
+        launch.Failure = "no splash window seen";
+    return launch;
+}
+
+// Ends a contender as a session's end would; the program answers SIGTERM with
+// exit 143, a plain toolkit program dies of it.
+std::string Close(TLaunch& launch)
+{
+    launch.Child.Terminate();
+    const std::string ending = launch.Child.Ending();
+    return ending == "exit 143" || ending == "signal 15" ? std::string() : "ended with " + ending + " on SIGTERM";
+}
+
+std::string Describe(const std::vector<TMapped>& windows, double started)
+{
+    std::string text;
+    for (const TMapped& window : windows) {
+        char line[200];
+        std::snprintf(line, sizeof line, "    +%.0f ms: 0x%x \"%s\" %dx%d%s\n", (window.At - started) * 1000, window.Window,
+            window.Name.c_str(), window.Width, window.Height, window.OverrideRedirect ? " (override-redirect)" : "");
+        text += line;
+    }
+    return text;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return NAN;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The figures of one measure over the runs, the first run being the cold one.
+struct TSeries
+{
+    std::vector<double> Values;
+    int Failed = 0;
+
+    std::vector<double> Warm() const { return Values.size() > 1 ? std::vector<double>(Values.begin() + 1, Values.end()) : Values; }
+};
+
+// "  label  median M unit (min-max A-B), cold C unit; target <= T unit: met"
+void Report(const char* label, const TSeries& series, double scale, const char* unit, int decimals, double target = NAN)
+{
+    if (series.Values.empty()) {
+        std::printf("  %-40s no successful run (%d failed)%s\n", label, series.Failed, std::isnan(target) ? "" : "; target: missed");
+        return;
+    }
+    const std::vector<double> warm = series.Warm();
+    const double median = Median(warm) * scale;
+    const double low = *std::min_element(warm.begin(), warm.end()) * scale;
+    const double high = *std::max_element(warm.begin(), warm.end()) * scale;
+    std::printf("  %-40s median %.*f %s (min-max %.*f-%.*f), cold %.*f %s", label, decimals, median, unit, decimals, low, decimals, high,
+        decimals, series.Values.front() * scale, unit);
+    if (!std::isnan(target))
+        std::printf("; target <= %g %s: %s", target, unit, median <= target ? "met" : "MISSED");
+    if (series.Failed)
+        std::printf(" [%d runs failed]", series.Failed);
+    std::printf("\n");
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The text between the first <tag> and its closing tag in an XML file.
+QString FirstElement(const QString& path, const QByteArray& tag)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = file.readAll();
+    const qsizetype start = text.indexOf(QByteArray("<" + tag + ">"));
+    const qsizetype end = text.indexOf(QByteArray("</" + tag + ">"), start);
+    return start < 0 || end < 0 ? QString() : QString::fromUtf8(text.mid(start + tag.size() + 2, end - start - tag.size() - 2));
+}
+
+int CountOutputs(const QString& folder)
+{
+    int count = 0;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
+        count += file.size() > 0;
+    return count;
+}
+
+std::string FindOnPath(const char* name)
+{
+    const QStringList folders = qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString& folder : folders) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+        if (access(QFile::encodeName(path).constData(), X_OK) == 0)
+            return QFile::encodeName(path).toStdString();
+    }
+    return {};
+}
+
+struct TOptions
+{
+    int Runs = 10;
+    int MemoryRuns = 5;
+    int Rounds = 3;
+    int Items = 20;
+    QString Program = QStringLiteral(CLIPMILL_PROGRAM);
+    std::string Only = "abc";
+};
+
+class TBench
+{
+public:
+    TBench(const TOptions& options, TScreen& screen, const QString& folder)
+        : FOptions(options)
+        , FScreen(screen)
+        , FFolder(folder)
+    {
+    }
+
+    bool Prepare(std::string& error);
+    void Start();
+    void Memory();
+    void Conversion();
+
+private:
+    std::string Log(const char* name) const { return QString(FFolder + QLatin1String(name) + QStringLiteral(".log")).toStdString(); }
+    QString WriteList(const QString& run, const QString& outputs) const;
+    bool WindowRun(const QString& run, bool describe, TCpu& cpu, double& wall, std::string& failure);
+    bool BatchRun(const QString& run, TCpu& cpu, double& wall, std::string& failure);
+
+    const TOptions& FOptions;
+    TScreen& FScreen;
+    QString FFolder; // the temporary folder, ending with "/"
+    QString FProgramFolder;
+    TContender FProgram;
+    TContender FBare;
+    std::vector<TContender> FPeers;
+    std::string FBatch;
+    std::vector<QString> FSources;
+};
+
+bool TBench::Prepare(std::string& error)
+{
+    // A program folder of its own, so that nothing is written beside the
+    // build: the program finds its folder from its own file, a copy.
+    FProgramFolder = FFolder + QStringLiteral("program/");
+    QDir folder(FProgramFolder);
+    folder.mkpath(QStringLiteral("bin"));
+    folder.mkpath(QStringLiteral("convert"));
+    const QFileInfo program(FOptions.Program);
+    QString batch = program.dir().filePath(QStringLiteral("clipmill-batch"));
+    if (!QFileInfo::exists(batch))
+        batch = QStringLiteral(CLIPMILL_BATCH_PROGRAM);
+    QString catalogue = program.dir().filePath(QStringLiteral("command"));
+    if (!QFileInfo::exists(catalogue))
+        catalogue = QStringLiteral(CLIPMILL_SOURCE_DIR "/assets/command");
+    const auto copyProgram = [&](const QString& from, const QString& name) {
+        const QString to = FProgramFolder + name;
+        return QFile::copy(from, to) && QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    if (!copyProgram(FOptions.Program, QStringLiteral("clipmill")) || !copyProgram(batch, QStringLiteral("clipmill-batch"))
+        || !QFile::copy(catalogue, FProgramFolder + QStringLiteral("command"))
+        || !QFile::link(QStringLiteral(CLIPMILL_FFMPEG), FProgramFolder + QStringLiteral("bin/ffmpeg"))) {
+        error = "could not make the program folder from " + FOptions.Program.toStdString();
+        return false;
+    }
+    std::printf("program %s\nbatch   %s\ncatalogue %s (first format: %s)\n", qPrintable(FOptions.Program), qPrintable(batch),
+        qPrintable(catalogue), qPrintable(FirstElement(catalogue, "format")));
+
+    FProgram.Name = "clipmill";
+    FProgram.Command = {QString(FProgramFolder + QStringLiteral("clipmill")).toStdString()};
+    FProgram.IsWindow = [](const TMapped& w) { return w.Name == Title && w.Is(MainWidth, MainHeight); };
+    FProgram.Splash = true;
+    FBare.Name = "bare Qt window";
+    FBare.Command = {BARE_WINDOW_PROGRAM};
+    FBare.IsWindow = [](const TMapped& w) { return w.Is(MainWidth, MainHeight); };
+    const std::string peer = FindOnPath("winff");
+    if (!peer.empty()) {
+        TContender winff;
+        winff.Name = "winff (peer)";
+        winff.Command = {peer};
+        winff.IsWindow = [](const TMapped& w) { return !w.OverrideRedirect && w.Width >= 100 && w.Height >= 100; };
+        FPeers.push_back(winff);
+    }
+    FBatch = QString(FProgramFolder + QStringLiteral("clipmill-batch")).toStdString();
+    return true;
+}
+
+// Which contender goes first turns with the round.
+std::vector<const TContender*> Turns(int round, const std::vector<const TContender*>& contenders)
+{
+    std::vector<const TContender*> order = contenders;
+    std::rotate(order.begin(), order.begin() + round % int(order.size()), order.end());
+    return order;
+}
+
+void TBench::Start()
+{
+    std::printf("\n(a) start, %d runs each, load average %s\n", FOptions.Runs, LoadAverage().c_str());
+    std::vector<const TContender*> contenders{&FProgram, &FBare};
+    for (const TContender& peer : FPeers)
+        contenders.push_back(&peer);
+    TSeries splash;
+    TSeries main;
+    std::vector<TSeries> windows(contenders.size());
+    for (int run = 0; run < FOptions.Runs; ++run) {
+        std::string line;
+        for (const TContender* contender : Turns(run, contenders)) {
+            const std::size_t index = std::size_t(std::find(contenders.begin(), contenders.end(), contender) - contenders.begin());
+            TLaunch launch = Launch(FScreen, *contender, {}, Log("start"));
+            std::string failure = launch.Failure;
+            // The windows of the first start show how the program was recognised.
+            if (run == 0 && contender == &FProgram)
+                std::printf(
+                    "  windows mapped by the program in run 1, from its start:\n%s", Describe(FScreen.Mapped, launch.Started).c_str());
+            const std::string closing = Close(launch);
+            if (failure.empty())
+                failure = closing;
+            char part[160];
+            if (!failure.empty()) {
+                (contender == &FProgram ? main : windows[index]).Failed++;
+                std::snprintf(part, sizeof part, "%s FAILED: %s", contender->Name.c_str(), failure.c_str());
+            } else if (contender == &FProgram) {
+                splash.Values.push_back(launch.Splash);
+                main.Values.push_back(launch.Window);
+                std::snprintf(part, sizeof part, "%s splash %.0f ms, main window %.0f ms", contender->Name.c_str(), launch.Splash * 1000,
+                    launch.Window * 1000);
+            } else {
+                windows[index].Values.push_back(launch.Window);
+                std::snprintf(part, sizeof part, "%s %.0f ms", contender->Name.c_str(), launch.Window * 1000);
+            }
+            line += (line.empty() ? "" : "; ") + std::string(part);
+        }
+        std::printf("  run %d: %s\n", run + 1, line.c_str());
+        std::fflush(stdout);
+    }
+    std::printf("(a) process start to window mapped, load average after %s:\n", LoadAverage().c_str());
+    Report("clipmill splash mapped", splash, 1000, "ms", 1, 60);
+    Report("clipmill main window mapped", main, 1, "s", 3, 1.10);
+    for (std::size_t i = 1; i < contenders.size(); ++i)
+        Report((contenders[i]->Name + " mapped").c_str(), windows[i], 1000, "ms", 1);
+    std::fflush(stdout);
+}
+
+void TBench::Memory()
+{
+    std::printf("\n(b) idle memory 3 s after the window is mapped, empty list, %d runs each, load average %s\n", FOptions.MemoryRuns,
+        LoadAverage().c_str());
+    std::vector<const TContender*> contenders{&FProgram, &FBare};
+    for (const TContender& peer : FPeers)
+        contenders.push_back(&peer);
+    std::vector<TSeries> rss(contenders.size());
+    std::vector<TSeries> pss(contenders.size());
+    std::vector<TSeries> idleCpu(contenders.size());
+    for (int run = 0; run < FOptions.MemoryRuns; ++run) {
+        std::string line;
+        for (const TContender* contender : Turns(run, contenders)) {
+            const std::size_t index = std::size_t(std::find(contenders.begin(), contenders.end(), contender) - contenders.begin());
+            TLaunch launch = Launch(FScreen, *contender, {}, Log("memory"));
+            std::string failure = launch.Failure;
+            long long rssKb = -1;
+            long long pssKb = -1;
+            TCpu settled;
+            TCpu idle;
+            if (failure.empty()) {
+                // What the window costs while nothing happens: the CPU of its last 2.5 s.
+                FScreen.Pump(nullptr, launch.Started + launch.Window + 0.5, &launch.Child);
+                ReadCpu(launch.Child.Pid, settled);
+                FScreen.Pump(nullptr, launch.Started + launch.Window + 3, &launch.Child);
+                ReadCpu(launch.Child.Pid, idle);
+                rssKb = ProcKilobytes(QStringLiteral("/proc/%1/status").arg(launch.Child.Pid), "VmRSS:");
+                pssKb = ProcKilobytes(QStringLiteral("/proc/%1/smaps_rollup").arg(launch.Child.Pid), "Pss:");
+                if (launch.Child.Ended || rssKb < 0)
+                    failure = "ended (" + launch.Child.Ending() + ") while idle";
+            }
+            const std::string closing = Close(launch);
+            if (failure.empty())
+                failure = closing;
+            char part[160];
+            if (!failure.empty()) {
+                rss[index].Failed++;
+                std::snprintf(part, sizeof part, "%s FAILED: %s", contender->Name.c_str(), failure.c_str());
+            } else {
+                rss[index].Values.push_back(double(rssKb) * 1024);
+                pss[index].Values.push_back(double(pssKb) * 1024);
+                idleCpu[index].Values.push_back(idle.Self - settled.Self);
+                std::snprintf(part, sizeof part, "%s RSS %.1f MB, Pss %.1f MB, idle CPU %.0f ms", contender->Name.c_str(),
+                    double(rssKb) * 1024 / 1e6, double(pssKb) * 1024 / 1e6, (idle.Self - settled.Self) * 1000);
+            }
+            line += (line.empty() ? "" : "; ") + std::string(part);
+        }
+        std::printf("  run %d: %s\n", run + 1, line.c_str());
+        std::fflush(stdout);
+    }
+    std::printf("(b) idle memory (MB of 10^6 bytes), load average after %s:\n", LoadAverage().c_str());
+    Report("clipmill VmRSS", rss[0], 1e-6, "MB", 1, 30);
+    Report("clipmill Pss", pss[0], 1e-6, "MB", 1);
+    Report("clipmill CPU over 2.5 s idle", idleCpu[0], 1000, "ms", 0);
+    for (std::size_t i = 1; i < contenders.size(); ++i) {
+        Report((contenders[i]->Name + " VmRSS").c_str(), rss[i], 1e-6, "MB", 1);
+        Report((contenders[i]->Name + " Pss").c_str(), pss[i], 1e-6, "MB", 1);
+        Report((contenders[i]->Name + " CPU over 2.5 s idle").c_str(), idleCpu[i], 1000, "ms", 0);
+    }
+    std::fflush(stdout);
+}
+
+QString TBench::WriteList(const QString& run, const QString& outputs) const
+{
+    const auto escaped = [](const QString& text) { return text.toHtmlEscaped().toUtf8(); };
+    QByteArray list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<list>\r\n";
+    for (const QString& source : FSources)
+        list += "  <item>\r\n    <filename>" + escaped(source) + "</filename>\r\n    <format>0</format>\r\n    <path>" + escaped(outputs)
+            + "</path>\r\n  </item>\r\n";
+    list += "</list>\r\n";
+    const QString path = FFolder + run + QStringLiteral(".zfl");
+    WriteFile(path, list);
+    return path;
+}
+
+// The list imported from the command line, converted by a click on Convert;
+// the figures run from just before the click to the end message box.
+bool TBench::WindowRun(const QString& run, bool describe, TCpu& cpu, double& wall, std::string& failure)
+{
+    const QString outputs = FFolder + QStringLiteral("out/") + run + QLatin1Char('/');
+    QDir().mkpath(outputs);
+    const QString list = WriteList(run, outputs);
+    TLaunch launch = Launch(FScreen, FProgram, {QFile::encodeName(list).toStdString()}, Log("convert"));
+    failure = launch.Failure;
+    const auto messageBox = [&] {
+        return FScreen.Find(
+            [&](const TMapped& w) { return w.Window != launch.WindowId && w.Name == Title && !w.OverrideRedirect && w.Width > 1; });
+    };
+    if (failure.empty()) {
+        // The list is imported from the message loop once the main window is
+        // shown; it is in when the program has used no CPU for a while.
+        FScreen.Pump(nullptr, launch.Started + launch.Window + 0.5, &launch.Child);
+        TCpu last{-1, -1};
+        int still = 0;
+        for (const double deadline = Now() + 5; still < 3 && Now() < deadline && !launch.Child.Poll();) {
+            TCpu now;
+            ReadCpu(launch.Child.Pid, now);
+            still = now.Self == last.Self ? still + 1 : 0;
+            last = now;
+            FScreen.Pump(nullptr, Now() + 0.1, &launch.Child);
+        }
+        if (messageBox())
+            failure = "a message box came up before the run (the list was refused?)";
+        else if (launch.Child.Ended)
+            failure = "ended (" + launch.Child.Ending() + ") before the run";
+    }
+    TCpu before;
+    if (failure.empty() && ReadCpu(launch.Child.Pid, before)) {
+        double clickAt = 0;
+        char window[32];
+        std::snprintf(window, sizeof window, "%u", launch.WindowId);
+        TChild click = Spawn(
+            {"xdotool", "mousemove", "--window", window, "200", "60", "click", "1"}, Environment(FScreen.Display), Log("xdotool"), clickAt);
+        if (!click.Wait(10) || click.Ending() != "exit 0")
+            failure = "xdotool failed (" + click.Ending() + ")";
+        else if (!FScreen.Pump([&] { return messageBox() != nullptr; }, clickAt + 120 + 60.0 * FOptions.Items, &launch.Child))
+            failure = launch.Child.Ended ? "ended (" + launch.Child.Ending() + ") during the run" : "no end message box";
+        TCpu after;
+        if (failure.empty() && ReadCpu(launch.Child.Pid, after)) {
+            cpu.Self = after.Self - before.Self;
+            cpu.Children = after.Children - before.Children;
+            wall = messageBox()->At - clickAt;
+            // The windows of the first run show how the end of the run was recognised.
+            if (describe)
+                std::printf("  windows mapped in the first window run, from the program's start:\n%s",
+                    Describe(FScreen.Mapped, launch.Started).c_str());
+        } else if (failure.empty()) {
+            failure = "no CPU figures";
+        }
+    }
+    const std::string closing = Close(launch);
+    if (failure.empty())
+        failure = closing;
+    const int made = CountOutputs(outputs);
+    if (failure.empty() && made != FOptions.Items)
+        failure = std::to_string(made) + " of " + std::to_string(FOptions.Items) + " outputs made";
+    return failure.empty();
+}
+
+// The same list through the batch program, a whole process from its start to its end.
+bool TBench::BatchRun(const QString& run, TCpu& cpu, double& wall, std::string& failure)
+{
+    const QString outputs = FFolder + QStringLiteral("out/") + run + QLatin1Char('/');
+    QDir().mkpath(outputs);
+    const QString list = WriteList(run, outputs);
+    double started = 0;
+    TChild batch = Spawn({FBatch, "-j", "1", QFile::encodeName(list).toStdString()}, Environment({}), Log("batch"), started);
+    if (batch.Pid <= 0) {
+        failure = "could not start " + FBatch;
+        return false;
+    }
+    GContenderPid = batch.Pid;
+    // Its figures are read while it is still a zombie, before it is reaped.
+    siginfo_t info{};
+    while (waitid(P_PID, id_t(batch.Pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) { }
+    wall = Now() - started;
+    const bool read = ReadCpu(batch.Pid, cpu);
+    batch.Wait(10);
+    if (!read)
+        failure = "no CPU figures";
+    else if (batch.Ending() != "exit 0")
+        failure = "ended with " + batch.Ending();
+    const int made = CountOutputs(outputs);
+    if (failure.empty() && made != FOptions.Items)
+        failure = std::to_string(made) + " of " + std::to_string(FOptions.Items) + " outputs made";
+    return failure.empty();
+}
+
+void TBench::Conversion()
+{
+    std::printf("\n(c) making %d two-second clips (320x240 MPEG-4 video, MP3 sound, AVI)...\n", FOptions.Items);
+    std::fflush(stdout);
+    QDir().mkpath(FFolder + QStringLiteral("in"));
+    const QString clip = FFolder + QStringLiteral("in/clip.avi");
+    double started = 0;
+    TChild ffmpeg = Spawn({CLIPMILL_FFMPEG, "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                              "testsrc=duration=2:size=320x240:rate=25", "-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-shortest",
+                              "-c:v", "mpeg4", "-c:a", "libmp3lame", QFile::encodeName(clip).toStdString()},
+        Environment({}), Log("ffmpeg"), started);
+    ffmpeg.Wait(120);
+    if (ffmpeg.Ending() != "exit 0" || !QFileInfo::exists(clip)) {
+        std::printf("(c) could not make the clips (%s)\n", ffmpeg.Ending().c_str());
+        return;
+    }
+    for (int i = 0; i < FOptions.Items; ++i) {
+        FSources.push_back(FFolder + QStringLiteral("in/clip%1.avi").arg(i, 3, 10, QLatin1Char('0')));
+        QFile::copy(clip, FSources.back());
+    }
+    std::printf("(c) %d rounds, load average %s\n", FOptions.Rounds, LoadAverage().c_str());
+    const double items = FOptions.Items;
+    TSeries windowItem, windowShare, windowWall, windowRate, batchItem, batchShare, batchWall, batchRate;
+    for (int round = 0; round < FOptions.Rounds; ++round) {
+        std::string line;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool window = (round + turn) % 2 == 0;
+            TCpu cpu;
+            double wall = 0;
+            std::string failure;
+            const QString run = QStringLiteral("%1%2").arg(window ? QLatin1Char('w') : QLatin1Char('b')).arg(round + 1);
+            const bool ok = window ? WindowRun(run, round == 0, cpu, wall, failure) : BatchRun(run, cpu, wall, failure);
+            TSeries& perItem = window ? windowItem : batchItem;
+            char part[240];
+            if (!ok) {
+                perItem.Failed++;
+                std::snprintf(part, sizeof part, "%s FAILED: %s", window ? "window" : "batch", failure.c_str());
+            } else {
+                perItem.Values.push_back(cpu.Self / items);
+                (window ? windowShare : batchShare).Values.push_back(cpu.Children > 0 ? cpu.Self / cpu.Children : NAN);
+                (window ? windowWall : batchWall).Values.push_back(wall);
+                (window ? windowRate : batchRate).Values.push_back(cpu.Self / wall);
+                std::snprintf(part, sizeof part, "%s: program %.2f s CPU (%.2f ms/item), encoders %.2f s (%.2f%%), %s %.1f s",
+                    window ? "window" : "batch", cpu.Self, cpu.Self * 1000 / items, cpu.Children,
+                    cpu.Children > 0 ? 100 * cpu.Self / cpu.Children : 0.0, window ? "click to message box" : "start to end", wall);
+            }
+            line += (line.empty() ? "" : "; ") + std::string(part);
+        }
+        std::printf("  round %d: %s\n", round + 1, line.c_str());
+        std::fflush(stdout);
+    }
+    const double tick = 1000.0 / double(sysconf(_SC_CLK_TCK));
+    std::printf("(c) program CPU (utime+stime, counted in %.0f ms ticks: %.2f ms per item per run), load average after %s:\n", tick,
+        tick / items, LoadAverage().c_str());
+    Report("window: program CPU per item", windowItem, 1000, "ms", 2, 3);
+    Report("window: program CPU / encoder CPU", windowShare, 100, "%", 2, 1);
+    Report("window: click to message box", windowWall, 1, "s", 2);
+    // Beside the per-item figure: a cost that goes with time, not with items, shows here.
+    Report("window: program CPU per second of run", windowRate, 1000, "ms", 1);
+    Report("batch -j 1: program CPU per item", batchItem, 1000, "ms", 2);
+    Report("batch -j 1: program CPU / encoder CPU", batchShare, 100, "%", 2);
+    Report("batch -j 1: start to end", batchWall, 1, "s", 2);
+    Report("batch -j 1: program CPU per second of run", batchRate, 1000, "ms", 1);
+}
+
+bool Argument(int& i, int argc, char** argv, const char* name, std::string& value)
+{
+    if (std::strcmp(argv[i], name) != 0 || i + 1 >= argc)
+        return false;
+    value = argv[++i];
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TOptions options;
+    for (int i = 1; i < argc; ++i) {
+        std::string value;
+        if (Argument(i, argc, argv, "--runs", value))
+            options.Runs = std::max(1, std::atoi(value.c_str()));
+        else if (Argument(i, argc, argv, "--memory-runs", value))
+            options.MemoryRuns = std::max(1, std::atoi(value.c_str()));
+        else if (Argument(i, argc, argv, "--rounds", value))
+            options.Rounds = std::max(1, std::atoi(value.c_str()));
+        else if (Argument(i, argc, argv, "--items", value))
+            options.Items = std::max(1, std::atoi(value.c_str()));
+        else if (Argument(i, argc, argv, "--program", value))
+            options.Program = QFileInfo(QFile::decodeName(value.c_str())).absoluteFilePath();
+        else if (Argument(i, argc, argv, "--only", value))
+            options.Only = value;
+        else {
+            std::fprintf(
+                stderr, "usage: bench_window [--runs N] [--memory-runs N] [--rounds N] [--items N] [--program PATH] [--only abc]\n");
+            return 2;
+        }
+    }
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    std::printf("%d cores, load average %s\n", QThread::idealThreadCount(), LoadAverage().c_str());
+    TScreen screen;
+    std::string error;
+    if (!screen.Start(folder, error)) {
+        std::printf("%s\n", error.c_str());
+        return 1;
+    }
+    std::printf("display %s (Xvfb 1280x1024x24, no window manager)\n", screen.Display.c_str());
+    TBench bench(options, screen, folder);
+    if (!bench.Prepare(error)) {
+        std::printf("%s\n", error.c_str());
+        return 1;
+    }
+    std::fflush(stdout);
+    if (options.Only.find('a') != std::string::npos)
+        bench.Start();
+    if (options.Only.find('b') != std::string::npos)
+        bench.Memory();
+    if (options.Only.find('c') != std::string::npos)
+        bench.Conversion();
+    screen.Stop();
+    return 0;
+}
