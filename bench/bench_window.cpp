@@ -211,6 +211,25 @@ bool ReadCpu(pid_t pid, TCpu& cpu)
     return true;
 }
 
+// The on-CPU time of a live process's threads, in seconds, counted in
+// nanoseconds by the scheduler: finer than the 10 ms ticks of ReadCpu, which
+// at 20 items would be half a millisecond per item. -1 when unreadable.
+double ThreadsCpu(pid_t pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList ids = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (ids.isEmpty())
+        return -1;
+    long long total = 0;
+    for (const QString& id : ids) {
+        QFile file(tasks.filePath(id + QStringLiteral("/schedstat")));
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        total += file.readAll().split(' ').value(0).toLongLong();
+    }
+    return double(total) / 1e9;
+}
+
 // A "Name:   123 kB" line of a /proc file, in kB; -1 when missing.
 long long ProcKilobytes(const QString& path, const QByteArray& name)
 {
@@ -764,6 +783,7 @@ bool TBench::WindowRun(const QString& run, bool describe, TCpu& cpu, double& wal
             failure = "ended (" + launch.Child.Ending() + ") before the run";
     }
     TCpu before;
+    const double threadsBefore = ThreadsCpu(launch.Child.Pid);
     if (failure.empty() && ReadCpu(launch.Child.Pid, before)) {
         double clickAt = 0;
         char window[32];
@@ -775,8 +795,9 @@ bool TBench::WindowRun(const QString& run, bool describe, TCpu& cpu, double& wal
         else if (!FScreen.Pump([&] { return messageBox() != nullptr; }, clickAt + 120 + 60.0 * FOptions.Items, &launch.Child))
             failure = launch.Child.Ended ? "ended (" + launch.Child.Ending() + ") during the run" : "no end message box";
         TCpu after;
+        const double threadsAfter = ThreadsCpu(launch.Child.Pid);
         if (failure.empty() && ReadCpu(launch.Child.Pid, after)) {
-            cpu.Self = after.Self - before.Self;
+            cpu.Self = threadsBefore >= 0 && threadsAfter >= 0 ? threadsAfter - threadsBefore : after.Self - before.Self;
             cpu.Children = after.Children - before.Children;
             wall = messageBox()->At - clickAt;
             // The windows of the first run show how the end of the run was recognised.
@@ -877,8 +898,9 @@ void TBench::Conversion()
         std::fflush(stdout);
     }
     const double tick = 1000.0 / double(sysconf(_SC_CLK_TCK));
-    std::printf("(c) program CPU (utime+stime, counted in %.0f ms ticks: %.2f ms per item per run), load average after %s:\n", tick,
-        tick / items, LoadAverage().c_str());
+    std::printf("(c) program CPU: the window program's from its threads' scheduler times (nanoseconds); the batch program's from\n"
+                "    utime+stime, counted in %.0f ms ticks (%.2f ms per item per run); load average after %s:\n",
+        tick, tick / items, LoadAverage().c_str());
     Report("window: program CPU per item", windowItem, 1000, "ms", 2, 3);
     Report("window: program CPU / encoder CPU", windowShare, 100, "%", 2, 1);
     Report("window: click to message box", windowWall, 1, "s", 2);
