@@ -25,7 +25,7 @@ TSplashDlg::TSplashDlg(QWidget* parent)
     Image1 = new TImage(this);
     Image1->setGeometry(0, 0, 570, 330);
     Image1->SetAutoSize(true);
-    Image1->SetPicture(QImage(QStringLiteral(":/art/splash.jpg")));
+    Image1->SetPicture(ReadPicture(QStringLiteral(":/art/splash.jpg"), "jpeg"));
 
     // The window sizes itself to its content.
     setFixedSize(Image1->size());

@@ -20,17 +20,22 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QIconEngine>
 #include <QMimeData>
+#include <QPainter>
 #include <QScreen>
 #include <QUrl>
+
+#include <algorithm>
+#include <array>
 
 TmainDlg* mainDlg = nullptr;
 
 namespace {
 
-QImage Art(const QString& name)
+QImage Art(const QString& name, const char* format = "png")
 {
-    return QImage(QStringLiteral(":/art/") + name);
+    return ReadPicture(QStringLiteral(":/art/") + name, format);
 }
 
 void SetHint(QWidget* control, const QString& hint)
@@ -108,15 +113,56 @@ TMyButtonEx* ListButton(QWidget* parent, const QString& caption, int left, const
     return button;
 }
 
+// The program icon in every size drawn for it. Each picture is read when it
+// is asked for and not kept: the window hands all sizes to the window system
+// once, which keeps its own copy, so holding them here would double them
+// for the life of the window.
+class TProgramIconEngine : public QIconEngine
+{
+public:
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        int chosen = Sizes.back();
+        for (int drawn : Sizes) {
+            if (drawn >= std::max(size.width(), size.height())) {
+                chosen = drawn;
+                break;
+            }
+        }
+        QPixmap picture = QPixmap::fromImage(Art(QStringLiteral("icon_%1.png").arg(chosen)));
+        if (!picture.isNull() && chosen != size.width() && !size.isEmpty())
+            picture = picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return picture;
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        return QSize(side, side);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (int size : Sizes)
+            sizes.push_back(QSize(size, size));
+        return sizes;
+    }
+
+    QIconEngine* clone() const override { return new TProgramIconEngine(); }
+
+private:
+    static constexpr std::array<int, 9> Sizes = {16, 24, 32, 48, 64, 72, 96, 128, 256};
+};
+
 QIcon ProgramIcon()
 {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 72, 96, 128, 256}) {
-        const QImage image = Art(QStringLiteral("icon_%1.png").arg(size));
-        if (!image.isNull())
-            icon.addPixmap(QPixmap::fromImage(image));
-    }
-    return icon;
+    return QIcon(new TProgramIconEngine());
 }
 } // namespace
 
@@ -256,7 +302,7 @@ TmainDlg::TmainDlg()
         tree->Font = TrebuchetFont(16, ListText, false);
         tree->setFrameShape(QFrame::NoFrame);
         tree->SetBorderWidth(5);
-        tree->Background = QImage(QStringLiteral(":/art/list_background.bmp"));
+        tree->Background = Art(QStringLiteral("list_background.bmp"), "bmp");
         tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         tree->Images = &listImage;

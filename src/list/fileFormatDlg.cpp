@@ -1,5 +1,7 @@
 #include "list/fileFormatDlg.h"
 
+#include "platform/extctrls.h"
+
 #include "controls/FlatEditUnit.h"
 #include "controls/LinePanelUnit.h"
 #include "controls/MyButtonEx.h"
@@ -67,7 +69,7 @@ TFileFormatDlg::TFileFormatDlg(const QString& caption)
     formPalette.setColor(QPalette::Window, ToQColor(WindowBlue));
     setPalette(formPalette);
 
-    const QImage folderPlus(QStringLiteral(":/art/folder_plus_32.png"));
+    const QImage folderPlus = ReadPicture(QStringLiteral(":/art/folder_plus_32.png"), "png");
     if (!folderPlus.isNull())
         PngImageList1.append(folderPlus);
 
@@ -106,7 +108,7 @@ TFileFormatDlg::TFileFormatDlg(const QString& caption)
     btDirectory->setAutoRaise(true);
     btDirectory->setFocusPolicy(Qt::NoFocus);
     btDirectory->setIconSize(QSize(16, 16));
-    const QPixmap folder(QStringLiteral(":/art/folder_16.png"));
+    const QPixmap folder = QPixmap::fromImage(ReadPicture(QStringLiteral(":/art/folder_16.png"), "png"));
     if (!folder.isNull())
         btDirectory->setIcon(QIcon(folder));
     SetControlHint(btDirectory, QStringLiteral("directory select"));

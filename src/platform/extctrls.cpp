@@ -1,7 +1,15 @@
 #include "platform/extctrls.h"
 
+#include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
+
+QImage ReadPicture(const QString& path, const char* format)
+{
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
 
 void PaintOffscreen(
     QWidget* widget, const QRect& dirty, QImage::Format format, const QColor& background, const std::function<void(TCanvas&)>& paint)

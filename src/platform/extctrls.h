@@ -20,6 +20,11 @@ void PaintOffscreen(
 // nothing was drawn.
 void PaintTransparent(QWidget* widget, const QRect& dirty, const std::function<void(TCanvas&)>& paint);
 
+// Reads one of the program's own pictures in the format named. The reader
+// asks no other decoder: a guessing reader loads every image plugin on the
+// system to ask each, and they stay in memory for the life of the program.
+QImage ReadPicture(const QString& path, const char* format);
+
 // A picture painted over its parent, blended by its own transparency: at its
 // natural size from the top-left (AutoSize sizes the control to it), or
 // stretched over the whole control.
