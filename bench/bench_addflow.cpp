@@ -85,11 +85,15 @@ int main(int argc, char** argv)
         delete GCommandManager;
         GCommandManager = nullptr;
     }
+    // The first round is the cold one; the median is of the rounds after it.
     auto median = [](std::vector<double> v) {
+        v.erase(v.begin());
         std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
+        return v.empty() ? 0.0 : v[v.size() / 2];
     };
     std::printf("median: %.1f ms total (target 500 ms), %.1f ms dialog fill and show, %.1f ms buffer + nodes\n", median(totals),
         median(dialogParts), median(nodeParts));
+    std::printf("cold:   %.1f ms total (target 500 ms), %.1f ms dialog fill and show, %.1f ms buffer + nodes\n", totals.front(),
+        dialogParts.front(), nodeParts.front());
     return 0;
 }

@@ -6,7 +6,6 @@
 #include "list/saveManager.h"
 #include "list/treeManager.h"
 #include "platform/VirtualTrees.h"
-#include "warmheap.h"
 
 #include <QApplication>
 #include <QFile>
@@ -30,10 +29,14 @@ constexpr int Runs = 9;
 
 // Both clocks: CPU time of this thread is steady on a shared machine; the
 // wall clock is what a user waits, disk flushes included.
+// Medians of the runs after the first, and the first (cold) run on its own:
+// it meets the heap and the files as a user's first import or export does.
 struct TFigure
 {
     double Cpu = 0;
     double Wall = 0;
+    double ColdCpu = 0;
+    double ColdWall = 0;
 };
 
 double CpuMs()
@@ -82,7 +85,8 @@ std::vector<TFigure> MeasureTogether(const std::vector<TContender>& contenders)
     }
     std::vector<TFigure> figures;
     for (size_t c = 0; c < contenders.size(); ++c)
-        figures.push_back({Median(cpu[c]), Median(wall[c])});
+        figures.push_back(
+            {Median({cpu[c].begin() + 1, cpu[c].end()}), Median({wall[c].begin() + 1, wall[c].end()}), cpu[c].front(), wall[c].front()});
     return figures;
 }
 
@@ -93,9 +97,10 @@ TFigure Measure(const std::function<void()>& run, const std::function<void()>& p
 
 void Print(const char* what, const TFigure& figure, const TFigure* reference = nullptr)
 {
-    std::printf("%-42s %8.1f %8.1f", what, figure.Cpu, figure.Wall);
+    std::printf("%-42s %8.1f %8.1f %8.1f %8.1f", what, figure.Cpu, figure.Wall, figure.ColdCpu, figure.ColdWall);
     if (reference)
-        std::printf("   %6.2fx %6.2fx", figure.Cpu / reference->Cpu, figure.Wall / reference->Wall);
+        std::printf(
+            "   %6.2fx %6.2fx %6.2fx", figure.Cpu / reference->Cpu, figure.Wall / reference->Wall, figure.ColdWall / reference->ColdWall);
     std::printf("\n");
 }
 
@@ -122,7 +127,6 @@ void Fail(const char* what)
 
 int main(int argc, char** argv)
 {
-    KeepHeapWarm();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -219,9 +223,9 @@ int main(int argc, char** argv)
     if (tree.TotalCount() != unsigned(ItemCount))
         Fail("the import did not give every item back");
 
-    std::printf("list file: %d items, %.0f characters per path, %lld bytes; medians of %d runs\n", ItemCount, double(pathChars) / ItemCount,
-        static_cast<long long>(bytes.size()), Runs);
-    std::printf("%-42s %8s %8s   %-15s\n", "", "CPU ms", "wall ms", "ratio CPU, wall");
+    std::printf("list file: %d items, %.0f characters per path, %lld bytes; medians of runs 2 to %d, beside the cold first run\n",
+        ItemCount, double(pathChars) / ItemCount, static_cast<long long>(bytes.size()), Runs);
+    std::printf("%-42s %8s %8s %8s %8s   %-22s\n", "", "CPU ms", "wall ms", "cold CPU", "cold wall", "ratio CPU, wall, cold wall");
     Print("export (SaveList)", exportTime);
     Print("  vs the bytes in one write", exportTime, &plainWrite);
     Print("  vs the bytes in one replacing write", exportTime, &safeWrite);

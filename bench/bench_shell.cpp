@@ -45,8 +45,14 @@ void Fill(TVirtualStringTree* tree, int count)
     }
 }
 
-// Median time of painting the whole client area, in microseconds.
-double FrameMicros(TVirtualStringTree* tree, int frames)
+struct TFrames
+{
+    double Cold = 0; // the first frame, in microseconds
+    double Median = 0; // of the frames after it
+};
+
+// Times of painting the whole client area.
+TFrames FrameMicros(TVirtualStringTree* tree, int frames)
 {
     QImage image(tree->viewport()->size(), QImage::Format_RGB32);
     TCanvas canvas(&image);
@@ -58,15 +64,16 @@ double FrameMicros(TVirtualStringTree* tree, int frames)
         tree->PaintRows(canvas, image.rect());
         times.push_back(double(clock.nsecsElapsed()) / 1000.0);
     }
+    const double cold = times.front();
+    times.erase(times.begin());
     std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return {cold, times[times.size() / 2]};
 }
 
 void BenchStartUp()
 {
-    const int runs = 3;
-    double worst = 0;
-    double total = 0;
+    const int runs = 5;
+    std::vector<double> beyondMs;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer clock;
         clock.start();
@@ -74,13 +81,17 @@ void BenchStartUp()
         mainDlg->show();
         if (!QTest::qWaitForWindowExposed(mainDlg))
             std::printf("start-up: the main window was never shown\n");
-        const double beyond = double(clock.nsecsElapsed()) / 1e6 - 1000.0;
-        worst = std::max(worst, beyond);
-        total += beyond;
+        beyondMs.push_back(double(clock.nsecsElapsed()) / 1e6 - 1000.0);
         delete mainDlg;
     }
-    std::printf("start-up: main window shown %.1f ms after the splash's second (mean of %d, worst %.1f; target <= 150)\n", total / runs,
-        runs, worst);
+    // In process, after the application is up: the whole process from its
+    // start is measured by bench_window.
+    const double cold = beyondMs.front();
+    std::vector<double> warm(beyondMs.begin() + 1, beyondMs.end());
+    std::sort(warm.begin(), warm.end());
+    std::printf("start-up (in process): main window shown %.1f ms after the splash's second, cold %.1f ms (median of runs 2 to %d, "
+                "min-max %.1f-%.1f; target <= 150)\n",
+        warm[warm.size() / 2], cold, runs, warm.front(), warm.back());
 }
 
 void BenchPaint()
@@ -100,7 +111,9 @@ void BenchPaint()
         data->Data.MarqueePos = 30;
         tree->SetFocusedNode(middle);
         tree->SetSelected(middle, true);
-        std::printf("list paint: %6d items, %.3f ms per frame (median of 200; target <= 2 ms)\n", count, FrameMicros(tree, 200) / 1000.0);
+        const TFrames frames = FrameMicros(tree, 200);
+        std::printf("list paint: %6d items, %.3f ms per frame (median of 199), first frame %.3f ms; target <= 2 ms\n", count,
+            frames.Median / 1000.0, frames.Cold / 1000.0);
     }
 }
 

@@ -1,7 +1,6 @@
 // Reads and writes a list document of 100,000 items and prints the speeds,
 // with pugixml parsing the same bytes as the reference when it is available.
 #include "core/SimpleXML.h"
-#include "warmheap.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -11,6 +10,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <vector>
 
 #ifdef CLIPMILL_HAVE_PUGIXML
 #include <pugixml.hpp>
@@ -30,21 +30,40 @@ double ThreadSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// The best of a few rounds, in seconds of CPU time.
-double Best(const std::function<void()>& work, int rounds = Rounds)
+// Seconds of CPU time of each round; the first is the cold one, which meets
+// the heap as a program's first read or write does.
+struct TRounds
 {
-    double best = 1e30;
-    for (int i = 0; i < rounds; ++i) {
+    std::vector<double> Seconds;
+
+    double Cold() const { return Seconds.front(); }
+    // The median of the rounds after the first.
+    double Median() const
+    {
+        std::vector<double> warm(Seconds.begin() + 1, Seconds.end());
+        std::sort(warm.begin(), warm.end());
+        return warm[warm.size() / 2];
+    }
+    void Time(const std::function<void()>& work)
+    {
         const double start = ThreadSeconds();
         work();
-        best = std::min(best, ThreadSeconds() - start);
+        Seconds.push_back(ThreadSeconds() - start);
     }
-    return best;
+};
+
+TRounds Measure(const std::function<void()>& work)
+{
+    TRounds rounds;
+    for (int i = 0; i < Rounds; ++i)
+        rounds.Time(work);
+    return rounds;
 }
 
-void Report(const char* what, double seconds, size_t bytes)
+void Report(const char* what, const TRounds& rounds, size_t bytes)
 {
-    std::printf("%-28s %8.2f ms  %8.1f MB/s\n", what, seconds * 1000.0, static_cast<double>(bytes) / seconds / 1e6);
+    std::printf("%-28s cold %8.2f ms, median %8.2f ms  %8.1f MB/s\n", what, rounds.Cold() * 1000.0, rounds.Median() * 1000.0,
+        static_cast<double>(bytes) / rounds.Median() / 1e6);
 }
 
 // A list as the program saves it: paths of various lengths, some with bytes
@@ -72,18 +91,17 @@ void FillList(TJclSimpleXML& doc)
 
 int main()
 {
-    KeepHeapWarm();
     TJclSimpleXML source;
     FillList(source);
     std::string bytes;
-    const double write = Best([&] { bytes = source.SaveToString(); });
-    std::printf("times are CPU time of the measuring thread, best of %d rounds\n", Rounds);
+    const TRounds write = Measure([&] { bytes = source.SaveToString(); });
+    std::printf("times are CPU time of the measuring thread: the cold first round and the median of the other %d\n", Rounds - 1);
     std::printf("list document: %d items, %.2f MB\n", ItemCount, static_cast<double>(bytes.size()) / 1e6);
     Report("write (SaveToString)", write, bytes.size());
 
     QTemporaryDir dir;
     const QString file = QDir(dir.path()).filePath(QStringLiteral("bench.zfl"));
-    const double writeFile = Best([&] { source.SaveToFile(file); });
+    const TRounds writeFile = Measure([&] { source.SaveToFile(file); });
     Report("write (SaveToFile)", writeFile, bytes.size());
 
     const auto readString = [&] {
@@ -97,17 +115,17 @@ int main()
         pugi::xml_document doc;
         doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
     };
-    double read = 1e30;
-    double pugi = 1e30;
+    TRounds read;
+    TRounds pugi;
     for (int i = 0; i < Rounds; ++i) {
-        read = std::min(read, Best(readString, 1));
-        pugi = std::min(pugi, Best(pugiParse, 1));
+        read.Time(readString);
+        pugi.Time(pugiParse);
     }
 #else
-    const double read = Best(readString);
+    const TRounds read = Measure(readString);
 #endif
     Report("read (LoadFromString + free)", read, bytes.size());
-    const double readFile = Best([&] {
+    const TRounds readFile = Measure([&] {
         TJclSimpleXML doc;
         doc.LoadFromFile(file);
     });
@@ -115,10 +133,11 @@ int main()
 
 #ifdef CLIPMILL_HAVE_PUGIXML
     Report("pugixml parse + free", pugi, bytes.size());
-    std::printf("read time ours/pugixml: %.2f (target <= 3)\n", read / pugi);
+    std::printf("read time ours/pugixml: median %.2f, cold %.2f (target <= 3)\n", read.Median() / pugi.Median(), read.Cold() / pugi.Cold());
 #else
     std::printf("pugixml not found: no reference figure\n");
 #endif
-    std::printf("write speed: %.0f MB/s (target >= 200)\n", static_cast<double>(bytes.size()) / write / 1e6);
+    std::printf("write speed: median %.0f MB/s, cold %.0f MB/s (target >= 200)\n", static_cast<double>(bytes.size()) / write.Median() / 1e6,
+        static_cast<double>(bytes.size()) / write.Cold() / 1e6);
     return 0;
 }
