@@ -12,6 +12,7 @@
 #include "core/commandManager.h"
 #include "core/conversion.h"
 #include "core/programfolder.h"
+#include "machine.h"
 
 #include "shellscript.h"
 
@@ -36,16 +37,6 @@ const int Clips = 16;
 QByteArray XmlEscaped(const QString& text)
 {
     return text.toHtmlEscaped().toUtf8();
-}
-
-// The machine is shared: how busy it was tells how far -j 2 could go.
-std::string LoadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return "unknown";
-    const QList<QByteArray> fields = file.readAll().split(' ');
-    return fields.size() >= 3 ? QByteArray(fields[0] + ' ' + fields[1] + ' ' + fields[2]).toStdString() : "unknown";
 }
 
 double Median(std::vector<double> values)

@@ -22,6 +22,8 @@
 //   another build of the window program (its folder's clipmill-batch and
 //   command are taken when present); --only: the sections to run.
 
+#include "machine.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -77,15 +79,6 @@ void OnInterrupt(int signal)
         kill(GServerPid, SIGTERM);
     std::signal(signal, SIG_DFL);
     raise(signal);
-}
-
-std::string LoadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return "unknown";
-    const QList<QByteArray> fields = file.readAll().split(' ');
-    return fields.size() >= 3 ? QByteArray(fields[0] + ' ' + fields[1] + ' ' + fields[2]).toStdString() : "unknown";
 }
 
 // The environment for a contender: the caller's, with the display given (or
