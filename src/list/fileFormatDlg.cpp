@@ -1,7 +1,5 @@
 #include "list/fileFormatDlg.h"
 
-#include "platform/extctrls.h"
-
 #include "controls/FlatEditUnit.h"
 #include "controls/LinePanelUnit.h"
 #include "controls/MyButtonEx.h"
@@ -13,6 +11,7 @@
 #include "core/paths.h"
 #include "list/BrowseFolder.h"
 #include "platform/color.h"
+#include "platform/extctrls.h"
 #include "platform/fonts.h"
 #include "platform/hints.h"
 #include "platform/label.h"
