@@ -99,7 +99,7 @@ struct TRunner
     {
         bool done = false;
         GCommand->OnQueueDone = [&](TObject*, bool) { done = true; };
-        GCommand->OnProgress = [&](TObject*, int) { Commands.push_back(GCommand->Arguments); };
+        GCommand->OnProgress = [&](TObject*, int) { Commands.push_back(GCommand->Arguments()); };
         QElapsedTimer clock;
         clock.start();
         GCommand->StartQueue();

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "core/exceptions.h"
+#include "core/itemconversion.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <string>
 #include <vector>
-
-enum class TBatchStatus { Waiting, Converting, Done, Failed, Stopped };
 
 // One item of the lists and, once it has run, what became of it.
 struct TBatchItem
@@ -19,7 +18,7 @@ struct TBatchItem
     int FormatIndex = -1;
     QString SavePath;
 
-    TBatchStatus Status = TBatchStatus::Waiting;
+    TItemState Status = TItemState::Waiting;
     // The file the encoder was told to write; empty when none was started.
     std::string Output;
     double Seconds = 0;
@@ -36,6 +35,6 @@ public:
 
 // The items of every list, in order, by the list files' reading rules. Any
 // list that cannot be read in whole (missing, unreadable, not well-formed, a
-// format that is not a number) raises EBatchInput: half a queue is not what
+// format that is not a number, no items at all) raises EBatchInput: half a queue is not what
 // the user asked to convert.
 std::vector<TBatchItem> ReadBatchLists(const QStringList& Files);

@@ -1,18 +1,15 @@
 #include "batch/batchrunner.h"
 
-#include "core/codepage.h"
 #include "core/commandManager.h"
-#include "core/programfolder.h"
+#include "core/progress.h"
 
 #include <QObject>
 
 #include <algorithm>
-#include <exception>
 
 TBatchRunner::TBatchRunner(std::vector<TBatchItem*> Queue, const TCommandManager& Catalogue, int Jobs)
     : FQueue(std::move(Queue))
     , FCatalogue(Catalogue)
-    , FEncoder(EncoderPath())
     , FContext(std::make_unique<QObject>())
 {
     // More encoders than items would only wait.
@@ -20,14 +17,10 @@ TBatchRunner::TBatchRunner(std::vector<TBatchItem*> Queue, const TCommandManager
     for (std::size_t i = 0; i < slots; ++i) {
         auto slot = std::make_unique<TSlot>();
         slot->Process = std::make_unique<TDosCommand>();
+        slot->Conversion = std::make_unique<TItemConversion>(*slot->Process, FNames);
         TSlot* raw = slot.get();
-        slot->Process->OnNewLine = [raw](TObject*, const std::string& Line, TOutputType Type) {
-            if (Type != otEntireLine)
-                return;
-            raw->Tail.Add(Line);
-            raw->Progress.Feed(Line);
-        };
-        slot->Process->OnTerminated = [this, raw](TObject*, std::uint32_t ExitCode) { Finish(*raw, ExitCode); };
+        slot->Conversion->OnExited = [this](TObject*) { Raise(OnEncoderEnded, this); };
+        slot->Conversion->OnEnded = [this, raw](TObject*, std::uint32_t) { Finish(*raw); };
         FSlots.push_back(std::move(slot));
     }
 }
@@ -35,12 +28,10 @@ TBatchRunner::TBatchRunner(std::vector<TBatchItem*> Queue, const TCommandManager
 TBatchRunner::~TBatchRunner()
 {
     FContext.reset();
+    // Each conversion kills its encoder and removes its unfinished output.
     for (const auto& slot : FSlots) {
-        slot->Process->OnTerminated = nullptr;
-        slot->Process->OnNewLine = nullptr;
+        slot->Conversion.reset();
         slot->Process.reset();
-        if (slot->Item)
-            RemovePartialOutput(slot->Item->Output);
     }
 }
 
@@ -59,7 +50,7 @@ void TBatchRunner::Stop()
     for (const auto& slot : FSlots) {
         if (slot->Item) {
             running = true;
-            slot->Process->Stop();
+            slot->Conversion->Stop();
         }
     }
     if (!running)
@@ -69,10 +60,12 @@ void TBatchRunner::Stop()
 void TBatchRunner::Pump()
 {
     for (const auto& slot : FSlots) {
-        while (!slot->Item && !FStopping && FNext < FQueue.size()) {
+        if (!slot->Item && !FStopping && FNext < FQueue.size()) {
             TBatchItem& item = *FQueue[FNext++];
-            if (!Launch(*slot, item))
-                ItemEnded(item);
+            item.Status = TItemState::Converting;
+            slot->Item = &item;
+            slot->Conversion->Start(&FCatalogue, item.FileName, item.FormatIndex, item.SavePath);
+            item.Output = slot->Conversion->Output();
         }
     }
     const bool running = std::any_of(FSlots.begin(), FSlots.end(), [](const auto& slot) { return slot->Item != nullptr; });
@@ -82,63 +75,21 @@ void TBatchRunner::Pump()
     }
 }
 
-bool TBatchRunner::Launch(TSlot& slot, TBatchItem& item)
-{
-    std::string ext;
-    std::string params;
-    try {
-        ext = FCatalogue.GetExt(item.FormatIndex);
-        params = FCatalogue.GetParams(item.FormatIndex);
-    } catch (const std::exception&) {
-        item.Status = TBatchStatus::Failed;
-        item.Message
-            = "no format " + std::to_string(item.FormatIndex) + " in the format catalogue " + WideToAnsi(ProgramFolder()) + "command";
-        return false;
-    }
-    const std::string source = AbsolutePath(WideToAnsi(item.FileName));
-    item.Output = FNames.UniqueName(AbsolutePath(OutputFolderOf(item.SavePath) + OutputNameOf(source, ext)));
-    FNames.Reserve(item.Output);
-    item.Status = TBatchStatus::Converting;
-    slot.Item = &item;
-    slot.Tail.Clear();
-    slot.Progress.Reset();
-    slot.Clock.start();
-    slot.Process->Arguments = EncoderArguments(FEncoder, source, params, item.Output);
-    slot.Process->CommandLine = EncoderCommandLine(FEncoder, source, params, item.Output);
-    slot.Process->Execute();
-    return true;
-}
-
-void TBatchRunner::Finish(TSlot& slot, std::uint32_t exitCode)
+void TBatchRunner::Finish(TSlot& slot)
 {
     TBatchItem* item = slot.Item;
     if (!item)
         return;
-    Raise(OnEncoderEnded, this);
-    item->Seconds = double(slot.Clock.elapsed()) / 1000.0;
-    const bool succeeded = ConversionSucceeded(exitCode, item->Output, slot.Tail);
-    if (!succeeded)
-        RemovePartialOutput(item->Output);
-    FNames.Release(item->Output);
+    const TItemConversion& conversion = *slot.Conversion;
+    item->Seconds = conversion.Seconds();
     // An encoder that a stop ended, by our kill or by the terminal's own
-    // interrupt, was stopped, not failed.
-    if (succeeded)
-        item->Status = TBatchStatus::Done;
-    else if (FStopping)
-        item->Status = TBatchStatus::Stopped;
-    else {
-        item->Status = TBatchStatus::Failed;
-        item->Message = FailureReason(exitCode, FEncoder, slot.Tail, slot.Progress);
-    }
+    // interrupt (OnEncoderEnded makes that stop first), was stopped, not failed.
+    item->Status = conversion.State();
+    if (item->Status == TItemState::Failed)
+        item->Message = conversion.Reason();
     slot.Item = nullptr;
-    slot.Process->Stop();
-    ItemEnded(*item);
+    Raise(OnItemDone, this, *item);
     Pump();
-}
-
-void TBatchRunner::ItemEnded(TBatchItem& item)
-{
-    Raise(OnItemDone, this, item);
 }
 
 std::vector<TBatchRunner::TRunning> TBatchRunner::Running() const
@@ -147,8 +98,8 @@ std::vector<TBatchRunner::TRunning> TBatchRunner::Running() const
     for (const auto& slot : FSlots) {
         if (!slot->Item)
             continue;
-        const double spent = double(slot->Clock.elapsed()) / 1000.0;
-        const double fraction = slot->Progress.Fraction();
+        const double spent = slot->Conversion->Seconds();
+        const double fraction = slot->Conversion->Progress().Fraction();
         running.push_back({slot->Item, fraction, spent, fraction < 0 ? -1 : SecondsLeft(fraction, spent)});
     }
     std::sort(running.begin(), running.end(), [](const TRunning& a, const TRunning& b) { return a.Item->Number < b.Item->Number; });

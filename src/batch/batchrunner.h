@@ -2,12 +2,9 @@
 
 #include "batch/batchitems.h"
 #include "core/DosCommand.h"
-#include "core/conversion.h"
+#include "core/itemconversion.h"
 #include "core/overwriteManager.h"
-#include "core/progress.h"
 #include "core/tobject.h"
-
-#include <QElapsedTimer>
 
 #include <cstdint>
 #include <memory>
@@ -63,21 +60,17 @@ private:
     struct TSlot
     {
         std::unique_ptr<TDosCommand> Process;
+        // On Process; goes before it.
+        std::unique_ptr<TItemConversion> Conversion;
         TBatchItem* Item = nullptr;
-        TOutputTail Tail;
-        TEncoderProgress Progress;
-        QElapsedTimer Clock;
     };
 
     void Pump();
-    bool Launch(TSlot& slot, TBatchItem& item);
-    void Finish(TSlot& slot, std::uint32_t exitCode);
-    void ItemEnded(TBatchItem& item);
+    void Finish(TSlot& slot);
 
     std::vector<TBatchItem*> FQueue;
     std::size_t FNext = 0;
     const TCommandManager& FCatalogue;
-    std::string FEncoder;
     TOverwriteManager FNames;
     std::vector<std::unique_ptr<TSlot>> FSlots;
     std::unique_ptr<QObject> FContext; // receives the queued start

@@ -287,6 +287,12 @@ void TDosCommand::Stop()
         FProcess->kill();
 }
 
+void TDosCommand::Abort()
+{
+    KillAndReap();
+    FRunning = false;
+}
+
 void TDosCommand::EmitLine(const std::string& line, TOutputType type)
 {
     Raise(OnNewLine, this, line, type);

@@ -75,6 +75,9 @@ public:
     // Without a running child, only releases the finished one.
     void Stop();
     bool IsRunning() const { return FRunning; }
+    // Kills a running child and waits for its end; no event follows for it.
+    // For owners that are going away and must know the child is gone.
+    void Abort();
 
     // Tells the user that a command could not be started; CommandLine is the
     // whole command, Program its program. The application installs it; without

@@ -51,18 +51,21 @@ std::string AbsolutePath(const std::string& Path)
 }
 
 std::vector<std::string> EncoderArguments(
-    const std::string& Encoder, const std::string& Source, const std::string& Params, const std::string& Output)
+    const std::string& Encoder, const std::string& Source, const std::string& Params, const std::string& Output, bool Overwrite)
 {
     std::vector<std::string> arguments{Encoder, "-i", Source};
     for (std::string& word : SplitWords(Params))
         arguments.push_back(std::move(word));
+    if (Overwrite)
+        arguments.emplace_back("-y");
     arguments.push_back(Output);
     return arguments;
 }
 
-std::string EncoderCommandLine(const std::string& Encoder, const std::string& Source, const std::string& Params, const std::string& Output)
+std::string EncoderCommandLine(
+    const std::string& Encoder, const std::string& Source, const std::string& Params, const std::string& Output, bool Overwrite)
 {
-    return Quoted(Encoder) + " -i " + Quoted(Source) + " " + Params + " " + Quoted(Output);
+    return Quoted(Encoder) + " -i " + Quoted(Source) + " " + Params + (Overwrite ? " -y " : " ") + Quoted(Output);
 }
 
 bool ReportsWriteFailure(std::string_view Line)
@@ -81,15 +84,6 @@ bool OutputUsable(const std::string& Path)
     {
     };
     return ::stat(Path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
-}
-
-void RemovePartialOutput(const std::string& Path)
-{
-    struct stat info
-    {
-    };
-    if (!Path.empty() && ::lstat(Path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        ::unlink(Path.c_str());
 }
 
 void TOutputTail::Add(std::string_view Line)

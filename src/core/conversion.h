@@ -31,13 +31,16 @@ std::string OutputNameOf(const std::string& Source, const std::string& Ext);
 std::string AbsolutePath(const std::string& Path);
 
 // The encoder's argument vector: the encoder, -i, the source, the profile's
-// parameters split into words as a shell splits them, the output.
+// parameters split into words as a shell splits them, -y when Overwrite, the
+// output. Overwrite is given only for an output that the program has claimed
+// itself: the encoder then writes into that empty file.
 std::vector<std::string> EncoderArguments(
-    const std::string& Encoder, const std::string& Source, const std::string& Params, const std::string& Output);
+    const std::string& Encoder, const std::string& Source, const std::string& Params, const std::string& Output, bool Overwrite = false);
 
 // The same run as one string, for the record and the failed-start box:
-// "encoder" -i "source" params "output".
-std::string EncoderCommandLine(const std::string& Encoder, const std::string& Source, const std::string& Params, const std::string& Output);
+// "encoder" -i "source" params [-y] "output".
+std::string EncoderCommandLine(
+    const std::string& Encoder, const std::string& Source, const std::string& Params, const std::string& Output, bool Overwrite = false);
 
 // Whether a line of the encoder's output says that writing the output failed
 // (a full disk, a size limit): the encoder may still end with exit code 0.
@@ -46,10 +49,6 @@ bool ReportsWriteFailure(std::string_view Line);
 // Whether an encoder that ended well left an output worth the name: a file
 // that exists and is not empty.
 bool OutputUsable(const std::string& Path);
-
-// Removes what an encoder left of an output it did not finish. Only a plain
-// file goes; the unique-name rule made sure nothing had that name before.
-void RemovePartialOutput(const std::string& Path);
 
 class TEncoderProgress;
 class TOutputTail;

@@ -3,50 +3,50 @@
 #include "core/codepage.h"
 #include "core/commandManager.h"
 #include "core/overwriteManager.h"
-
 #include "core/tickcount.h"
-
-#include <QObject>
 
 #include <algorithm>
 #include <cmath>
 
-#include <exception>
-
 TCommand* GCommand = nullptr;
 
 namespace {
-// The exit code given to an item that cannot be launched at all.
-constexpr std::uint32_t ExitCodeNoProfile = 1;
+std::int32_t StatusOf(TItemState State)
+{
+    switch (State) {
+    case TItemState::Waiting: return isWaiting;
+    case TItemState::Converting: return isConverting;
+    case TItemState::Done: return isDone;
+    case TItemState::Failed:
+    case TItemState::Stopped: break;
+    }
+    return isFailed;
+}
 } // namespace
 
 TCommand::TCommand(TVirtualStringTree* Tree)
     : Timer(std::make_unique<TTimer>())
     , Tree(Tree)
     , Process(std::make_unique<TDosCommand>())
-    , FContext(std::make_unique<QObject>())
 {
     Timer->SetEnabled(false);
     Timer->OnTimer = [this](TObject* Sender) { TimerTick(Sender); };
-    Process->OnNewLine = [this](TObject*, const std::string& Line, TOutputType Type) {
-        if (Type == otEntireLine)
-            ReadLine(Line);
-    };
-    Process->OnTerminated = [this](TObject* Sender, std::uint32_t ExitCode) { FinishItem(Sender, ExitCode); };
     EncoderPath = ::EncoderPath();
     GOverwriteManager = new TOverwriteManager;
+    FItem = std::make_unique<TItemConversion>(*Process, *GOverwriteManager);
+    FItem->OnLine = [this](TObject*, const std::string&) { ReadLine(); };
+    FItem->OnEnded = [this](TObject* Sender, std::uint32_t ExitCode) { FinishItem(Sender, ExitCode); };
 }
 
 TCommand::~TCommand()
 {
     FDestroying = true;
-    FContext.reset();
+    // Kills the encoder and removes its unfinished output while the names'
+    // keeper still exists.
+    FItem.reset();
     delete GOverwriteManager;
     GOverwriteManager = nullptr;
-    Process->OnTerminated = nullptr;
-    Process->OnNewLine = nullptr;
     Process.reset();
-    RemovePartialOutput(CurrentOutput);
     Timer->OnTimer = nullptr;
 }
 
@@ -59,7 +59,6 @@ void TCommand::StartQueue()
     CurrentIndex = Tree->GetNodeIndex(CurrentNode);
     Timer->SetEnabled(true);
     Idle = false;
-    StopRequested = false;
     Position = 0;
     FRunStart = GetTickCount();
     ConvertCurrent();
@@ -67,10 +66,9 @@ void TCommand::StartQueue()
 
 void TCommand::StopQueue()
 {
-    if (Idle || StopRequested)
+    if (Idle)
         return;
-    StopRequested = true;
-    Process->Stop();
+    FItem->Stop();
 }
 
 void TCommand::Repaint()
@@ -80,24 +78,7 @@ void TCommand::Repaint()
 
 void TCommand::ConvertCurrent()
 {
-    std::string ext;
-    std::string params;
-    bool launchable = CurrentItem && GCommandManager;
-    if (launchable) {
-        try {
-            ext = GCommandManager->GetExt(CurrentItem->Data.FormatIndex);
-            params = GCommandManager->GetParams(CurrentItem->Data.FormatIndex);
-        } catch (const std::exception&) {
-            launchable = false;
-        }
-    }
-
-    std::string source;
     if (CurrentItem) {
-        OutputFolder = OutputFolderOf(CurrentItem->Data.SavePath);
-        source = WideToAnsi(CurrentItem->Data.FileName);
-        OutputName = OutputNameOf(source, ext);
-
         CurrentItem->Status = isConverting;
         CurrentItem->Data.Running = true;
     }
@@ -105,49 +86,33 @@ void TCommand::ConvertCurrent()
     Tree->SetFocus();
     Tree->SetSelected(CurrentNode, true);
 
-    if (!launchable) {
-        // No profile for the item: it fails without an encoder, from the
-        // event loop as an encoder's end would arrive.
-        QMetaObject::invokeMethod(
-            FContext.get(), [this] { FinishItem(Process.get(), ExitCodeNoProfile); }, Qt::QueuedConnection);
-        return;
-    }
-
-    source = AbsolutePath(source);
-    const std::string output = GOverwriteManager->UniqueName(AbsolutePath(OutputFolder + OutputName));
-    CurrentOutput = output;
-    Output.Clear();
-    Progress.Reset();
-    FItemStart = GetTickCount();
-    Arguments = EncoderArguments(EncoderPath, source, params, output);
-    Process->CommandLine = EncoderCommandLine(EncoderPath, source, params, output);
-    Process->Arguments = Arguments;
-    Process->Execute();
+    const TItemData none{};
+    const TItemData& data = CurrentItem ? CurrentItem->Data : none;
+    FItem->Start(CurrentItem ? GCommandManager : nullptr, data.FileName, data.FormatIndex, data.SavePath);
+    OutputFolder = FItem->OutputFolder();
+    OutputName = FItem->OutputName();
 }
 
 void TCommand::FinishItem(TObject* Sender, std::uint32_t ExitCode)
 {
+    (void)ExitCode;
     if (FDestroying || Idle)
         return;
-    const bool succeeded = ConversionSucceeded(ExitCode, CurrentOutput, Output);
-    if (!succeeded)
-        RemovePartialOutput(CurrentOutput);
+    const TItemState state = FItem->State();
     if (CurrentItem)
-        CurrentItem->Data.FailReason = succeeded ? QString() : FailReason(ExitCode);
-    CurrentOutput.clear();
+        CurrentItem->Data.FailReason = state == TItemState::Done ? QString() : AnsiToWide(FItem->Reason());
     const std::uint32_t count = Tree->TotalCount();
     if (count > 0) {
         Position = int((CurrentIndex + 1) * 100u / count);
         Raise(OnProgress, Sender, Position);
     }
     if (CurrentItem)
-        CurrentItem->Status = succeeded ? isDone : isFailed;
+        CurrentItem->Status = StatusOf(state);
     Repaint();
-    Process->Stop();
 
     if (count == 0 || CurrentIndex >= count - 1) {
         EndRun(false);
-    } else if (StopRequested) {
+    } else if (FItem->StopRequested()) {
         EndRun(true);
     } else {
         if (CurrentItem) {
@@ -162,11 +127,9 @@ void TCommand::FinishItem(TObject* Sender, std::uint32_t ExitCode)
     }
 }
 
-void TCommand::ReadLine(const std::string& Line)
+void TCommand::ReadLine()
 {
-    Output.Add(Line);
-    Progress.Feed(Line);
-    const double fraction = Progress.Fraction();
+    const double fraction = FItem->Progress().Fraction();
     const std::uint32_t count = Tree->TotalCount();
     if (fraction < 0 || count == 0 || Idle)
         return;
@@ -178,18 +141,14 @@ void TCommand::ReadLine(const std::string& Line)
     }
 }
 
-QString TCommand::FailReason(std::uint32_t ExitCode) const
+const std::vector<std::string>& TCommand::Arguments() const
 {
-    if (ExitCode == STILL_ACTIVE && StopRequested)
-        return QStringLiteral("Stopped");
-    if (CurrentOutput.empty() && ExitCode == ExitCodeNoProfile)
-        return QStringLiteral("No such format in the format list");
-    return AnsiToWide(FailureReason(ExitCode, EncoderPath, Output, Progress));
+    return FItem->Arguments();
 }
 
 double TCommand::ItemFraction() const
 {
-    return Idle ? -1 : Progress.Fraction();
+    return Idle ? -1 : FItem->Progress().Fraction();
 }
 
 double TCommand::RunFraction() const
@@ -204,7 +163,7 @@ double TCommand::ItemSecondsLeft() const
 {
     if (Idle)
         return -1;
-    return SecondsLeft(ItemFraction(), (GetTickCount() - FItemStart) / 1000.0);
+    return SecondsLeft(ItemFraction(), FItem->Seconds());
 }
 
 double TCommand::RunSecondsLeft() const
@@ -223,7 +182,6 @@ void TCommand::EndRun(bool Stopped)
     CurrentIndex = 0;
     Timer->SetEnabled(false);
     Idle = true;
-    StopRequested = false;
     ElapsedSeconds = 0;
     Repaint();
     Raise(OnQueueDone, Process.get(), Stopped);

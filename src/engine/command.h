@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/DosCommand.h"
-#include "core/conversion.h"
-#include "core/progress.h"
+#include "core/itemconversion.h"
+#include "core/overwriteManager.h"
 #include "core/timer.h"
 #include "core/tobject.h"
 #include "engine/_consts.h"
@@ -12,8 +12,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-class QObject;
 
 // Converts the queue: one encoder run per top-level node of the list, in
 // order, with the item's status, the marker of the converting row, the
@@ -32,8 +30,6 @@ public:
     // also while a stop request is being carried out: the list may be
     // changed only while Idle is true.
     bool Idle = true;
-    // Set by StopQueue during a run; the run ends after the current item.
-    bool StopRequested = false;
     TVirtualStringTree* Tree;
     std::unique_ptr<TDosCommand> Process;
     std::string EncoderPath;
@@ -42,13 +38,6 @@ public:
     std::string OutputName;
     PVirtualNode CurrentNode = nullptr;
     TItemNodeData* CurrentItem = nullptr;
-    // The file the current item's encoder writes; empty when none runs. It
-    // did not exist when the item started, so it is removed when the item
-    // fails.
-    std::string CurrentOutput;
-    // The current item's last output lines, and what they tell of its progress.
-    TOutputTail Output;
-    TEncoderProgress Progress;
     // The overall position shown, 0..100: whole items when they end, and the
     // converting item's part in between; it never moves back within a run.
     int Position = 0;
@@ -82,18 +71,17 @@ public:
 
     // The encoder's arguments for the current item: the encoder, -i, the
     // source, the profile's parameters as words, the output.
-    std::vector<std::string> Arguments;
+    const std::vector<std::string>& Arguments() const;
 
 private:
     void EndRun(bool Stopped);
-    void ReadLine(const std::string& Line);
-    QString FailReason(std::uint32_t ExitCode) const;
+    void ReadLine();
     void Repaint();
 
-    std::unique_ptr<QObject> FContext; // receives queued failures of items
+    // The current item's conversion, on Process; it goes before Process.
+    std::unique_ptr<TItemConversion> FItem;
     bool FDestroying = false;
-    std::uint32_t FRunStart = 0; // tick counts of the run's and the item's start
-    std::uint32_t FItemStart = 0;
+    std::uint32_t FRunStart = 0; // tick count of the run's start
 };
 
 extern TCommand* GCommand;

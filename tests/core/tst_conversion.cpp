@@ -198,6 +198,22 @@ private Q_SLOTS:
                                   << "a.b_2.mp4";
         QTest::newRow("a folder of that name") << QStringList{"v.mp4/"} << "v.mp4"
                                                << "v_2.mp4";
+
+        // At the file system's limit of 255 bytes a name, one more "_2" no
+        // longer fits: a counter follows, the lowest that is free.
+        const QString x(245, QLatin1Char('x'));
+        const QStringList chain{x + ".mp4", x + "_2.mp4", x + "_2_2.mp4", x + "_2_2_2.mp4"};
+        QTest::newRow("at the limit, one more _2 fits") << chain.mid(0, 3) << x + ".mp4" << x + "_2_2_2.mp4";
+        QTest::newRow("at the limit, a counter") << chain << x + ".mp4" << x + "_3.mp4";
+        QTest::newRow("at the limit, the next counter") << chain + QStringList{x + "_3.mp4"} << x + ".mp4" << x + "_4.mp4";
+        // A new extension longer than the old one: the stem gives way.
+        const QString y(251, QLatin1Char('y'));
+        QTest::newRow("too long with its extension") << QStringList{} << y + ".webm" << y.left(250) + ".webm";
+        QTest::newRow("too long, taken") << QStringList{y.left(250) + ".webm"} << y + ".webm" << y.left(248) + "_3.webm";
+        // Cut between characters, never inside one.
+        const QString e(126, QChar(0xE9)); // two bytes each
+        QTest::newRow("cut between characters") << QStringList{} << "a" + e + ".webm"
+                                                << "a" + e.left(124) + ".webm";
     }
 
     void uniqueName()

@@ -202,13 +202,15 @@ private Q_SLOTS:
         const std::vector<QStringList> runs = Runs();
         QCOMPARE(runs.size(), size_t(4));
         const QString encoder = Folder() + QStringLiteral("bin/ffmpeg");
-        QCOMPARE(runs[0], (QStringList{"-i", "/in/talk.wmv", "-f", "avi", convert + "talk.avi"}));
+        // The output is claimed before the encoder starts, which may then
+        // write over that claim; a folder that takes no claim gets no -y.
+        QCOMPARE(runs[0], (QStringList{"-i", "/in/talk.wmv", "-f", "avi", "-y", convert + "talk.avi"}));
         QCOMPARE(
             runs[1], (QStringList{"-i", "/in/a.b.avi", "-c:v", "copy", "-metadata", "title=a b", "-x", "c d", Folder() + "own/a.b.mp4"}));
         QCOMPARE(runs[2].last(), Folder() + QStringLiteral("noslash/clip.mp4"));
         QCOMPARE(runs[3].last(), convert + QStringLiteral("-x: \"q\" 'ü'.mp4"));
         QCOMPARE(GCommand->Process->CommandLine,
-            QString("\"" + encoder + "\" -i \"/in/-x: \"q\" 'ü'.avi\" -c:v copy -metadata \"title=a b\" -x 'c d' \"" + convert
+            QString("\"" + encoder + "\" -i \"/in/-x: \"q\" 'ü'.avi\" -c:v copy -metadata \"title=a b\" -x 'c d' -y \"" + convert
                 + "-x: \"q\" 'ü'.mp4\"")
                 .toStdString());
         QCOMPARE(GCommand->EncoderPath, encoder.toStdString());
@@ -389,7 +391,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("present");
         QTest::addColumn<QString>("text"); // "@" stands for the program folder
-        QTest::newRow("missing") << false << "\"@bin/ffmpeg\" -i \"/in/b.avi\" -f avi \"@convert/b.avi\" doesn't exist.";
+        QTest::newRow("missing") << false << "\"@bin/ffmpeg\" -i \"/in/b.avi\" -f avi -y \"@convert/b.avi\" doesn't exist.";
         QTest::newRow("not executable") << true << "@bin/ffmpeg is not executable.";
     }
 

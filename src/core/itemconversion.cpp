@@ -1,0 +1,135 @@
+#include "core/itemconversion.h"
+
+#include "core/codepage.h"
+#include "core/commandManager.h"
+#include "core/programfolder.h"
+
+#include <QObject>
+
+#include <exception>
+
+TItemConversion::TItemConversion(TDosCommand& Process, TOverwriteManager& Names)
+    : FProcess(Process)
+    , FNames(Names)
+    , FEncoder(EncoderPath())
+    , FContext(std::make_unique<QObject>())
+{
+    FProcess.OnNewLine = [this](TObject* Sender, const std::string& Line, TOutputType Type) {
+        if (Type != otEntireLine)
+            return;
+        FTail.Add(Line);
+        FProgress.Feed(Line);
+        Raise(OnLine, Sender, Line);
+    };
+    FProcess.OnTerminated = [this](TObject* Sender, std::uint32_t ExitCode) {
+        if (!Running())
+            return;
+        Raise(OnExited, Sender);
+        Ended(ExitCode);
+    };
+}
+
+TItemConversion::~TItemConversion()
+{
+    FContext.reset();
+    FProcess.OnTerminated = nullptr;
+    FProcess.OnNewLine = nullptr;
+    // The encoder must be gone before its output is removed, or it could
+    // make the file anew.
+    FProcess.Abort();
+    Unclaim();
+}
+
+void TItemConversion::Start(const TCommandManager* Catalogue, const QString& FileName, int FormatIndex, const QString& SavePath)
+{
+    std::string ext;
+    std::string params;
+    bool known = Catalogue != nullptr;
+    if (known) {
+        try {
+            ext = Catalogue->GetExt(FormatIndex);
+            params = Catalogue->GetParams(FormatIndex);
+        } catch (const std::exception&) {
+            known = false;
+        }
+    }
+    const std::string source = AbsolutePath(WideToAnsi(FileName));
+    FOutputFolder = OutputFolderOf(SavePath);
+    FOutputName = OutputNameOf(source, ext);
+    FOutput.clear();
+    FArguments.clear();
+    FTail.Clear();
+    FProgress.Reset();
+    FReason.clear();
+    FStopRequested = false;
+    FSeconds = 0;
+    FClock.start();
+    FState = TItemState::Converting;
+
+    if (!known) {
+        FReason = "no format " + std::to_string(FormatIndex) + " in the format catalogue " + WideToAnsi(ProgramFolder()) + "command";
+        QMetaObject::invokeMethod(
+            FContext.get(), [this] { Ended(ExitCodeNoProfile); }, Qt::QueuedConnection);
+        return;
+    }
+
+    // The name is claimed on the file system before the encoder starts, and
+    // the encoder may then overwrite that claim (and nothing else). A folder
+    // that cannot take the claim is left to the encoder, which reports it
+    // and, without leave to overwrite, touches nothing.
+    const std::string wanted = AbsolutePath(FOutputFolder + FOutputName);
+    std::string error;
+    FClaim = FNames.Claim(wanted, error);
+    FOutput = FClaim.Empty() ? FNames.UniqueName(wanted) : FClaim.Path;
+    const bool overwrite = !FClaim.Empty();
+    FArguments = EncoderArguments(FEncoder, source, params, FOutput, overwrite);
+    FProcess.Arguments = FArguments;
+    FProcess.CommandLine = EncoderCommandLine(FEncoder, source, params, FOutput, overwrite);
+    FProcess.Execute();
+}
+
+void TItemConversion::Stop()
+{
+    if (!Running() || FStopRequested)
+        return;
+    FStopRequested = true;
+    FProcess.Stop();
+}
+
+double TItemConversion::Seconds() const
+{
+    return Running() ? double(FClock.elapsed()) / 1000.0 : FSeconds;
+}
+
+void TItemConversion::Ended(std::uint32_t exitCode)
+{
+    FSeconds = double(FClock.elapsed()) / 1000.0;
+    const bool launched = !FArguments.empty();
+    const bool succeeded = launched && ConversionSucceeded(exitCode, FOutput, FTail);
+    if (succeeded) {
+        FNames.Release(FClaim.Path);
+        FClaim = TOutputClaim{};
+        FState = TItemState::Done;
+    } else {
+        Unclaim();
+        if (FStopRequested && launched) {
+            FState = TItemState::Stopped;
+            FReason = "Stopped";
+        } else {
+            FState = TItemState::Failed;
+            if (launched)
+                FReason = FailureReason(exitCode, FEncoder, FTail, FProgress);
+        }
+    }
+    // Releases the finished child.
+    FProcess.Stop();
+    Raise(OnEnded, &FProcess, exitCode);
+}
+
+void TItemConversion::Unclaim()
+{
+    if (FClaim.Empty())
+        return;
+    FNames.Release(FClaim.Path);
+    FClaim.RemoveFile();
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/DosCommand.h"
+#include "core/conversion.h"
+#include "core/overwriteManager.h"
+#include "core/progress.h"
+#include "core/tobject.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QObject;
+class TCommandManager;
+
+// What became of a queue item; the window and clipmill-batch both speak it.
+enum class TItemState { Waiting, Converting, Done, Failed, Stopped };
+
+// The exit code an item gets that could not be launched at all (a format
+// the catalogue does not have).
+constexpr std::uint32_t ExitCodeNoProfile = 1;
+
+// The conversion of one queue item, for every runner: the catalogue's
+// profile, the output folder and a claimed free name, the encoder's
+// arguments, its start on the runner's process, its lines, and at its end
+// the verdict, the removal of what it left unfinished and the reason in
+// words. The process belongs to the runner; this hooks its events while it
+// lives.
+class TItemConversion : public TObject
+{
+public:
+    TItemConversion(TDosCommand& Process, TOverwriteManager& Names);
+    // Kills an encoder that still runs and removes its unfinished output; no
+    // event is raised from here on.
+    ~TItemConversion() override;
+
+    // Starts the encoder for one item and returns at once. OnEnded follows
+    // exactly once, from the event loop, also for an item that cannot be
+    // launched (an unknown format, no catalogue).
+    void Start(const TCommandManager* Catalogue, const QString& FileName, int FormatIndex, const QString& SavePath);
+    // Kills the encoder; the item ends as stopped unless it had converted.
+    void Stop();
+    bool Running() const { return FState == TItemState::Converting; }
+    bool StopRequested() const { return FStopRequested; }
+
+    // The item's output folder (ending with "/") and file name as its format
+    // makes them, before the unique-name rule.
+    const std::string& OutputFolder() const { return FOutputFolder; }
+    const std::string& OutputName() const { return FOutputName; }
+    // The file the encoder was told to write; empty when none was started.
+    const std::string& Output() const { return FOutput; }
+    const std::vector<std::string>& Arguments() const { return FArguments; }
+    const TOutputTail& Tail() const { return FTail; }
+    const TEncoderProgress& Progress() const { return FProgress; }
+    // Seconds since the start; the item's whole time once it has ended.
+    double Seconds() const;
+
+    TItemState State() const { return FState; }
+    // Why the item did not convert: "Stopped", a missing format, or what
+    // the encoder and its output tell; empty after success.
+    const std::string& Reason() const { return FReason; }
+
+    // Sender: the process. Raised for each whole line, after the progress
+    // has taken it.
+    TEvent<const std::string& /*Line*/> OnLine;
+    // Sender: the process. Raised when the encoder has ended, before the item
+    // is judged, so that a stop that came with the end can be made first.
+    TNotifyEvent OnExited;
+    // Sender: the process. The item has ended; State and Reason tell how.
+    // ExitCode: the encoder's, or ExitCodeNoProfile.
+    TEvent<std::uint32_t /*ExitCode*/> OnEnded;
+
+private:
+    void Ended(std::uint32_t exitCode);
+    void Unclaim();
+
+    TDosCommand& FProcess;
+    TOverwriteManager& FNames;
+    std::string FEncoder;
+    std::string FOutputFolder;
+    std::string FOutputName;
+    std::string FOutput;
+    TOutputClaim FClaim;
+    std::vector<std::string> FArguments;
+    TOutputTail FTail;
+    TEncoderProgress FProgress;
+    QElapsedTimer FClock;
+    double FSeconds = 0;
+    TItemState FState = TItemState::Waiting;
+    std::string FReason;
+    bool FStopRequested = false;
+    std::unique_ptr<QObject> FContext; // receives the queued end of an item that could not launch
+};
