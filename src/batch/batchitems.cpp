@@ -35,6 +35,10 @@ std::vector<TBatchItem> ReadBatchLists(const QStringList& Files)
             throw EBatchInput(
                 QStringLiteral("Cannot read the list file \"%1\", item %2: %3").arg(file).arg(inFile + 1).arg(error.Message()));
         }
+        // An empty file reads as a well-formed list of nothing; asking to
+        // convert it is a mistake worth saying, not a success.
+        if (inFile == 0)
+            throw EBatchInput(QStringLiteral("%1: no items").arg(file));
     }
     return items;
 }

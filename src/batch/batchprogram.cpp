@@ -7,13 +7,16 @@
 #include "core/SimpleXML.h"
 #include "core/codepage.h"
 #include "core/commandManager.h"
+#include "core/programfolder.h"
 #include "core/termination.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -53,6 +56,10 @@ int RunBatch(const QStringList& Arguments)
         return BatchBadInput;
     }
     try {
+        // Without a catalogue every item would fail alike: nothing starts.
+        const QString path = ProgramFolder() + QStringLiteral("command");
+        if (!QFileInfo::exists(path))
+            throw Exception(QStringLiteral("Cannot read the format catalogue \"%1\": %2").arg(path, SysErrorMessage(ENOENT)));
         catalogue = std::make_unique<TCommandManager>();
     } catch (const Exception& error) {
         Complain(error.Message(), false);

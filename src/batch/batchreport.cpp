@@ -2,6 +2,7 @@
 
 #include "core/progress.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <sys/ioctl.h>
@@ -22,16 +23,35 @@ std::string Tag(int number, int total)
     return text;
 }
 
-const char* StatusWord(TBatchStatus status)
+const char* StatusWord(TItemState status)
 {
     switch (status) {
-    case TBatchStatus::Done: return "done";
-    case TBatchStatus::Failed: return "failed";
-    case TBatchStatus::Stopped: return "stopped";
-    case TBatchStatus::Converting: return "converting";
-    case TBatchStatus::Waiting: break;
+    case TItemState::Done: return "done";
+    case TItemState::Failed: return "failed";
+    case TItemState::Stopped: return "stopped";
+    case TItemState::Converting: return "converting";
+    case TItemState::Waiting: break;
     }
     return "waiting";
+}
+
+bool IsControl(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F;
+}
+
+// A control character as C and the shell's $'...' write it.
+std::string Escaped(unsigned char c)
+{
+    switch (c) {
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    default: break;
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "\\x%02X", unsigned(c));
+    return text;
 }
 
 std::size_t TerminalWidth(std::FILE* terminal)
@@ -49,23 +69,51 @@ TBatchCounts CountItems(const std::vector<TBatchItem*>& Items)
     counts.Items = int(Items.size());
     for (const TBatchItem* item : Items) {
         switch (item->Status) {
-        case TBatchStatus::Done: ++counts.Done; break;
-        case TBatchStatus::Failed: ++counts.Failed; break;
-        case TBatchStatus::Stopped: ++counts.Stopped; break;
-        case TBatchStatus::Waiting:
-        case TBatchStatus::Converting: ++counts.Waiting; break;
+        case TItemState::Done: ++counts.Done; break;
+        case TItemState::Failed: ++counts.Failed; break;
+        case TItemState::Stopped: ++counts.Stopped; break;
+        case TItemState::Waiting:
+        case TItemState::Converting: ++counts.Waiting; break;
         }
     }
     return counts;
+}
+
+std::string ShellQuoted(std::string_view Name)
+{
+    if (std::none_of(Name.begin(), Name.end(), [](char c) { return IsControl(static_cast<unsigned char>(c)); }))
+        return std::string(Name);
+    std::string quoted = "$'";
+    for (const char c : Name) {
+        if (IsControl(static_cast<unsigned char>(c)))
+            quoted += Escaped(static_cast<unsigned char>(c));
+        else if (c == '\\' || c == '\'')
+            quoted.append(1, '\\').append(1, c);
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+std::string OneLine(std::string_view Text)
+{
+    std::string line;
+    line.reserve(Text.size());
+    for (const char c : Text)
+        if (IsControl(static_cast<unsigned char>(c)))
+            line += Escaped(static_cast<unsigned char>(c));
+        else
+            line += c;
+    return line;
 }
 
 std::string ItemLine(const TBatchItem& Item, int Total)
 {
     std::string line = Tag(Item.Number, Total) + " " + StatusWord(Item.Status) + " " + Fixed(Item.Seconds, 1) + " s";
     if (!Item.Output.empty())
-        line += " -> " + Item.Output;
-    if (Item.Status == TBatchStatus::Failed && !Item.Message.empty())
-        line += ": " + Item.Message;
+        line += " -> " + ShellQuoted(Item.Output);
+    if (Item.Status == TItemState::Failed && !Item.Message.empty())
+        line += ": " + OneLine(Item.Message);
     return line;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // How many items ended how.
@@ -17,6 +18,12 @@ struct TBatchCounts
     int Waiting = 0;
 };
 TBatchCounts CountItems(const std::vector<TBatchItem*>& Items);
+
+// A name as it stands, or, when it holds control characters (a line break),
+// in the shell's $'...' quoting, so that each item keeps to one line.
+std::string ShellQuoted(std::string_view Name);
+// Text with its control characters written as \n, \t, \xHH.
+std::string OneLine(std::string_view Text);
 
 // "[3/16] done 2.4 s -> /out/clip.mp3", and for a failed item the reason
 // after ": ". Total is the number of items in the lists.

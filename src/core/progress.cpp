@@ -81,7 +81,27 @@ void TEncoderProgress::Feed(std::string_view Line)
     if (!IsMessage(Line))
         return;
     std::string& kept = IsError(Line) ? FLastError : FLastMessage;
-    kept.assign(Line.substr(0, 300));
+    kept = ShortenedMiddle(Line, 300);
+}
+
+std::string ShortenedMiddle(std::string_view Text, std::size_t Max)
+{
+    if (Text.size() <= Max)
+        return std::string(Text);
+    // The end says what went wrong ("File name too long"); the middle is
+    // usually a long path. Both cuts fall between characters.
+    static constexpr std::string_view Gap = "...";
+    const auto inside = [&](std::size_t at) { return at < Text.size() && (static_cast<unsigned char>(Text[at]) & 0xC0) == 0x80; };
+    const std::size_t room = Max > Gap.size() ? Max - Gap.size() : 0;
+    std::size_t headEnd = room / 3;
+    while (headEnd > 0 && inside(headEnd))
+        --headEnd;
+    std::size_t tailStart = Text.size() - (room - room / 3);
+    while (inside(tailStart))
+        ++tailStart;
+    std::string result(Text.substr(0, headEnd));
+    result.append(Gap).append(Text.substr(tailStart));
+    return result;
 }
 
 double TEncoderProgress::Fraction() const

@@ -33,6 +33,10 @@ private:
     std::string FLastError;
 };
 
+// Text cut to at most Max bytes by leaving out its middle ("..." in its
+// place), so that its beginning and its last words stay.
+std::string ShortenedMiddle(std::string_view Text, std::size_t Max);
+
 // "HH:MM:SS.xx" as seconds; negative for "N/A" or anything else.
 double ParseClock(std::string_view Text);
 

@@ -3,15 +3,17 @@
 #include <QtTest>
 
 #include <csignal>
+#include <utility>
 
 namespace {
-// Makes its output from the source as an encoder would, never over an
-// existing file; a source named "bad..." fails with an encoder's message.
+// Makes its output from the source as an encoder would, over an existing
+// file only when given -y; a source named "bad..." fails with an encoder's
+// message.
 const QByteArray CopyingEncoder = R"(#!/bin/sh
 src=$2
 for out; do :; done
 case "$src" in */bad*) echo "$src: Invalid data found when processing input"; exit 1;; esac
-set -C
+case " $* " in *" -y "*) ;; *) set -C;; esac
 cat "$src" > "$out" || exit 1
 )";
 
@@ -47,7 +49,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<QByteArray>>("lists"); // written as 1.zfl, 2.zfl, ...
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QByteArray>("catalogue"); // empty: the one of the fixture
+        QTest::addColumn<QByteArray>("catalogue"); // empty: the one of the fixture; "-": none
         QTest::addColumn<bool>("encoder");
         QTest::addColumn<int>("status");
         QTest::addColumn<QStringList>("outputs"); // in convert/ afterwards
@@ -84,8 +86,6 @@ private Q_SLOTS:
         QTest::newRow("chosen items") << QList<QByteArray>{abc} << QStringList{"--items", "1,3-", "1.zfl"} << QByteArray() << true << 0
                                       << QStringList{"a.mp4", "c.mp4"} << QStringList{"[1/3] done ", "[3/3] done ", "of 2 items"}
                                       << QString();
-        QTest::newRow("an empty list") << QList<QByteArray>{"<list/>"} << QStringList{"1.zfl"} << QByteArray() << true << 0 << QStringList{}
-                                       << QStringList{"Summary: 0 converted, 0 failed, 0 stopped, 0 not started of 0 items"} << QString();
         QTest::newRow("help") << QList<QByteArray>{} << QStringList{"--help"} << QByteArray() << true << 0 << QStringList{}
                               << QStringList{"Usage: clipmill-batch [-j N] [--items RANGE] [--] LIST.zfl..."} << QString();
 
@@ -100,6 +100,15 @@ private Q_SLOTS:
                                                     << 2 << QStringList{} << QStringList{} << "Cannot open file \"none.zfl\"";
         QTest::newRow("a folder for a list") << QList<QByteArray>{} << QStringList{"in"} << QByteArray() << true << 2 << QStringList{}
                                              << QStringList{} << "\"in\": it is a folder";
+        // A list with nothing to convert is a mistake, not a success.
+        const std::pair<const char*, QByteArray> empties[]{{"<list/>", "<list/>"}, {"0 bytes", ""}, {"blanks", " \r\n\t"},
+            {"a declaration only", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"}};
+        for (const auto& [name, empty] : empties)
+            QTest::addRow("a list with no items: %s", name)
+                << QList<QByteArray>{abc, empty} << QStringList{"1.zfl", "2.zfl"} << QByteArray() << true << 2 << QStringList{}
+                << QStringList{} << "2.zfl: no items";
+        QTest::newRow("no catalogue") << QList<QByteArray>{abc} << QStringList{"1.zfl"} << QByteArray("-") << true << 2 << QStringList{}
+                                      << QStringList{} << "Cannot read the format catalogue \"" + FFolder.FilePath("command") + "\"";
         QTest::newRow("a catalogue the reader rejects")
             << QList<QByteArray>{abc} << QStringList{"1.zfl"} << QByteArray("<profiles><profile>") << true << 2 << QStringList{}
             << QStringList{} << "Cannot read the format catalogue \"" + FFolder.FilePath("command") + "\"";
@@ -126,7 +135,9 @@ private Q_SLOTS:
         QFETCH(QString, err);
         for (int i = 0; i < lists.size(); ++i)
             QVERIFY(FFolder.Write(QStringLiteral("%1.zfl").arg(i + 1), lists[i]));
-        if (!catalogue.isEmpty())
+        if (catalogue == "-")
+            QVERIFY(QFile::remove(FFolder.FilePath(QStringLiteral("command"))));
+        else if (!catalogue.isEmpty())
             QVERIFY(FFolder.WriteCatalogue(catalogue));
         if (!encoder)
             QVERIFY(QFile::remove(FFolder.FilePath(QStringLiteral("bin/ffmpeg"))));
@@ -170,7 +181,7 @@ while [ "$(ls "FOLDER" | grep -c '^started\.')" -lt 3 ]; do
   tries=$((tries + 1)); [ $tries -gt 6000 ] && { echo "the others never started"; exit 3; }
   sleep 0.01
 done
-set -C
+case " $* " in *" -y "*) ;; *) set -C;; esac
 cat "$src" > "$out" || exit 1
 )sh";
         QVERIFY(FFolder.WriteEncoder(QByteArray(barrier).replace("FOLDER", folder)));
@@ -185,6 +196,70 @@ cat "$src" > "$out" || exit 1
         QCOMPARE(FFolder.Read(QStringLiteral("convert/clip_2_2_2.mp4")), QByteArray("Z"));
         for (const QString& file : QDir(FFolder.Path()).entryList({"started.*"}))
             QFile::remove(FFolder.FilePath(file));
+    }
+
+    // Two runs into one folder at once, and items that reach one folder by
+    // two paths: every output reported done is still there at the end, with
+    // its own source's content, and the file that was there before is as it
+    // was.
+    void runsSideBySideKeepEveryOutput()
+    {
+        QVERIFY(FFolder.WriteEncoder(R"sh(#!/bin/sh
+src=$2
+for out; do :; done
+sleep 0.2
+case " $* " in *" -y "*) ;; *) set -C;; esac
+cat "$src" > "$out" || exit 1
+)sh"));
+        QVERIFY(FFolder.Write(QStringLiteral("convert/a.mp4"), "OLD"));
+        const QString link = FFolder.FilePath(QStringLiteral("out"));
+        QFile::remove(link);
+        QVERIFY(QFile::link(FFolder.FilePath(QStringLiteral("convert")), link));
+        QVERIFY(FFolder.Write(QStringLiteral("one.zfl"), ListFile({{"in/a.avi"}, {"in/b.avi"}, {"in/a.avi", 0, link + "/"}})));
+        QVERIFY(FFolder.Write(QStringLiteral("two.zfl"), ListFile({{"in/a.avi", 0, link + "/"}, {"in/c.avi"}, {"in/a.avi"}})));
+        QProcess one;
+        QProcess two;
+        FFolder.Start(one, {"-j", "2", "one.zfl"});
+        FFolder.Start(two, {"-j", "2", "two.zfl"});
+        QVERIFY(one.waitForFinished(60000) && two.waitForFinished(60000));
+        QCOMPARE(one.exitCode(), 0);
+        QCOMPARE(two.exitCode(), 0);
+        QStringList outputs;
+        for (QProcess* run : {&one, &two}) {
+            for (const QByteArray& line : run->readAllStandardOutput().split('\n')) {
+                const int arrow = line.indexOf(" -> ");
+                if (!line.contains("] done ") || arrow < 0)
+                    continue;
+                const QString name = QFileInfo(QString::fromUtf8(line.mid(arrow + 4))).fileName();
+                outputs.push_back(name);
+                QCOMPARE(FFolder.Read(QStringLiteral("convert/") + name), name.left(1).toUpper().toUtf8());
+            }
+        }
+        QCOMPARE(outputs.size(), 6);
+        outputs.push_back(QStringLiteral("a.mp4"));
+        outputs.sort();
+        QCOMPARE(FFolder.Outputs(), outputs);
+        QCOMPARE(FFolder.Read(QStringLiteral("convert/a.mp4")), QByteArray("OLD"));
+        QFile::remove(link);
+    }
+
+    // Names that hold a line break stay on their one line, and a long reason
+    // keeps its end.
+    void eachItemKeepsToOneLine()
+    {
+        QVERIFY(FFolder.Write(QStringLiteral("in/two\nlines.avi"), "T"));
+        const QString deep = QStringLiteral("in/bad") + QString(250, QLatin1Char('d')) + QStringLiteral("/x.avi");
+        QVERIFY(FFolder.Write(deep, "?"));
+        QVERIFY(FFolder.Write(QStringLiteral("odd.zfl"), ListFile({{"in/two\nlines.avi"}, {deep}})));
+        const TBatchRun run = FFolder.Run({"odd.zfl"});
+        QCOMPARE(run.Exit, 1);
+        const QList<QByteArray> lines = run.Out.trimmed().split('\n');
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[0].endsWith(QByteArray("-> $'" + QFile::encodeName(FFolder.FilePath("convert/")) + "two\\nlines.mp4'")),
+            lines[0].constData());
+        QVERIFY2(lines[1].endsWith(": Invalid data found when processing input"), lines[1].constData());
+        QVERIFY2(lines[1].contains("..."), lines[1].constData());
+        QCOMPARE(FFolder.Read(QStringLiteral("convert/two\nlines.mp4")), QByteArray("T"));
     }
 
     // A name that a failed item gave up is free again for the next one.
