@@ -306,8 +306,21 @@ void TUIHook::OpenPaths(const QStringList& Paths)
         return;
     static const std::vector<QString> extensions = FilterExtensions(AddFilesFilter);
     const TDroppedPaths dropped = ExpandDroppedPaths(Paths, extensions);
-    for (const std::string& list : dropped.Lists)
-        ImportList(list);
+    // A list that cannot be read is named in its box, and costs nothing
+    // else that was given.
+    for (const std::string& list : dropped.Lists) {
+        try {
+            ImportList(list);
+        } catch (const Exception& error) {
+            ShowErrorBox(Exception(QStringLiteral("Cannot read the list file \"%1\": %2").arg(AnsiToWide(list), error.Message())));
+        }
+    }
+    if (!dropped.Refused.empty()) {
+        QStringList lines;
+        for (const QString& name : dropped.Refused)
+            lines.push_back(QStringLiteral("%1 cannot be used: its name is not valid text").arg(name));
+        ShowErrorBox(Exception(lines.join(QLatin1Char('\n'))));
+    }
     if (!dropped.Files.empty())
         AddFilesDialogFlow(dropped.Files, [this] { RefreshCounter(0); });
 }

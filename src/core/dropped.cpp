@@ -26,6 +26,11 @@ TDroppedPaths ExpandDroppedPaths(const QStringList& Paths, const std::vector<QSt
         const QString ext = ExtractFileExt(path).mid(1).toLower();
         return !ext.isEmpty() && std::find(Extensions.begin(), Extensions.end(), ext) != Extensions.end();
     };
+    // A name whose bytes are not valid UTF-8 arrives with replacement
+    // characters and then names nothing on the disk.
+    const auto undecodable = [](const QString& path) {
+        return path.contains(QChar::ReplacementCharacter) && !QFileInfo(path).isSymLink() && !QFileInfo::exists(path);
+    };
     TDroppedPaths result;
     for (const QString& path : Paths) {
         const QFileInfo info(path);
@@ -34,7 +39,9 @@ TDroppedPaths ExpandDroppedPaths(const QStringList& Paths, const std::vector<QSt
             QDirIterator walk(info.absoluteFilePath(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
             while (walk.hasNext()) {
                 const QString file = walk.next();
-                if (supported(file))
+                if (undecodable(file))
+                    result.Refused.push_back(file);
+                else if (supported(file))
                     found.push_back(file);
             }
             std::sort(found.begin(), found.end());
@@ -45,6 +52,8 @@ TDroppedPaths ExpandDroppedPaths(const QStringList& Paths, const std::vector<QSt
                 result.Lists.push_back(WideToAnsi(info.absoluteFilePath()));
             else
                 result.Files.push_back(WideToAnsi(info.absoluteFilePath()));
+        } else if (undecodable(path)) {
+            result.Refused.push_back(path);
         }
     }
     return result;

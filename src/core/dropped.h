@@ -13,6 +13,9 @@ struct TDroppedPaths
     // Files for the Add Files dialog: files given as they are, and from each
     // folder every file below it with a supported extension, sorted by path.
     std::vector<std::string> Files;
+    // Names given or found whose bytes are not valid text: no file of the
+    // queue can be named by them (shown with a replacement character).
+    std::vector<QString> Refused;
 };
 
 // The extensions of a file dialog filter's first pattern list, lower case and
@@ -22,5 +25,6 @@ std::vector<QString> FilterExtensions(const char* Filter);
 // Sorts local paths into list files and files to add; folders are walked
 // recursively (links to folders are not followed), and only their files whose
 // extension is one of Extensions (compared case-blind) are taken. Paths that
-// name nothing are left out.
+// name nothing are left out, except that names which are not valid text are
+// listed in Refused rather than lost in silence.
 TDroppedPaths ExpandDroppedPaths(const QStringList& Paths, const std::vector<QString>& Extensions);

@@ -27,6 +27,9 @@
 #include <csignal>
 #include <memory>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 constexpr TColor CaptionBlue = RGB(21, 66, 139);
 constexpr TColor CaptionGrey = RGB(141, 141, 141);
@@ -518,6 +521,33 @@ private Q_SLOTS:
         QCOMPARE(names, rows);
         if (accepted)
             QCOMPARE(Counter(), QStringLiteral("%1 files, finished 0 of %1").arg(rows.size()));
+    }
+
+    // Opening several things at once: a list that cannot be read, and a name
+    // that is not valid text, are each named in a box; the rest still opens.
+    void badArgumentsAreNamedAndCostNothingElse()
+    {
+        QVERIFY(FFolder.Write(QStringLiteral("good.avi"), "g"));
+        QVERIFY(FFolder.Write(QStringLiteral("bad.zfl"), "<list><item><filename>x</file></item></list>"));
+        const QByteArray undecodable = QFile::encodeName(FFolder.Path()) + "bad\xff\xfe.avi";
+        const int fd = ::open(undecodable.constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        ShowForm();
+        TModalSeam forms;
+        forms.Actions.push_back([](QDialog* dialog) { static_cast<TaddDlg*>(dialog)->btnOkClick(); });
+        TMessageBoxSeam boxes;
+        FForm->UIHook()->OpenPaths(
+            {FFolder.FilePath(QStringLiteral("bad.zfl")), FFolder.FilePath(QStringLiteral("good.avi")), QFile::decodeName(undecodable)});
+        QCOMPARE(boxes.Calls.size(), size_t(2));
+        QVERIFY2(boxes.Calls[0].Text.startsWith(QStringLiteral("Cannot read the list file \"%1\": ").arg(FFolder.FilePath("bad.zfl"))),
+            qPrintable(boxes.Calls[0].Text));
+        QVERIFY2(
+            boxes.Calls[1].Text.contains(QStringLiteral(" cannot be used: its name is not valid text")), qPrintable(boxes.Calls[1].Text));
+        QCOMPARE(forms.Shown, 1);
+        QCOMPARE(Tree()->TotalCount(), 1u);
+        QCOMPARE(Tree()->GetNodeData<TItemNodeData>(Tree()->GetFirst())->Data.FileName, FFolder.FilePath(QStringLiteral("good.avi")));
+        ::unlink(undecodable.constData());
     }
 
     void dropIsRefusedDuringARun()
