@@ -2,7 +2,7 @@
 # Installs the Debian packages the project needs, only those missing.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev
+  cmake ninja-build g++ clang clang-format libclang-rt-14-dev git
   qt6-base-dev
   ffmpeg
   fonts-lato fonts-liberation2

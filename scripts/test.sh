@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the test configuration (ASan + UBSan,
-# warnings as errors) and runs every test headless; then runs each fuzzer briefly.
+# Installs what is missing, checks the formatting, builds the test
+# configuration (ASan + UBSan, warnings as errors) and runs every test
+# headless; then runs each fuzzer briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 export QT_QPA_PLATFORM=offscreen
+
+# Formatting is checked before anything is built: an unformatted file fails.
+git ls-files -co --exclude-standard '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 jobs=$(nproc)
 
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLIPMILL_SANITIZE=ON -DCLIPMILL_WERROR=ON
