@@ -98,8 +98,10 @@ void CheckItemRanges(const std::vector<TItemRange>& Ranges, int Count)
     for (const TItemRange& range : Ranges) {
         const int beyond = range.First > Count ? range.First : range.Last > Count ? range.Last : 0;
         if (beyond > 0)
-            throw EBatchUsage(
-                QStringLiteral("there is no item %1: the lists hold %2 item%3").arg(beyond).arg(Count).arg(Count == 1 ? "" : "s"));
+            throw EBatchUsage(QStringLiteral("there is no item %1: the lists hold %2 item%3")
+                                  .arg(beyond)
+                                  .arg(Count)
+                                  .arg(Count == 1 ? QString() : QStringLiteral("s")));
     }
 }
 

@@ -15,7 +15,9 @@
 
 #include <fcntl.h>
 
+#ifdef __SSE2__
 #include <emmintrin.h>
+#endif
 
 #include <sys/stat.h>
 #include <unistd.h>

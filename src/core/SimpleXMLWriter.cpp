@@ -8,7 +8,9 @@
 
 #include <fcntl.h>
 
+#ifdef __SSE2__
 #include <emmintrin.h>
+#endif
 
 #include <unistd.h>
 

@@ -24,9 +24,9 @@ std::int32_t StatusOf(TItemState State)
 }
 } // namespace
 
-TCommand::TCommand(TVirtualStringTree* Tree)
+TCommand::TCommand(TVirtualStringTree* ATree)
     : Timer(std::make_unique<TTimer>())
-    , Tree(Tree)
+    , Tree(ATree)
     , Process(std::make_unique<TDosCommand>())
 {
     Timer->SetEnabled(false);

@@ -19,7 +19,7 @@
 class TCommand : public TObject
 {
 public:
-    explicit TCommand(TVirtualStringTree* Tree);
+    explicit TCommand(TVirtualStringTree* ATree);
     // Kills a running encoder and removes its unfinished output; no event is
     // raised from here on.
     ~TCommand() override;

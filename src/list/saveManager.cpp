@@ -194,8 +194,8 @@ private:
 };
 } // namespace
 
-TSaveManager::TSaveManager(TVirtualStringTree* Tree)
-    : Tree(Tree)
+TSaveManager::TSaveManager(TVirtualStringTree* ATree)
+    : Tree(ATree)
     , Document(std::make_unique<TJclSimpleXML>())
 {
     ResetToListFormat(*Document);

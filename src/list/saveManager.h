@@ -16,7 +16,7 @@ public:
     // Tree is not owned; Document is made here and reused by every import.
     // Between imports, and after every export, it is empty and in the list
     // file format.
-    explicit TSaveManager(TVirtualStringTree* Tree);
+    explicit TSaveManager(TVirtualStringTree* ATree);
     ~TSaveManager() override;
 
     TVirtualStringTree* Tree = nullptr;

@@ -26,11 +26,11 @@ void AnswerNodeDataSize(TObject*, TNodeDataType& NodeDataType)
 }
 } // namespace
 
-TTreeManager::TTreeManager(TVirtualStringTree* Tree)
+TTreeManager::TTreeManager(TVirtualStringTree* ATree)
 {
-    if (!Tree)
+    if (!ATree)
         return;
-    this->Tree = Tree;
+    Tree = ATree;
     Tree->OnResize = [this](TObject* Sender) { TreeResize(Sender); };
     Tree->OnGetNodeDataSize = AnswerNodeDataSize;
     Tree->OnFreeNode = ReleaseRecord;

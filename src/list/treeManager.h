@@ -13,7 +13,7 @@ class TTreeManager : public TObject
 {
 public:
     // Hooks the list control's events; with no control nothing is stored or hooked.
-    explicit TTreeManager(TVirtualStringTree* Tree);
+    explicit TTreeManager(TVirtualStringTree* ATree);
     ~TTreeManager() override;
 
     TVirtualStringTree* Tree = nullptr;
