@@ -22,7 +22,8 @@ struct TBatchItem
     // The file the encoder was told to write; empty when none was started.
     std::string Output;
     double Seconds = 0;
-    // Why the item failed.
+    // Why the item failed; an item whose name cannot be used is failed from
+    // the start.
     std::string Message;
 };
 

@@ -60,8 +60,13 @@ void TBatchRunner::Stop()
 void TBatchRunner::Pump()
 {
     for (const auto& slot : FSlots) {
-        if (!slot->Item && !FStopping && FNext < FQueue.size()) {
+        while (!slot->Item && !FStopping && FNext < FQueue.size()) {
             TBatchItem& item = *FQueue[FNext++];
+            // Refused when the lists were read: it ends without an encoder.
+            if (item.Status == TItemState::Failed) {
+                Raise(OnItemDone, this, item);
+                continue;
+            }
             item.Status = TItemState::Converting;
             slot->Item = &item;
             slot->Conversion->Start(&FCatalogue, item.FileName, item.FormatIndex, item.SavePath);

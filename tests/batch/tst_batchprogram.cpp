@@ -5,6 +5,9 @@
 #include <csignal>
 #include <utility>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 // Makes its output from the source as an encoder would, over an existing
 // file only when given -y; a source named "bad..." fails with an encoder's
@@ -36,6 +39,10 @@ private Q_SLOTS:
         QVERIFY(FFolder.Write(QStringLiteral("in/b.avi"), "B"));
         QVERIFY(FFolder.Write(QStringLiteral("in/c.avi"), "C"));
         QVERIFY(FFolder.Write(QStringLiteral("in/bad.avi"), "?"));
+        // A name whose bytes are not text.
+        const int fd = ::open((QFile::encodeName(FFolder.Path()) + "in/odd\xff.avi").constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
     }
 
     void init()
@@ -83,6 +90,11 @@ private Q_SLOTS:
                                     << QStringList{"[1/3] failed ", FFolder.FilePath("bin/ffmpeg") + " does not exist",
                                            "Summary: 0 converted, 3 failed"}
                                     << QString();
+        QTest::newRow("a name that is not text")
+            << QList<QByteArray>{"<list><item><filename>in/odd\xff.avi</filename><format>0</format></item>"
+                                 "<item><filename>in/b.avi</filename><format>0</format></item></list>"}
+            << QStringList{"1.zfl"} << QByteArray() << true << 1 << QStringList{"b.mp4"}
+            << QStringList{"[1/2] failed 0.0 s: in/odd\u00ff.avi cannot be used: its name is not valid text", "[2/2] done "} << QString();
         QTest::newRow("chosen items") << QList<QByteArray>{abc} << QStringList{"--items", "1,3-", "1.zfl"} << QByteArray() << true << 0
                                       << QStringList{"a.mp4", "c.mp4"} << QStringList{"[1/3] done ", "[3/3] done ", "of 2 items"}
                                       << QString();
