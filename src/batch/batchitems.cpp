@@ -12,9 +12,10 @@ namespace {
 // A name whose bytes are not text: the single-byte reading that older lists
 // need names no file, while the bytes themselves name one, which no encoder
 // argument can reach.
-bool Undecodable(const std::string& bytes, const QString& read)
+bool Undecodable(std::string_view bytes, const QString& read)
 {
-    return WideToAnsi(read) != bytes && !QFileInfo::exists(read) && ::access(bytes.c_str(), F_OK) == 0;
+    const std::string path(bytes);
+    return WideToAnsi(read) != path && !QFileInfo::exists(read) && ::access(path.c_str(), F_OK) == 0;
 }
 } // namespace
 

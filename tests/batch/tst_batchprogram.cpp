@@ -40,7 +40,7 @@ private Q_SLOTS:
         QVERIFY(FFolder.Write(QStringLiteral("in/c.avi"), "C"));
         QVERIFY(FFolder.Write(QStringLiteral("in/bad.avi"), "?"));
         // A name whose bytes are not text.
-        const int fd = ::open((QFile::encodeName(FFolder.Path()) + "in/odd\xff.avi").constData(), O_WRONLY | O_CREAT, 0644);
+        const int fd = ::open(QByteArray(QFile::encodeName(FFolder.Path()) + "in/odd\xff.avi").constData(), O_WRONLY | O_CREAT, 0644);
         QVERIFY(fd >= 0);
         ::close(fd);
     }
