@@ -70,6 +70,8 @@ class TestKeyboard : public QObject
     void AddItems(const QStringList& names)
     {
         for (const QString& name : names) {
+            // The property dialog reads the file's size.
+            QVERIFY(FFolder.Write(name, "12345"));
             TItemData item;
             item.FileName = FFolder.FilePath(name);
             MakeItemNode(Tree(), item);
@@ -109,6 +111,15 @@ class TestKeyboard : public QObject
         for (int i = 0; i < 20 && !widget->hasFocus(); ++i)
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : FForm.get(), Qt::Key_Tab, modifiers);
         return widget->hasFocus();
+    }
+
+    // The offscreen platform hands no activation back to the window after a
+    // modal form or a popup has closed, as a desktop does.
+    void Refocus(QWidget* widget)
+    {
+        QApplication::setActiveWindow(FForm.get());
+        widget->setFocus(Qt::ActiveWindowFocusReason);
+        QVERIFY(widget->hasFocus());
     }
 
     void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -243,6 +254,7 @@ private Q_SLOTS:
         QCOMPARE(Tree()->FocusedNode(), Tree()->GetLast());
         Press(Qt::Key_Return);
         QCOMPARE(forms.Shown, 1);
+        Refocus(Tree());
 
         // Shift+F10 opens the popup menu for the focused row.
         TPopupMenu* menu = GMenuDraw->Menu();
@@ -254,6 +266,7 @@ private Q_SLOTS:
         Press(Qt::Key_F10, Qt::ShiftModifier);
         QVERIFY(opened);
         QVERIFY(!menu->PopupWindow());
+        Refocus(Tree());
 
         Press(Qt::Key_Home);
         Press(Qt::Key_Down);
