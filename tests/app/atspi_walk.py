@@ -6,7 +6,9 @@ Run inside a private session bus and X server:
 
 Starts the accessibility bus and the program with a list of two items, waits
 (polling, bounded) until the window shows both rows, prints the window's tree,
-checks the buttons, labels, progress bar and rows, and ends what it started.
+checks the buttons, labels, progress bar and rows; then converts the list by
+the keyboard (Alt+C through the X server) and checks that the rows' new status
+is announced and read. Ends what it started.
 """
 
 import os
@@ -34,6 +36,9 @@ def check(condition, what):
 def wait_for(what, probe, timeout=TIMEOUT):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
+        # Delivers the events that arrived meanwhile.
+        while GLib.MainContext.default().iteration(False):
+            pass
         try:
             found = probe()
         except Exception:  # the bus or the program is still coming up
@@ -131,6 +136,28 @@ def table_with_rows(window, count):
     return None
 
 
+def key(*keys):
+    subprocess.run(["xdotool", "key"] + list(keys), check=True, timeout=20)
+
+
+def status_cells(table):
+    t = table.queryTable()
+    return [t.getAccessibleAt(r, 3).name for r in range(t.nRows)]
+
+
+def dialog_text(app_window):
+    """The text of a message box the program shows, or None."""
+    app = app_window.getApplication()
+    for i in range(app.childCount):
+        window = app.getChildAtIndex(i)
+        if window is None or window.getRole() == pyatspi.ROLE_FRAME:
+            continue
+        for _, acc in walk(window):
+            if acc.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_STATIC) and acc.name.startswith("Works done"):
+                return acc.name
+    return None
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     pyatspi.setTimeout(5000, 15000)
@@ -175,7 +202,31 @@ def main():
             check(t.nRows == 2 and t.nColumns == 4, "table of 2 rows and 4 columns")
             check(t.getColumnDescription(3) == "status", "the fourth column is the status")
             check(all(t.getAccessibleAt(r, 3).name == "waiting" for r in range(2)), "both rows are waiting")
-    except TimeoutError as error:
+
+            # Convert by the keyboard; the files are no videos, so both fail.
+            announced = []
+            listener = lambda event: announced.append((event.source.getRoleName(), event.source.name))
+            pyatspi.Registry.registerEventListener(listener, "object:property-change:accessible-name")
+            # No window manager gives the window the keyboard: it is given here.
+            subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Zavo Clipmill$", "windowfocus", "--sync"], check=True,
+                           timeout=20, stdout=subprocess.DEVNULL)
+            wait_for("the window to be active", lambda: window.getState().contains(pyatspi.STATE_ACTIVE), 10)
+            key("alt+c")
+            wait_for("both rows to fail", lambda: all(s.startswith("failed: ") for s in status_cells(table)))
+            print("status after the run: %r" % status_cells(table))
+            text = wait_for("the message at the end of the run", lambda: dialog_text(window))
+            print("message: %r" % text)
+            check(text == "Works done: 0 converted, 2 failed.", "the end of the run is told")
+            key("Return")
+            wait_for("the message to close", lambda: dialog_text(window) is None)
+            try:
+                wait_for("the status notices", lambda: sum(1 for r, n in announced if r == "table cell" and n.startswith("failed: ")) >= 2, 10)
+            except TimeoutError:
+                pass  # told by the check below, with what did arrive
+            check(sum(1 for r, n in announced if r == "table cell" and n.startswith("failed: ")) >= 2,
+                  "each row's new status is announced: %r" % announced)
+            pyatspi.Registry.deregisterEventListener(listener, "object:property-change:accessible-name")
+    except (TimeoutError, subprocess.SubprocessError) as error:
         failures.append(str(error))
         print("FAIL: " + str(error), file=sys.stderr)
     finally:
