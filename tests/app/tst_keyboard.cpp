@@ -6,6 +6,7 @@
 #include "controls/imagebutton.h"
 #include "controls/look.h"
 #include "controls/menuDraw.h"
+#include "controls/pixels.h"
 #include "engine/command.h"
 #include "list/treeManager.h"
 #include "platform/VirtualTrees.h"
@@ -240,6 +241,26 @@ private Q_SLOTS:
         QVERIFY(ShowsFocusMark(exportButton));
     }
 
+    // Tab goes round every control the keyboard can work, and the link
+    // opens with Enter as with a click.
+    void tabGoesRoundTheWindow()
+    {
+        int opened = 0;
+        FForm->lbUpdate->OnClick = [&](TObject*) { ++opened; };
+        FForm->btnImport->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> round;
+        for (int i = 0; i < 4; ++i) {
+            Press(Qt::Key_Tab);
+            round << QApplication::focusWidget();
+        }
+        QCOMPARE(round, QList<QWidget*>({FForm->btnExport, Tree(), FForm->lbUpdate, FForm->btnImport}));
+        Press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), FForm->lbUpdate);
+        Press(Qt::Key_Return);
+        Press(Qt::Key_Space);
+        QCOMPARE(opened, 2);
+    }
+
     void listKeysActAsThePopupAndTheDoubleClick()
     {
         AddItems({QStringLiteral("a.avi"), QStringLiteral("b.avi"), QStringLiteral("c.avi")});
@@ -344,18 +365,6 @@ private Q_SLOTS:
         qInfo("%s: text %.2f:1, row against list %.2f:1", focused ? "focused" : "not focused", text, set);
         QVERIFY2(text >= 4.5, qPrintable(QString::number(text)));
         QVERIFY2(set >= 1.3, qPrintable(QString::number(set)));
-    }
-
-private:
-    static QRect Find(const QImage& image, TColor color, const QRect& within)
-    {
-        const QRgb wanted = Rgb(color);
-        QRect found;
-        for (int y = within.top(); y <= within.bottom(); ++y)
-            for (int x = within.left(); x <= within.right(); ++x)
-                if ((image.pixel(x, y) & 0xFFFFFF) == (wanted & 0xFFFFFF))
-                    found |= QRect(x, y, 1, 1);
-        return found;
     }
 };
 
