@@ -7,7 +7,7 @@ packages=(
   ffmpeg
   fonts-lato fonts-liberation2
   xvfb xauth xdotool imagemagick
-  dbus-daemon desktop-file-utils appstream xdg-user-dirs shared-mime-info
+  dbus-daemon dbus-x11 at-spi2-core python3-pyatspi desktop-file-utils appstream xdg-user-dirs shared-mime-info
   libpugixml-dev libxcb1-dev
   parallel
 )

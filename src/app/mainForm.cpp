@@ -8,6 +8,7 @@
 #include "controls/imagebutton.h"
 #include "controls/look.h"
 #include "platform/VirtualTrees.h"
+#include "platform/accessible.h"
 #include "platform/application.h"
 #include "platform/canvas.h"
 #include "platform/cursors.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 TmainDlg* mainDlg = nullptr;
 
@@ -226,6 +228,7 @@ TmainDlg::TmainDlg()
     ProgressBar1->SetPosition(0);
     ProgressBar1->SetStep(10);
     ProgressBar1->SetOrientation(pbHorizontal);
+    ProgressBar1->setAccessibleName(QStringLiteral("progress"));
 
     lbUpdate = new TLabel(this);
     lbUpdate->SetFont([] {
@@ -239,6 +242,7 @@ TmainDlg::TmainDlg()
     lbUpdate->SetCaption(QStringLiteral("check for updates"));
     lbUpdate->SetBounds(740, 8, 104, 18);
     lbUpdate->setCursor(ScreenCursor(crHandPoint));
+    lbUpdate->SetTabStop(true);
 
     Image3 = new TImage(this);
     Image3->setGeometry(849, 517, 11, 11);
@@ -261,6 +265,9 @@ TmainDlg::TmainDlg()
     lbStop = CaptionLabel(this, QStringLiteral("&Stop"), 315, 96, 27, 18);
     btnSupport = ToolButton(this, QStringLiteral("support"), 400, QStringLiteral("online support"));
     lbSupport = CaptionLabel(this, QStringLiteral("S&upport"), 432, 96, 49, 18);
+    // A screen reader names each tool button by the caption lying over it.
+    for (auto [button, label] : {std::pair{btnAdd, lbAdd}, {btnConvert, lbConvert}, {btnStop, lbStop}, {btnSupport, lbSupport}})
+        button->setAccessibleName(AccessibleCaption(label->Caption()));
 
     btnImport = ListButton(this, QStringLiteral("&Import"), 16, QStringLiteral("load list from a disk file"));
     btnExport = ListButton(this, QStringLiteral("&Export"), 144, QStringLiteral("save list to a disk file"));
@@ -276,6 +283,8 @@ TmainDlg::TmainDlg()
     btnOption = TabButton(LinePanel1, 73);
     btnOption->hide();
     btnList = TabButton(LinePanel1, 8);
+    btnOption->setAccessibleName(QStringLiteral("Option"));
+    btnList->setAccessibleName(QStringLiteral("List"));
 
     Shape1 = new TShape(LinePanel1);
     Shape1->setGeometry(0, 39, 828, 1);
@@ -308,7 +317,16 @@ TmainDlg::TmainDlg()
         tree->Images = &listImage;
         tree->HintMode = hmHint;
         SetControlShowHint(tree, true);
+        tree->FocusedSelectionColor = ListSelection;
+        tree->FocusedSelectionBorderColor = ListSelection;
+        tree->UnfocusedSelectionColor = ListSelectionUnfocused;
+        tree->UnfocusedSelectionBorderColor = ListSelectionUnfocused;
+        tree->SelectionTextColor = CaptionBlue;
+        tree->UnfocusedSelectionTextColor = CaptionBlue;
+        tree->setAccessibleName(QStringLiteral("queue"));
     }
+    // The link is the last stop of the keyboard's round.
+    setTabOrder(VirtualStringTree1, lbUpdate);
     for (int status = 0; status < 4; ++status)
         listImage.Add(Art(QStringLiteral("status_%1.png").arg(status)));
 

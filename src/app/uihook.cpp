@@ -27,6 +27,8 @@
 #include "platform/messagebox.h"
 
 #include <QFileInfo>
+#include <QKeySequence>
+#include <QShortcut>
 
 const char* const MakerSite = "https://www.zavo.example";
 const char* const ListFileFilter = "Zavo File List File (*.zfl)|*.zfl";
@@ -41,6 +43,17 @@ void ForwardLabel(TLabel* label, TImageButton* button)
     label->OnMouseLeave = [button](TObject*) { button->MouseLeave(); };
     label->OnMouseDown = [button](TObject*, TMouseButton, TShiftState, int, int) { button->MouseDown(mbLeft, TShiftState(), 0, 0); };
     label->OnMouseUp = [button](TObject*, TMouseButton, TShiftState, int, int) { button->MouseUp(mbLeft, TShiftState(), 0, 0); };
+}
+
+// Alt plus the underlined letter of a tool button's caption clicks the
+// button as a click on it does: only while the button is enabled.
+void BindMnemonic(TLabel* label, TImageButton* button)
+{
+    const QKeySequence mnemonic = QKeySequence::mnemonic(label->Caption());
+    if (mnemonic.isEmpty())
+        return;
+    auto* shortcut = new QShortcut(mnemonic, label->window());
+    QObject::connect(shortcut, &QShortcut::activated, button, [button] { button->Click(); });
 }
 
 void SetButtonState(TImageButton* button, TLabel* label, bool enabled)
@@ -164,6 +177,11 @@ void TUIHook::HookControls()
     ForwardLabel(form->lbStop, form->btnStop);
     ForwardLabel(form->lbSupport, form->btnSupport);
 
+    BindMnemonic(form->lbAdd, form->btnAdd);
+    BindMnemonic(form->lbConvert, form->btnConvert);
+    BindMnemonic(form->lbStop, form->btnStop);
+    BindMnemonic(form->lbSupport, form->btnSupport);
+
     SetButtonState(form->btnStop, form->lbStop, false);
 
     form->btnAdd->OnClick = [this](TObject* Sender) { AddClick(Sender); };
@@ -181,6 +199,19 @@ void TUIHook::HookControls()
     form->pmiDelete->OnClick = [this](TObject* Sender) { DeleteClick(Sender); };
     form->pmiClear->OnClick = [this](TObject* Sender) { ClearClick(Sender); };
     form->pmiProperties->OnClick = [this](TObject* Sender) { PropertiesClick(Sender); };
+    // The popup's commands from the keyboard: Delete as its Delete, Enter as
+    // a double click (Properties).
+    form->VirtualStringTree1->OnKeyDown = [this](TObject* Sender, int& Key, Qt::KeyboardModifiers Shift) {
+        if ((Shift & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return;
+        if (Key == Qt::Key_Delete) {
+            DeleteClick(Sender);
+            Key = 0;
+        } else if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+            PropertiesClick(Sender);
+            Key = 0;
+        }
+    };
 
     GTreeManager = new TTreeManager(form->VirtualStringTree1);
 

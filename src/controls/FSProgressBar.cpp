@@ -1,7 +1,9 @@
 #include "controls/FSProgressBar.h"
 
+#include "controls/controlaccessible.h"
 #include "controls/controlpaint.h"
 
+#include <QAccessible>
 #include <QPaintEvent>
 #include <algorithm>
 #include <cmath>
@@ -35,6 +37,7 @@ template<typename DrawLine> void LineGradient(TCanvas& canvas, TColor first, TCo
 TFSProgressBar::TFSProgressBar(QWidget* parent)
     : QWidget(parent)
 {
+    InstallControlAccessibility();
     // Every pixel comes from the bar's own picture: nothing beneath needs painting.
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(200, 16);
@@ -113,6 +116,8 @@ void TFSProgressBar::SetPosition(int value)
         return;
     FPosition = value;
     repaint();
+    QAccessibleValueChangeEvent event(this, value);
+    QAccessible::updateAccessibility(&event);
 }
 
 void TFSProgressBar::SetStep(int value)

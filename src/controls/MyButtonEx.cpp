@@ -1,7 +1,10 @@
 #include "controls/MyButtonEx.h"
 
+#include "controls/controlaccessible.h"
 #include "controls/controlpaint.h"
+#include "platform/accessible.h"
 
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -10,6 +13,7 @@
 TMyButtonEx::TMyButtonEx(QWidget* parent)
     : QWidget(parent)
 {
+    InstallControlAccessibility();
     // Tab reaches the button; a press takes the focus itself, and only for
     // the left button.
     setFocusPolicy(Qt::TabFocus);
@@ -29,6 +33,7 @@ void TMyButtonEx::SetCaption(const QString& value)
     if (!mnemonic.isEmpty())
         FShortcutId = grabShortcut(mnemonic);
     update();
+    NotifyAccessibleNameChanged(this);
 }
 
 TFont TMyButtonEx::Font() const
@@ -90,8 +95,21 @@ bool TMyButtonEx::DialogChar(QChar key)
     const QString shown = TCanvas::StripPrefix(FCaption, &underlined);
     if (underlined < 0 || shown[underlined].toUpper() != key.toUpper() || !ControlCanFocus(this))
         return false;
+    if (!hasFocus())
+        setFocus(Qt::ShortcutFocusReason);
     Click();
     return true;
+}
+
+void TMyButtonEx::KeyClick()
+{
+    if (FPressed) {
+        FPressed = false;
+        repaint();
+    }
+    // The handler may close the window the button lies on: nothing after it.
+    if (CanClick())
+        Raise(OnClick, this);
 }
 
 bool TMyButtonEx::event(QEvent* event)
@@ -215,7 +233,7 @@ void TMyButtonEx::Paint(TCanvas& canvas)
     c.DrawText(FCaption, captionRect, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
 
     canvas.CopyRect(Rect(0, 0, W, H), bitmap, Rect(0, 0, W, H));
-    if (hasFocus() && enabled && FDrawFocus)
+    if (hasFocus() && enabled && (FDrawFocus || FKeyboardFocus))
         canvas.DrawFocusRect(Rect(4, 4, W - 4, H - 4));
 }
 
@@ -236,6 +254,8 @@ void TMyButtonEx::mousePressEvent(QMouseEvent* event)
     if (!isEnabled() || event->button() != Qt::LeftButton)
         return;
     FPressed = true;
+    // The mouse hides the keyboard's focus frame, also when the focus stays.
+    FKeyboardFocus = false;
     setFocus(Qt::MouseFocusReason);
     repaint();
 }
@@ -260,14 +280,63 @@ void TMyButtonEx::mouseReleaseEvent(QMouseEvent*)
         Raise(OnClick, this);
 }
 
+void TMyButtonEx::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Space:
+        // Pressed while the key is down, clicked when it comes up.
+        if (!event->isAutoRepeat() && isEnabled()) {
+            FPressed = true;
+            repaint();
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat())
+            KeyClick();
+        break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void TMyButtonEx::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Space || event->isAutoRepeat()) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (FPressed)
+        KeyClick();
+}
+
+namespace {
+// Reasons that only hand the focus back to where it was: a window becoming
+// active again, a popup closing. They keep how the focus came.
+bool ReturnsFocus(Qt::FocusReason reason)
+{
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+} // namespace
+
 void TMyButtonEx::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    if (!ReturnsFocus(reason))
+        FKeyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
     repaint();
 }
 
 void TMyButtonEx::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
+    if (!ReturnsFocus(event->reason()))
+        FKeyboardFocus = false;
     repaint();
 }

@@ -10,7 +10,8 @@
 // A push button with rounded corners, a vertical two-colour gradient face, an
 // optional glyph left of the caption and a pressed look that shifts glyph and
 // caption by two pixels. It has its own click slot; Alt plus the underlined
-// letter of the caption clicks it.
+// letter of the caption clicks it, and so do Space and Enter while it has the
+// focus. A focus frame shows while the focus came from the keyboard.
 class TMyButtonEx : public QWidget, public TObject
 {
     Q_OBJECT
@@ -63,8 +64,16 @@ public:
     void Click();
 
     // An accelerator key as a dialog delivers it; true when it was this
-    // button's and the button was clicked.
+    // button's and the button was clicked. The button takes the focus first.
     bool DialogChar(QChar key);
+
+    // Clicks the button as Space and Enter do: OnClick under the same rule
+    // as Click, without leaving the pressed look behind.
+    void KeyClick();
+
+    // Whether the button's focus came from the keyboard (Tab, Shift+Tab, its
+    // accelerator); only then is the focus frame drawn.
+    bool KeyboardFocus() const { return FKeyboardFocus; }
 
     // Draws the whole button, width() x height(), on `canvas` at (0, 0).
     void Paint(TCanvas& canvas);
@@ -88,6 +97,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -108,5 +119,6 @@ private:
     QImage FGlyph;
     bool FDrawFocus = false;
     bool FPressed = false;
+    bool FKeyboardFocus = false;
     int FShortcutId = 0;
 };

@@ -1,13 +1,16 @@
 #include "controls/imagebutton.h"
 
+#include "controls/controlaccessible.h"
 #include "controls/controlpaint.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPaintEvent>
 
 TImageButton::TImageButton(QWidget* parent)
     : QWidget(parent)
 {
+    InstallControlAccessibility();
     // Moves are needed without a button held too: leaving the picture drops
     // the pressed look whether or not a button is down.
     setMouseTracking(true);
@@ -39,8 +42,21 @@ void TImageButton::SetImageDisable(const QImage& value)
 
 void TImageButton::SetEnabled(bool value)
 {
+    const bool changed = value != FEnabled;
     FEnabled = value;
     update();
+    if (changed) {
+        QAccessible::State state;
+        state.disabled = true;
+        QAccessibleStateChangeEvent event(this, state);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TImageButton::Click()
+{
+    if (FEnabled)
+        Raise(OnClick, this);
 }
 
 void TImageButton::MouseEnter()

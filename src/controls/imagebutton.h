@@ -37,6 +37,9 @@ public:
     void SetEnabled(bool value);
 
     TNotifyEvent OnClick;
+    // Clicks the button as a release over it does: OnClick only while the
+    // button's own Enabled is True. For the keyboard and screen readers.
+    void Click();
 
     bool Hover() const { return FHover; }
     bool Pressed() const { return FPressed; }

@@ -12,6 +12,11 @@ constexpr TColor FrameBlue = RGB(141, 178, 227); // panel frames and lines
 constexpr TColor PanelBlue = RGB(191, 219, 255); // the list panel
 constexpr TColor ListGrey = RGB(233, 234, 238); // the list's background
 constexpr TColor ListText = RGB(147, 121, 121); // list and field texts
+// The list's selected row, blended half over the list grey, with its text in
+// caption blue: readable (5:1 and more) with and without the focus, and
+// without the focus still set off from the list.
+constexpr TColor ListSelection = RGB(51, 153, 255);
+constexpr TColor ListSelectionUnfocused = RGB(150, 160, 180);
 
 // The gradient look of the windows' text buttons (Import, Export, OK,
 // Cancel): bold Trebuchet 12 in caption blue on a pale gradient, no focus

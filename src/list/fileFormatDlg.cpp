@@ -10,6 +10,7 @@
 #include "core/exceptions.h"
 #include "core/paths.h"
 #include "list/BrowseFolder.h"
+#include "platform/accessible.h"
 #include "platform/color.h"
 #include "platform/extctrls.h"
 #include "platform/fonts.h"
@@ -136,6 +137,13 @@ TFileFormatDlg::TFileFormatDlg(const QString& caption)
     btnOk = new TMyButtonEx(this);
     SetupButton(btnOk, QStringLiteral("&OK"), 312);
     btnOk->OnClick = [this](TObject*) { btnOkClick(); };
+
+    // A screen reader names the fields by the labels beside them; the
+    // profile choice has none, and is named by what it chooses.
+    MyListBox1->setAccessibleName(QStringLiteral("files"));
+    ComboBox1->setAccessibleName(QStringLiteral("format"));
+    etDirectory->setAccessibleName(AccessibleCaption(Label2->Caption()));
+    Memo1->setAccessibleName(AccessibleCaption(Label1->Caption()));
 
     // The panels first (the file list, then the memo), then OK, Cancel, the
     // folder field and the profile choice.

@@ -49,6 +49,14 @@ TTreeManager::TTreeManager(TVirtualStringTree* ATree)
     Tree->OnBeforeCellPaint
         = [this](TObject* Sender, TCanvas* TargetCanvas, PVirtualNode Node, int Column, TVTCellPaintMode CellPaintMode, TRect CellRect,
               TRect& ContentRect) { TreeBeforeCellPaint(Sender, TargetCanvas, Node, Column, CellPaintMode, CellRect, ContentRect); };
+    // Read from the records alone, so that it still answers once the
+    // manager is gone and the list is being taken down.
+    Tree->AccessibleColumns
+        = {QStringLiteral("file name"), QStringLiteral("format"), QStringLiteral("output folder"), QStringLiteral("status")};
+    Tree->OnGetAccessibleText = [Tree](TObject*, PVirtualNode Node, int Column, QString& Text) {
+        if (const TItemNodeData* data = Tree->GetNodeData<TItemNodeData>(Node))
+            Text = ItemAccessibleText(*data, Column, Node);
+    };
 }
 
 TTreeManager::~TTreeManager()

@@ -47,6 +47,14 @@ QString ItemHint(const TItemData& Item);
 // unknown.
 QString ItemStateLine(const TItemNodeData& Data, double Fraction, double SecondsLeft);
 
+// What a screen reader reads in a row's cells: 0 the file name, 1 the
+// format's name, 2 the output folder, 3 the status (ItemStatusText). Node is
+// the row's node, to find whether it is the converting one.
+QString ItemAccessibleText(const TItemNodeData& Data, int Column, PVirtualNode Node);
+// "waiting", "converting 42 %" ("converting" while the share is not known,
+// Fraction negative), "done", "failed: reason" ("failed" without one).
+QString ItemStatusText(const TItemNodeData& Data, double Fraction);
+
 // The progress frame of a row's second cell, with the marker block while the
 // item converts.
 void PaintProgressFrame(TCanvas& Canvas, const TRect& CellRect, const TItemData& Item);

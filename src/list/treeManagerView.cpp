@@ -6,10 +6,12 @@
 #include "controls/menuDraw.h"
 #include "core/codepage.h"
 #include "core/commandManager.h"
+#include "core/conversion.h"
 #include "core/exceptions.h"
 #include "core/progress.h"
 #include "engine/command.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -38,6 +40,43 @@ QString ItemStateLine(const TItemNodeData& Data, double Fraction, double Seconds
     if (SecondsLeft >= 0)
         line += QStringLiteral(", ") + QString::fromStdString(TimeLeftText(SecondsLeft));
     return line;
+}
+
+QString ItemStatusText(const TItemNodeData& Data, double Fraction)
+{
+    switch (Data.Status) {
+    case isConverting:
+        if (Fraction < 0)
+            return QStringLiteral("converting");
+        return QStringLiteral("converting %1 %").arg(int(std::floor(std::clamp(Fraction, 0.0, 1.0) * 100)));
+    case isDone: return QStringLiteral("done");
+    case isFailed:
+        if (Data.Data.FailReason.isEmpty())
+            return QStringLiteral("failed");
+        return QStringLiteral("failed: ") + Data.Data.FailReason;
+    default: return QStringLiteral("waiting");
+    }
+}
+
+QString ItemAccessibleText(const TItemNodeData& Data, int Column, PVirtualNode Node)
+{
+    switch (Column) {
+    case 0: return Data.Data.FileName;
+    case 1: {
+        if (!GCommandManager)
+            return {};
+        const std::vector<std::string>& formats = GCommandManager->Formats();
+        if (Data.Data.FormatIndex < 0 || std::size_t(Data.Data.FormatIndex) >= formats.size())
+            return {};
+        return AnsiToWide(formats[std::size_t(Data.Data.FormatIndex)]);
+    }
+    case 2: return AnsiToWide(OutputFolderOf(Data.Data.SavePath));
+    case 3: {
+        const bool current = GCommand && !GCommand->Idle && Node == GCommand->CurrentNode;
+        return ItemStatusText(Data, current ? GCommand->ItemFraction() : -1);
+    }
+    default: return {};
+    }
 }
 
 void PaintProgressFrame(TCanvas& Canvas, const TRect& CellRect, const TItemData& Item)

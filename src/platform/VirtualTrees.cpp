@@ -1,10 +1,12 @@
 #include "platform/VirtualTrees.h"
 
+#include "platform/accessible.h"
 #include "platform/hints.h"
 #include "platform/imagelist.h"
 #include "platform/menus.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -68,6 +70,7 @@ TVirtualStringTree::TVirtualStringTree(QWidget* parent)
     : QAbstractScrollArea(parent)
     , FRoot(new TVirtualNode)
 {
+    InstallPlatformAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     SetHintProvider(this, [this](const QPoint& pos, QString& hint, QRect& cursorRect) { return RowHint(pos, hint, cursorRect); });
     FHintErrorTimer.setSingleShot(true);
@@ -154,12 +157,17 @@ void TVirtualStringTree::EndUpdate()
     if (--FUpdateCount == 0) {
         UpdateScrollRange();
         viewport()->update();
+        AccessibleListRowsChanged(this);
     }
 }
 
 void TVirtualStringTree::InvalidateNode(PVirtualNode Node)
 {
-    if (!Node || Node == FRoot || FUpdateCount > 0)
+    if (!Node || Node == FRoot)
+        return;
+    // What a row shows may have changed: a screen reader hears of it too.
+    AccessibleListNodeChanged(this, Node);
+    if (FUpdateCount > 0)
         return;
     QRect r = GetDisplayRect(Node);
     if (r.intersects(viewport()->rect()))
@@ -216,6 +224,7 @@ void TVirtualStringTree::FreeNode(PVirtualNode Node)
         FFocused = nullptr;
     if (Node == FSelected)
         FSelected = nullptr;
+    AccessibleListNodeFreed(this, Node);
     if (Node->Data)
         FDataType.Destroy(Node->Data);
     Node->~TVirtualNode();
@@ -287,6 +296,7 @@ void TVirtualStringTree::SetFocusedNode(PVirtualNode Node)
     FFocused = Node;
     InvalidateNode(old);
     InvalidateNode(Node);
+    AccessibleListFocusChanged(this, Node);
 }
 
 void TVirtualStringTree::SetSelected(PVirtualNode Node, bool Value)
@@ -300,6 +310,7 @@ void TVirtualStringTree::SetSelected(PVirtualNode Node, bool Value)
         FSelected = Node;
         InvalidateNode(old);
         InvalidateNode(Node);
+        AccessibleListSelectionChanged(this, Node);
     } else if (Node == FSelected) {
         FSelected = nullptr;
         InvalidateNode(Node);
@@ -312,6 +323,7 @@ void TVirtualStringTree::NodesChanged()
         return;
     UpdateScrollRange();
     viewport()->update();
+    AccessibleListRowsChanged(this);
 }
 
 void TVirtualStringTree::UpdateScrollRange()
@@ -407,6 +419,8 @@ void TVirtualStringTree::PaintNode(TCanvas& canvas, PVirtualNode Node, const QRe
         const bool focused = hasFocus();
         if (focused)
             textColor = SelectionTextColor;
+        else if (UnfocusedSelectionTextColor != clNone)
+            textColor = UnfocusedSelectionTextColor;
         const QRect band(0, Row.top(), width, Row.height());
         const QColor selection = ToQColor(focused ? FocusedSelectionColor : UnfocusedSelectionColor);
         const int alpha = std::clamp(SelectionBlendFactor, 0, 255);
@@ -514,6 +528,19 @@ int TVirtualStringTree::RowsPerPage() const
 
 void TVirtualStringTree::keyPressEvent(QKeyEvent* event)
 {
+    int key = event->key();
+    Raise(OnKeyDown, this, key, event->modifiers());
+    if (key == 0) {
+        event->accept();
+        return;
+    }
+    // Shift+F10 asks for the popup menu as the menu key does.
+    if (key == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos(), event->modifiers());
+        contextMenuEvent(&request);
+        event->accept();
+        return;
+    }
     if (FNodes.empty()) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
@@ -538,6 +565,38 @@ void TVirtualStringTree::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
     InvalidateNode(FSelected);
+    AccessibleListFocusChanged(this, FFocused);
+}
+
+int TVirtualStringTree::AccessibleColumnCount() const
+{
+    if (!AccessibleColumns.empty())
+        return int(AccessibleColumns.size());
+    return std::max(1, int(Header.Columns.size()));
+}
+
+QString TVirtualStringTree::AccessibleColumnName(int Column) const
+{
+    if (Column < 0 || Column >= int(AccessibleColumns.size()))
+        return {};
+    return AccessibleColumns[std::size_t(Column)];
+}
+
+QString TVirtualStringTree::AccessibleText(PVirtualNode Node, int Column)
+{
+    QString text;
+    if (!Node || Node == FRoot || Column < 0 || Column >= AccessibleColumnCount())
+        return text;
+    // A screen reader asks at any time; a handler's failure leaves the cell empty.
+    try {
+        if (OnGetAccessibleText)
+            Raise(OnGetAccessibleText, this, Node, Column, text);
+        else
+            Raise(OnGetText, this, Node, Column, ttNormal, text);
+    } catch (...) {
+        text.clear();
+    }
+    return text;
 }
 
 void TVirtualStringTree::focusOutEvent(QFocusEvent* event)

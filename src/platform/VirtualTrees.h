@@ -99,8 +99,10 @@ public:
     TColor UnfocusedSelectionColor = clBtnFace;
     TColor UnfocusedSelectionBorderColor = clBtnFace;
     // The text of the selected row while the tree has the focus, readable
-    // on the highlight; without the focus the row keeps Font's colour.
+    // on the highlight; without the focus UnfocusedSelectionTextColor, or
+    // Font's colour when that is clNone.
     TColor SelectionTextColor = clHighlightText;
+    TColor UnfocusedSelectionTextColor = clNone;
     // Opacity of the selection blended over a selected row, of 255.
     int SelectionBlendFactor = 128;
 
@@ -174,6 +176,18 @@ public:
     TEvent<PVirtualNode, int /*Column*/, const QPoint&, bool& /*AskParent*/, TPopupMenu*& /*PopupMenu*/> OnGetPopupMenu;
     TEvent<int /*Column*/, Qt::KeyboardModifiers> OnColumnDblClick;
     TEvent<TCanvas*, PVirtualNode, int /*Column*/, TVTCellPaintMode, TRect /*CellRect*/, TRect& /*ContentRect*/> OnBeforeCellPaint;
+    // Every key pressed in the list, before the list's own keys; a handler
+    // that acts on it sets Key to 0.
+    TEvent<int& /*Key*/, Qt::KeyboardModifiers> OnKeyDown;
+
+    // What a screen reader reads of each row: the columns it names, and each
+    // cell's text from OnGetAccessibleText. Without names the drawn columns
+    // are read, with the texts of OnGetText.
+    std::vector<QString> AccessibleColumns;
+    TEvent<PVirtualNode, int /*Column*/, QString& /*Text*/> OnGetAccessibleText;
+    int AccessibleColumnCount() const;
+    QString AccessibleColumnName(int Column) const;
+    QString AccessibleText(PVirtualNode Node, int Column);
 
     // Paints the rows that intersect the given viewport rectangle onto a canvas
     // of the viewport's size.

@@ -55,6 +55,8 @@ void SetControlHint(QWidget* control, const QString& hint)
 {
     ensureMachinery();
     control->setToolTip(hint);
+    // A screen reader reads the hint as the control's description.
+    control->setAccessibleDescription(hint);
 }
 
 QString ControlHint(QWidget* control)

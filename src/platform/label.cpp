@@ -1,13 +1,16 @@
 #include "platform/label.h"
 
+#include "platform/accessible.h"
 #include "platform/extctrls.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 
 TLabel::TLabel(QWidget* parent)
     : QWidget(parent)
 {
+    InstallPlatformAccessibility();
     setAttribute(Qt::WA_NoSystemBackground);
     // A label with its own background covers every pixel of itself, so a
     // new caption repaints the label alone, not the parent beneath it.
@@ -21,6 +24,7 @@ void TLabel::SetCaption(const QString& caption)
     FCaption = caption;
     AdjustBounds();
     update();
+    NotifyAccessibleNameChanged(this);
 }
 
 void TLabel::SetFont(const TFont& font)
@@ -69,6 +73,12 @@ void TLabel::SetAutoSize(bool autoSize)
     AdjustBounds();
 }
 
+void TLabel::SetTabStop(bool tabStop)
+{
+    setFocusPolicy(tabStop ? Qt::TabFocus : Qt::NoFocus);
+    update();
+}
+
 void TLabel::SetBounds(int left, int top, int width, int height)
 {
     setGeometry(left, top, width, height);
@@ -114,6 +124,9 @@ void TLabel::PaintTo(TCanvas& canvas) const
     canvas.Brush.Style = bsClear;
     canvas.Font = FFont;
     canvas.DrawText(FCaption, r, TextFlags());
+    // Only Tab gives a label the focus: the frame shows where the keys go.
+    if (hasFocus())
+        canvas.DrawFocusRect(r);
 }
 
 void TLabel::paintEvent(QPaintEvent* event)
@@ -150,4 +163,28 @@ void TLabel::mouseReleaseEvent(QMouseEvent* event)
     Raise(OnMouseUp, this, MouseButtonOf(event->button()), event->modifiers(), p.x(), p.y());
     if (click)
         Raise(OnClick, this);
+}
+
+void TLabel::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool activates = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!TabStop() || !activates || (event->modifiers() & ~Qt::KeypadModifier) || event->isAutoRepeat()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    Raise(OnClick, this);
+}
+
+void TLabel::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TLabel::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }

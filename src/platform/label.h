@@ -41,6 +41,11 @@ public:
 
     bool ShowAccelChar() const { return FShowAccelChar; }
 
+    // A label that acts as a link: Tab reaches it, a dotted frame shows the
+    // focus, and Space or Enter clicks it as the mouse does (OnClick).
+    bool TabStop() const { return focusPolicy() != Qt::NoFocus; }
+    void SetTabStop(bool tabStop);
+
     // Places the label as the window description gives it; an auto-sized
     // label then fits itself to its caption.
     void SetBounds(int left, int top, int width, int height);
@@ -60,6 +65,9 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     unsigned TextFlags() const;

@@ -1,6 +1,7 @@
 #include "platform/menus.h"
 
 #include "core/exceptions.h"
+#include "platform/accessible.h"
 #include "platform/imagelist.h"
 
 #include <QApplication>
@@ -291,6 +292,7 @@ TPopupMenuWindow::TPopupMenuWindow(TPopupMenu* menu, QEventLoop* loop)
     , FMenu(menu)
     , FLoop(loop)
 {
+    InstallPlatformAccessibility();
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -338,6 +340,7 @@ void TPopupMenuWindow::SetSelected(int index)
         return;
     FSelected = index;
     update();
+    AccessibleMenuSelectionChanged(this, index);
 }
 
 void TPopupMenuWindow::step(int delta)
@@ -355,6 +358,12 @@ void TPopupMenuWindow::step(int delta)
             return;
         }
     }
+}
+
+void TPopupMenuWindow::ChooseItem(int index)
+{
+    if (selectable(index) && FMenu->Items(index)->Enabled)
+        choose(index);
 }
 
 void TPopupMenuWindow::choose(int index)

@@ -119,6 +119,9 @@ public:
     int ItemAt(const QPoint& pos) const;
     QRect ItemRect(int index) const;
     void Relayout();
+    TPopupMenu* Menu() const { return FMenu; }
+    // Runs an item as a click on it does; nothing for a line or a disabled item.
+    void ChooseItem(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

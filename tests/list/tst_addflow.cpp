@@ -251,7 +251,9 @@ private Q_SLOTS:
         QCOMPARE(fixture.Rows().size(), size_t(0));
     }
 
-    void enterDoesNothing()
+    // Enter has no meaning of its own in the dialog: it clicks only the
+    // button that has the focus.
+    void enterClicksOnlyTheFocusedButton()
     {
         TDialogFixture fixture;
         TFileDialogSeam files;
@@ -262,16 +264,17 @@ private Q_SLOTS:
             TaddDlg* dialog = Dialog(d);
             if (!dialog)
                 return;
-            for (QWidget* w : std::initializer_list<QWidget*>{dialog->ComboBox1, dialog->MyListBox1, dialog->btnOk}) {
+            for (QWidget* w : std::initializer_list<QWidget*>{dialog->ComboBox1, dialog->MyListBox1}) {
                 w->setFocus();
                 QTest::keyClick(w, Qt::Key_Return);
             }
             stillOpen = dialog->isVisible() && !dialog->Confirmed;
-            QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+            dialog->btnOk->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(dialog->btnOk, Qt::Key_Return);
         });
         AddFilesFlow(nullptr, Refresh());
         QVERIFY(stillOpen);
-        QCOMPARE(fixture.Rows().size(), size_t(0));
+        QCOMPARE(fixture.Rows().size(), size_t(1));
     }
 
     void memoHandsTheFocusToOk()

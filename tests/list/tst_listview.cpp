@@ -131,6 +131,59 @@ private Q_SLOTS:
         QCOMPARE(ItemStateLine(data, fraction, secondsLeft), line);
     }
 
+    void statusAsAScreenReaderReadsIt_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<double>("fraction");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("waiting") << isWaiting << -1.0 << ""
+                                 << "waiting";
+        QTest::newRow("converting") << isConverting << 0.427 << ""
+                                    << "converting 42 %";
+        QTest::newRow("converting, share unknown") << isConverting << -1.0 << ""
+                                                   << "converting";
+        QTest::newRow("done") << isDone << -1.0 << ""
+                              << "done";
+        QTest::newRow("failed") << isFailed << -1.0 << "Unknown encoder 'libfoo'"
+                                << "failed: Unknown encoder 'libfoo'";
+        QTest::newRow("failed without a reason") << isFailed << -1.0 << ""
+                                                 << "failed";
+    }
+
+    void statusAsAScreenReaderReadsIt()
+    {
+        QFETCH(int, status);
+        QFETCH(double, fraction);
+        QFETCH(QString, reason);
+        QFETCH(QString, text);
+        TItemNodeData data;
+        data.Status = status;
+        data.Data.FailReason = reason;
+        QCOMPARE(ItemStatusText(data, fraction), text);
+    }
+
+    // The cells a screen reader reads: file, format by name, the folder the
+    // output goes to (the default one for an item without its own), status.
+    void rowCellsForAScreenReader()
+    {
+        TFixture f;
+        PVirtualNode node = f.Add(QStringLiteral("/videos/a.avi"), isFailed);
+        auto* data = f.Tree->GetNodeData<TItemNodeData>(node);
+        data->Data.FormatIndex = 1;
+        data->Data.FailReason = QStringLiteral("No such file or directory");
+        QCOMPARE(f.Tree->AccessibleColumnCount(), 4);
+        QCOMPARE(f.Tree->AccessibleColumnName(2), QStringLiteral("output folder"));
+        QCOMPARE(f.Tree->AccessibleText(node, 0), QStringLiteral("/videos/a.avi"));
+        QCOMPARE(f.Tree->AccessibleText(node, 1), QString::fromStdString(GCommandManager->Formats()[1]));
+        QCOMPARE(f.Tree->AccessibleText(node, 2), FFolder.Path() + QStringLiteral("convert/"));
+        QCOMPARE(f.Tree->AccessibleText(node, 3), QStringLiteral("failed: No such file or directory"));
+        data->Data.SavePath = QStringLiteral("/out/");
+        data->Data.FormatIndex = -1;
+        QCOMPARE(f.Tree->AccessibleText(node, 2), QStringLiteral("/out/"));
+        QCOMPARE(f.Tree->AccessibleText(node, 1), QString());
+    }
+
     void hintOfAProfileOutsideTheCatalogueFails_data()
     {
         QTest::addColumn<int>("index");
