@@ -9,7 +9,7 @@ packages=(
   xvfb xauth xdotool imagemagick
   dbus-daemon desktop-file-utils appstream xdg-user-dirs shared-mime-info
   libpugixml-dev libxcb1-dev
-  parallel
+  parallel python3
 )
 missing=()
 for p in "${packages[@]}"; do

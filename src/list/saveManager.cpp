@@ -130,7 +130,7 @@ public:
                 return;
             }
         }
-        // Characters outside 7-bit ASCII take their bytes in the code page.
+        // Characters outside 7-bit ASCII are written as UTF-8 text.
         std::string escaped(open);
         AppendXmlEscaped(escaped, WideToAnsi(text));
         escaped += close;
