@@ -109,9 +109,9 @@ QString RunProgressHint(int percent, double secondsLeft)
     return hint;
 }
 
-QString CounterText(unsigned total, unsigned finished)
+QString CounterText(unsigned total, unsigned finished, unsigned of)
 {
-    return QString::asprintf("%d files, finished %d of %d", int(total), int(finished), int(total));
+    return QString::asprintf("%d files, finished %d of %d", int(total), int(finished), int(of));
 }
 
 TUIHook::TUIHook()
@@ -219,9 +219,10 @@ void TUIHook::SetBusyState()
     SetButtonState(mainDlg->btnStop, mainDlg->lbStop, true);
 }
 
-void TUIHook::RefreshCounter(unsigned Finished)
+void TUIHook::RefreshCounter(unsigned Finished, unsigned Of)
 {
-    mainDlg->lbCount->SetCaption(CounterText(mainDlg->VirtualStringTree1->TotalCount(), Finished));
+    const unsigned total = mainDlg->VirtualStringTree1->TotalCount();
+    mainDlg->lbCount->SetCaption(CounterText(total, Finished, Of ? Of : total));
 }
 
 void TUIHook::AddClick(TObject*)
@@ -231,8 +232,27 @@ void TUIHook::AddClick(TObject*)
 
 void TUIHook::ConvertClick(TObject*)
 {
-    if (mainDlg->VirtualStringTree1->TotalCount() == 0)
+    TVirtualStringTree* tree = mainDlg->VirtualStringTree1;
+    const unsigned total = tree->TotalCount();
+    if (total == 0 || !GCommand->Idle)
         return;
+    // Finished conversions need not be made again: the user may convert
+    // only the items that are not done.
+    const unsigned done = CountResults(tree).Converted;
+    GCommand->SkipDone = false;
+    if (done > 0) {
+        const QString question = QString::asprintf(
+            "%d of %d items are converted already. Convert only the other %d?", int(done), int(total), int(total - done));
+        switch (MessageBox(mainDlg, question, ApplicationTitle(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDYES:
+            if (done == total)
+                return;
+            GCommand->SkipDone = true;
+            break;
+        case IDNO: break;
+        default: return;
+        }
+    }
     SetBusyState();
     GCommand->StartQueue();
     Desktop().ShowProgress(0, true);
@@ -357,7 +377,7 @@ void TUIHook::PropertiesClick(TObject*)
 void TUIHook::RunnerProgress(TObject*, int Percent)
 {
     mainDlg->ProgressBar1->SetPosition(Percent);
-    RefreshCounter(GCommand->CurrentIndex + 1);
+    RefreshCounter(GCommand->RunIndex + 1, GCommand->RunCount);
     Desktop().ShowProgress(Percent / 100.0, true);
 }
 

@@ -31,7 +31,9 @@ QString TimestampText(int64_t elapsedSeconds);
 // The progress bar's hint during a run: "42% — about 3 min left", or only
 // "42%" while the time left cannot be told.
 QString RunProgressHint(int percent, double secondsLeft);
-QString CounterText(unsigned total, unsigned finished);
+// Of: the items the finished ones are counted among, the run's items during
+// a run that converts only some.
+QString CounterText(unsigned total, unsigned finished, unsigned of);
 
 // The main window's controller: binds every command of mainDlg at run time
 // and keeps the window in step with the queue runner. It owns no data; it
@@ -73,8 +75,9 @@ public:
     // supported files below each folder, go through the Add Files dialog.
     void OpenPaths(const QStringList& Paths);
 
-    // Rewrites the counter with the list's total count and Finished.
-    void RefreshCounter(unsigned Finished);
+    // Rewrites the counter with the list's total count and Finished of Of
+    // (0: of all items).
+    void RefreshCounter(unsigned Finished, unsigned Of = 0);
 
 private:
     static void FreeSingletons();

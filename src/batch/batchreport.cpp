@@ -2,6 +2,7 @@
 
 #include "core/progress.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <sys/ioctl.h>
@@ -57,6 +58,30 @@ TBatchCounts CountItems(const std::vector<TBatchItem*>& Items)
         }
     }
     return counts;
+}
+
+std::string NotConvertedLine(const std::vector<TBatchItem*>& Items)
+{
+    std::vector<int> numbers;
+    for (const TBatchItem* item : Items)
+        if (item->Status != TBatchStatus::Done)
+            numbers.push_back(item->Number);
+    if (numbers.empty())
+        return {};
+    std::sort(numbers.begin(), numbers.end());
+    std::string ranges;
+    for (size_t i = 0; i < numbers.size();) {
+        size_t last = i;
+        while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1)
+            ++last;
+        if (!ranges.empty())
+            ranges += ',';
+        ranges += std::to_string(numbers[i]);
+        if (last > i)
+            ranges += '-' + std::to_string(numbers[last]);
+        i = last + 1;
+    }
+    return "Not converted: --items " + ranges;
 }
 
 std::string ItemLine(const TBatchItem& Item, int Total)
@@ -138,6 +163,13 @@ void TBatchReport::ClearLive()
 void TBatchReport::Summary(const TBatchCounts& Counts, double Seconds)
 {
     WriteOut(SummaryLine(Counts, Seconds));
+}
+
+void TBatchReport::NotConverted(const std::vector<TBatchItem*>& Items)
+{
+    const std::string line = NotConvertedLine(Items);
+    if (!line.empty())
+        WriteOut(line);
 }
 
 void TBatchReport::WriteOut(const std::string& line)
