@@ -1,6 +1,7 @@
 #include "app/uihook.h"
 
 #include "app/mainForm.h"
+#include "app/queuerecovery.h"
 #include "controls/FSProgressBar.h"
 #include "controls/LinePanelUnit.h"
 #include "controls/MyButtonEx.h"
@@ -132,6 +133,23 @@ TUIHook::~TUIHook()
     FreeSingletons();
 }
 
+void TUIHook::StartRecovery(const QString& Folder)
+{
+    FRecovery = std::make_unique<TQueueRecovery>(mainDlg->VirtualStringTree1, Folder);
+}
+
+void TUIHook::RestoreLeftQueues()
+{
+    if (FRecovery && FRecovery->RestoreLeftQueues(mainDlg) > 0)
+        RefreshCounter(0);
+}
+
+void TUIHook::QueueChanged()
+{
+    if (FRecovery)
+        FRecovery->Changed();
+}
+
 void TUIHook::FreeSingletons()
 {
     delete GMenuDraw;
@@ -227,7 +245,10 @@ void TUIHook::RefreshCounter(unsigned Finished, unsigned Of)
 
 void TUIHook::AddClick(TObject*)
 {
-    AddFilesFlow(mainDlg, [this] { RefreshCounter(0); });
+    AddFilesFlow(mainDlg, [this] {
+        RefreshCounter(0);
+        QueueChanged();
+    });
 }
 
 void TUIHook::ConvertClick(TObject*)
@@ -255,6 +276,7 @@ void TUIHook::ConvertClick(TObject*)
     }
     SetBusyState();
     GCommand->StartQueue();
+    QueueChanged();
     Desktop().ShowProgress(0, true);
 }
 
@@ -310,9 +332,11 @@ void TUIHook::ImportList(const std::string& FileName)
     } catch (...) {
         // An import that stops part-way keeps the items before the fault.
         RefreshCounter(0);
+        QueueChanged();
         throw;
     }
     RefreshCounter(0);
+    QueueChanged();
 }
 
 bool TUIHook::CanOpenPaths() const
@@ -329,7 +353,10 @@ void TUIHook::OpenPaths(const QStringList& Paths)
     for (const std::string& list : dropped.Lists)
         ImportList(list);
     if (!dropped.Files.empty())
-        AddFilesDialogFlow(dropped.Files, [this] { RefreshCounter(0); });
+        AddFilesDialogFlow(dropped.Files, [this] {
+            RefreshCounter(0);
+            QueueChanged();
+        });
 }
 
 void TUIHook::ExportClick(TObject*)
@@ -359,6 +386,7 @@ void TUIHook::DeleteClick(TObject*)
         return;
     mainDlg->VirtualStringTree1->DeleteSelectedNodes();
     RefreshCounter(0);
+    QueueChanged();
 }
 
 void TUIHook::ClearClick(TObject*)
@@ -367,23 +395,28 @@ void TUIHook::ClearClick(TObject*)
         return;
     mainDlg->VirtualStringTree1->Clear();
     RefreshCounter(0);
+    QueueChanged();
 }
 
 void TUIHook::PropertiesClick(TObject*)
 {
     GTreeManager->ShowProperties(mainDlg->VirtualStringTree1->FocusedNode());
+    QueueChanged();
 }
 
 void TUIHook::RunnerProgress(TObject*, int Percent)
 {
     mainDlg->ProgressBar1->SetPosition(Percent);
     RefreshCounter(GCommand->RunIndex + 1, GCommand->RunCount);
+    // The item's end, and the next item's start, which follows at once.
+    QueueChanged();
     Desktop().ShowProgress(Percent / 100.0, true);
 }
 
 void TUIHook::RunnerQueueDone(TObject*, bool Stopped)
 {
     SetIdleState();
+    QueueChanged();
     Desktop().ShowProgress(0, false);
     // A run that ends without a stop has set every item to done or failed.
     if (Stopped)

@@ -38,6 +38,8 @@ QString CounterText(unsigned total, unsigned finished, unsigned of);
 // The main window's controller: binds every command of mainDlg at run time
 // and keeps the window in step with the queue runner. It owns no data; it
 // brings the process-wide singletons to life and frees them.
+class TQueueRecovery;
+
 class TUIHook : public TObject
 {
 public:
@@ -75,6 +77,13 @@ public:
     // supported files below each folder, go through the Add Files dialog.
     void OpenPaths(const QStringList& Paths);
 
+    // Keeps the queue in a recovery file in Folder from now on, until the
+    // controller goes (RecoveryFolder() for the program).
+    void StartRecovery(const QString& Folder);
+    TQueueRecovery* Recovery() const { return FRecovery.get(); }
+    // Offers the queues that programs left when they ended unexpectedly.
+    void RestoreLeftQueues();
+
     // Rewrites the counter with the list's total count and Finished of Of
     // (0: of all items).
     void RefreshCounter(unsigned Finished, unsigned Of = 0);
@@ -86,5 +95,9 @@ private:
     // connects to the session bus.
     TDesktopBus& Desktop();
 
+    // The queue changed: the recovery file follows.
+    void QueueChanged();
+
     std::unique_ptr<TDesktopBus> FDesktop;
+    std::unique_ptr<TQueueRecovery> FRecovery;
 };
