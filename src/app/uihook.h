@@ -27,12 +27,12 @@ QString ListFileName(const QString& chosen);
 // The clock's text for a count of seconds: hours are not wrapped at 24.
 QString TimestampText(int64_t elapsedSeconds);
 
-// The counter's text for total items and finished items.
 // The progress bar's hint during a run: "42% — about 3 min left", or only
 // "42%" while the time left cannot be told.
 QString RunProgressHint(int percent, double secondsLeft);
-// Of: the items the finished ones are counted among, the run's items during
-// a run that converts only some.
+
+// The counter's text for total items and finished items of Of: all items, or
+// the run's items during a run that converts only some.
 QString CounterText(unsigned total, unsigned finished, unsigned of);
 
 // The main window's controller: binds every command of mainDlg at run time
