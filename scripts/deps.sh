@@ -9,7 +9,7 @@ packages=(
   xvfb xauth xdotool imagemagick
   dbus-daemon dbus-x11 at-spi2-core python3-pyatspi desktop-file-utils appstream xdg-user-dirs shared-mime-info
   libpugixml-dev libxcb1-dev
-  parallel
+  parallel python3
 )
 missing=()
 for p in "${packages[@]}"; do

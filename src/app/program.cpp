@@ -3,6 +3,7 @@
 #include "app/SplashForm.h"
 #include "app/mainForm.h"
 #include "app/uihook.h"
+#include "core/recoveryfiles.h"
 #include "core/termination.h"
 #include "core/tickcount.h"
 #include "platform/application.h"
@@ -69,19 +70,22 @@ int RunProgram(int argc, char** argv)
     StartProgram();
     int result = 128 + signals.Received();
     if (signals.Received() == 0) {
+        if (mainDlg->UIHook())
+            mainDlg->UIHook()->StartRecovery(RecoveryFolder());
         mainDlg->show();
         const QStringList paths = CommandLinePaths(argc, argv);
-        if (!paths.isEmpty()) {
-            // From the message loop, where the dialogs that follow and an
-            // error box for a bad list belong.
-            QMetaObject::invokeMethod(
-                mainDlg,
-                [paths] {
-                    if (mainDlg && mainDlg->UIHook())
-                        mainDlg->UIHook()->OpenPaths(paths);
-                },
-                Qt::QueuedConnection);
-        }
+        // From the message loop, where the questions, the dialogs that follow
+        // and an error box for a bad list belong: first the queue of a
+        // program that ended unexpectedly, then the files named.
+        QMetaObject::invokeMethod(
+            mainDlg,
+            [paths] {
+                if (mainDlg && mainDlg->UIHook())
+                    mainDlg->UIHook()->RestoreLeftQueues();
+                if (mainDlg && mainDlg->UIHook() && !paths.isEmpty())
+                    mainDlg->UIHook()->OpenPaths(paths);
+            },
+            Qt::QueuedConnection);
         result = app.exec();
     }
     delete mainDlg;

@@ -1,6 +1,7 @@
 #include "app/uihook.h"
 
 #include "app/mainForm.h"
+#include "app/queuerecovery.h"
 #include "controls/FSProgressBar.h"
 #include "controls/LinePanelUnit.h"
 #include "controls/MyButtonEx.h"
@@ -122,9 +123,9 @@ QString RunProgressHint(int percent, double secondsLeft)
     return hint;
 }
 
-QString CounterText(unsigned total, unsigned finished)
+QString CounterText(unsigned total, unsigned finished, unsigned of)
 {
-    return QString::asprintf("%d files, finished %d of %d", int(total), int(finished), int(total));
+    return QString::asprintf("%d files, finished %d of %d", int(total), int(finished), int(of));
 }
 
 TUIHook::TUIHook()
@@ -143,6 +144,23 @@ TUIHook::TUIHook()
 TUIHook::~TUIHook()
 {
     FreeSingletons();
+}
+
+void TUIHook::StartRecovery(const QString& Folder)
+{
+    FRecovery = std::make_unique<TQueueRecovery>(mainDlg->VirtualStringTree1, Folder);
+}
+
+void TUIHook::RestoreLeftQueues()
+{
+    if (FRecovery && FRecovery->RestoreLeftQueues(mainDlg) > 0)
+        RefreshCounter(0);
+}
+
+void TUIHook::QueueChanged()
+{
+    if (FRecovery)
+        FRecovery->Changed();
 }
 
 void TUIHook::FreeSingletons()
@@ -250,22 +268,46 @@ void TUIHook::SetBusyState()
     SetButtonState(mainDlg->btnStop, mainDlg->lbStop, true);
 }
 
-void TUIHook::RefreshCounter(unsigned Finished)
+void TUIHook::RefreshCounter(unsigned Finished, unsigned Of)
 {
-    mainDlg->lbCount->SetCaption(CounterText(mainDlg->VirtualStringTree1->TotalCount(), Finished));
+    const unsigned total = mainDlg->VirtualStringTree1->TotalCount();
+    mainDlg->lbCount->SetCaption(CounterText(total, Finished, Of ? Of : total));
 }
 
 void TUIHook::AddClick(TObject*)
 {
-    AddFilesFlow(mainDlg, [this] { RefreshCounter(0); });
+    AddFilesFlow(mainDlg, [this] {
+        RefreshCounter(0);
+        QueueChanged();
+    });
 }
 
 void TUIHook::ConvertClick(TObject*)
 {
-    if (mainDlg->VirtualStringTree1->TotalCount() == 0)
+    TVirtualStringTree* tree = mainDlg->VirtualStringTree1;
+    const unsigned total = tree->TotalCount();
+    if (total == 0 || !GCommand->Idle)
         return;
+    // Finished conversions need not be made again: the user may convert
+    // only the items that are not done.
+    const unsigned done = CountResults(tree).Converted;
+    GCommand->SkipDone = false;
+    if (done > 0) {
+        const QString question = QString::asprintf(
+            "%d of %d items are converted already. Convert only the other %d?", int(done), int(total), int(total - done));
+        switch (MessageBox(mainDlg, question, ApplicationTitle(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDYES:
+            if (done == total)
+                return;
+            GCommand->SkipDone = true;
+            break;
+        case IDNO: break;
+        default: return;
+        }
+    }
     SetBusyState();
     GCommand->StartQueue();
+    QueueChanged();
     Desktop().ShowProgress(0, true);
 }
 
@@ -321,9 +363,11 @@ void TUIHook::ImportList(const std::string& FileName)
     } catch (...) {
         // An import that stops part-way keeps the items before the fault.
         RefreshCounter(0);
+        QueueChanged();
         throw;
     }
     RefreshCounter(0);
+    QueueChanged();
 }
 
 bool TUIHook::CanOpenPaths() const
@@ -353,7 +397,10 @@ void TUIHook::OpenPaths(const QStringList& Paths)
         ShowErrorBox(Exception(lines.join(QLatin1Char('\n'))));
     }
     if (!dropped.Files.empty())
-        AddFilesDialogFlow(dropped.Files, [this] { RefreshCounter(0); });
+        AddFilesDialogFlow(dropped.Files, [this] {
+            RefreshCounter(0);
+            QueueChanged();
+        });
 }
 
 void TUIHook::ExportClick(TObject*)
@@ -383,6 +430,7 @@ void TUIHook::DeleteClick(TObject*)
         return;
     mainDlg->VirtualStringTree1->DeleteSelectedNodes();
     RefreshCounter(0);
+    QueueChanged();
 }
 
 void TUIHook::ClearClick(TObject*)
@@ -391,23 +439,28 @@ void TUIHook::ClearClick(TObject*)
         return;
     mainDlg->VirtualStringTree1->Clear();
     RefreshCounter(0);
+    QueueChanged();
 }
 
 void TUIHook::PropertiesClick(TObject*)
 {
     GTreeManager->ShowProperties(mainDlg->VirtualStringTree1->FocusedNode());
+    QueueChanged();
 }
 
 void TUIHook::RunnerProgress(TObject*, int Percent)
 {
     mainDlg->ProgressBar1->SetPosition(Percent);
-    RefreshCounter(GCommand->CurrentIndex + 1);
+    RefreshCounter(GCommand->RunIndex + 1, GCommand->RunCount);
+    // The item's end, and the next item's start, which follows at once.
+    QueueChanged();
     Desktop().ShowProgress(Percent / 100.0, true);
 }
 
 void TUIHook::RunnerQueueDone(TObject*, bool Stopped)
 {
     SetIdleState();
+    QueueChanged();
     Desktop().ShowProgress(0, false);
     // A run that ends without a stop has set every item to done or failed.
     if (Stopped)

@@ -27,15 +27,19 @@ QString ListFileName(const QString& chosen);
 // The clock's text for a count of seconds: hours are not wrapped at 24.
 QString TimestampText(int64_t elapsedSeconds);
 
-// The counter's text for total items and finished items.
 // The progress bar's hint during a run: "42% — about 3 min left", or only
 // "42%" while the time left cannot be told.
 QString RunProgressHint(int percent, double secondsLeft);
-QString CounterText(unsigned total, unsigned finished);
+
+// The counter's text for total items and finished items of Of: all items, or
+// the run's items during a run that converts only some.
+QString CounterText(unsigned total, unsigned finished, unsigned of);
 
 // The main window's controller: binds every command of mainDlg at run time
 // and keeps the window in step with the queue runner. It owns no data; it
 // brings the process-wide singletons to life and frees them.
+class TQueueRecovery;
+
 class TUIHook : public TObject
 {
 public:
@@ -73,8 +77,16 @@ public:
     // supported files below each folder, go through the Add Files dialog.
     void OpenPaths(const QStringList& Paths);
 
-    // Rewrites the counter with the list's total count and Finished.
-    void RefreshCounter(unsigned Finished);
+    // Keeps the queue in a recovery file in Folder from now on, until the
+    // controller goes (RecoveryFolder() for the program).
+    void StartRecovery(const QString& Folder);
+    TQueueRecovery* Recovery() const { return FRecovery.get(); }
+    // Offers the queues that programs left when they ended unexpectedly.
+    void RestoreLeftQueues();
+
+    // Rewrites the counter with the list's total count and Finished of Of
+    // (0: of all items).
+    void RefreshCounter(unsigned Finished, unsigned Of = 0);
 
 private:
     static void FreeSingletons();
@@ -83,5 +95,9 @@ private:
     // connects to the session bus.
     TDesktopBus& Desktop();
 
+    // The queue changed: the recovery file follows.
+    void QueueChanged();
+
     std::unique_ptr<TDesktopBus> FDesktop;
+    std::unique_ptr<TQueueRecovery> FRecovery;
 };

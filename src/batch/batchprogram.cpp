@@ -88,6 +88,7 @@ int RunBatch(const QStringList& Arguments)
         live.stop();
         const TBatchCounts counts = CountItems(queue);
         report.Summary(counts, double(clock.elapsed()) / 1000.0);
+        report.NotConverted(queue);
         if (signals.Received() != 0)
             QCoreApplication::exit(BatchInterrupted);
         else

@@ -107,6 +107,30 @@ std::string OneLine(std::string_view Text)
     return line;
 }
 
+std::string NotConvertedLine(const std::vector<TBatchItem*>& Items)
+{
+    std::vector<int> numbers;
+    for (const TBatchItem* item : Items)
+        if (item->Status != TItemState::Done)
+            numbers.push_back(item->Number);
+    if (numbers.empty())
+        return {};
+    std::sort(numbers.begin(), numbers.end());
+    std::string ranges;
+    for (size_t i = 0; i < numbers.size();) {
+        size_t last = i;
+        while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1)
+            ++last;
+        if (!ranges.empty())
+            ranges += ',';
+        ranges += std::to_string(numbers[i]);
+        if (last > i)
+            ranges += '-' + std::to_string(numbers[last]);
+        i = last + 1;
+    }
+    return "Not converted: --items " + ranges;
+}
+
 std::string ItemLine(const TBatchItem& Item, int Total)
 {
     std::string line = Tag(Item.Number, Total) + " " + StatusWord(Item.Status) + " " + Fixed(Item.Seconds, 1) + " s";
@@ -186,6 +210,13 @@ void TBatchReport::ClearLive()
 void TBatchReport::Summary(const TBatchCounts& Counts, double Seconds)
 {
     WriteOut(SummaryLine(Counts, Seconds));
+}
+
+void TBatchReport::NotConverted(const std::vector<TBatchItem*>& Items)
+{
+    const std::string line = NotConvertedLine(Items);
+    if (!line.empty())
+        WriteOut(line);
 }
 
 void TBatchReport::WriteOut(const std::string& line)

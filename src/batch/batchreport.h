@@ -30,6 +30,10 @@ std::string OneLine(std::string_view Text);
 std::string ItemLine(const TBatchItem& Item, int Total);
 // "Summary: 14 converted, 1 failed, 0 stopped, 1 not started of 16 items in 32.5 s"
 std::string SummaryLine(const TBatchCounts& Counts, double Seconds);
+// "Not converted: --items 3,7-9": the items of Items that did not convert, in
+// the notation of --items, so that a script can run exactly those again;
+// empty when every item converted.
+std::string NotConvertedLine(const std::vector<TBatchItem*>& Items);
 // The items being converted with their part done and time left, then how
 // many of the run's items ended; cut to Width columns.
 std::string LiveLine(const std::vector<TBatchRunner::TRunning>& Running, int Total, int Ended, int Items, std::size_t Width);
@@ -46,6 +50,8 @@ public:
     void ShowLive(const std::vector<TBatchRunner::TRunning>& Running);
     void ClearLive();
     void Summary(const TBatchCounts& Counts, double Seconds);
+    // The line of NotConvertedLine, when there is one.
+    void NotConverted(const std::vector<TBatchItem*>& Items);
 
 private:
     void WriteOut(const std::string& line);

@@ -12,7 +12,7 @@
 #include <vector>
 
 // A small XML document model for the program's own files (profile catalogue,
-// pending-additions buffer, list files). Text is kept as bytes of the system
+// pending-additions buffer, list files). Text is kept as UTF-8, the system's
 // code page; the declared encoding is not acted upon. The reader is lenient in
 // the ways those files need and the writer produces one fixed byte format.
 
@@ -41,8 +41,10 @@ private:
 };
 
 // Appends text as the writer puts names and values into a document: the five
-// markup characters as entities, every byte from 0x80 on as "&#xHH;". For
-// writers of a fixed layout that do not need a document in memory.
+// markup characters as entities, UTF-8 as it is, and a byte that is not part
+// of UTF-8 as the reference of its Windows-1252 character (0xE9 as
+// "&#xE9;"). For writers of a fixed layout that do not need a document in
+// memory.
 void AppendXmlEscaped(std::string& out, std::string_view text);
 
 // Writes text as AppendXmlEscaped writes its 8-bit form, when every

@@ -154,7 +154,8 @@ private:
     static void AddNode(TJclSimpleXMLElems& items, TXmlNodeKind kind, std::string_view value, std::string_view name = {});
     void AddTextNode(TJclSimpleXMLElems& items, const char* s, const char* e);
     void SetDecoded(TJclSimpleXMLElem& node, const char* s, const char* e);
-    unsigned char DecodeReference(const char*& q, const char* e) const;
+    bool Decode(std::string& out, const char* s, const char* e, bool asBytes) const;
+    char32_t DecodeReference(const char*& q, const char* e) const;
 
     const char* FBegin;
     const char* FP;
@@ -534,6 +535,13 @@ void TXmlReader::AddTextNode(TJclSimpleXMLElems& items, const char* s, const cha
 
 // Text without references stays a view of the source; decoded text is
 // copied, so the source stays as read for the positions in messages.
+//
+// Texts are UTF-8. A reference stands for the Unicode character of its
+// number, except where this program's earlier lists wrote one reference per
+// byte: references below 256 are first taken as bytes, which gives those
+// lists' UTF-8 back; when that is not UTF-8, they are characters after all,
+// read as Windows-1252 as the oldest lists were written (for 0xA0 to 0xFF
+// that is the character of the number itself).
 void TXmlReader::SetDecoded(TJclSimpleXMLElem& node, const char* s, const char* e)
 {
     if (FindByte(s, e, '&') == e) {
@@ -541,24 +549,57 @@ void TXmlReader::SetDecoded(TJclSimpleXMLElem& node, const char* s, const char* 
         return;
     }
     std::string& out = FDecoded;
-    out.clear();
-    const char* q = s;
-    while (q != e) {
-        const char* next = static_cast<const char*>(std::memchr(q, '&', static_cast<size_t>(e - q)));
-        if (!next) {
-            out.append(q, e);
-            break;
-        }
-        out.append(q, next);
-        q = next;
-        out.push_back(static_cast<char>(DecodeReference(q, e)));
-    }
+    const bool bytes = Decode(out, s, e, true);
+    if (bytes && !IsUtf8(out))
+        Decode(out, s, e, false);
     node.FValue = FPool.Copy(out);
     node.FOwnsValue = !node.FValue.empty();
 }
 
-// Decodes the reference at q ("&...;") to one byte and moves q past it.
-unsigned char TXmlReader::DecodeReference(const char*& q, const char* e) const
+// Replaces the references of s..e. With asBytes, a reference below 256 is
+// that byte; otherwise it is its Windows-1252 character, and text that is
+// not UTF-8 is read as Windows-1252 too. Returns whether a reference to a
+// byte from 0x80 on was met.
+bool TXmlReader::Decode(std::string& out, const char* s, const char* e, bool asBytes) const
+{
+    out.clear();
+    bool highBytes = false;
+    const auto appendText = [&](const char* from, const char* to) {
+        const std::string_view text(from, static_cast<size_t>(to - from));
+        if (asBytes || IsUtf8(text)) {
+            out.append(text);
+            return;
+        }
+        for (const char c : text)
+            AppendUtf8(out, Windows1252Char(static_cast<unsigned char>(c)));
+    };
+    const char* q = s;
+    while (q != e) {
+        const char* next = static_cast<const char*>(std::memchr(q, '&', static_cast<size_t>(e - q)));
+        if (!next) {
+            appendText(q, e);
+            break;
+        }
+        appendText(q, next);
+        q = next;
+        const char32_t c = DecodeReference(q, e);
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x100) {
+            highBytes = true;
+            if (asBytes)
+                out.push_back(static_cast<char>(c));
+            else
+                AppendUtf8(out, Windows1252Char(static_cast<unsigned char>(c)));
+        } else {
+            AppendUtf8(out, c);
+        }
+    }
+    return highBytes;
+}
+
+// Decodes the reference at q ("&...;") to its character and moves q past it.
+char32_t TXmlReader::DecodeReference(const char*& q, const char* e) const
 {
     const char* amp = q;
     const char* p = q + 1;
@@ -570,7 +611,7 @@ unsigned char TXmlReader::DecodeReference(const char*& q, const char* e) const
             ++p;
         }
         const char* digits = p;
-        unsigned value = 0;
+        char32_t value = 0;
         for (; p != e && *p != ';'; ++p) {
             const char c = AsciiLower(*p);
             unsigned digit;
@@ -581,19 +622,19 @@ unsigned char TXmlReader::DecodeReference(const char*& q, const char* e) const
             else
                 Fail(p, QStringLiteral("invalid character reference"));
             value = value * static_cast<unsigned>(base) + digit;
-            if (value > 0xFFFF)
-                value = 0xFFFF; // stays out of range without overflowing
+            if (value > 0x110000)
+                value = 0x110000; // stays out of range without overflowing
         }
         if (p == e)
             Fail(amp, QStringLiteral("character reference without ';'"));
         if (p == digits)
             Fail(amp, QStringLiteral("character reference without digits"));
-        if (value == 0 || value > 255)
+        if (value == 0 || value >= 0x110000 || (value >= 0xD800 && value <= 0xDFFF))
             Fail(amp,
-                QStringLiteral("character reference %1 is outside 1 to 255")
+                QStringLiteral("character reference %1 is not a Unicode character")
                     .arg(QString::fromLatin1(amp, static_cast<qsizetype>(p - amp + 1))));
         q = p + 1;
-        return static_cast<unsigned char>(value);
+        return value;
     }
     static constexpr std::pair<std::string_view, char> entities[] = {
         {"amp", '&'},

@@ -1,9 +1,12 @@
 #include "core/SimpleXML.h"
 
+#include "core/codepage.h"
+
 #include <QFile>
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -18,8 +21,12 @@ namespace {
 
 struct TEscapeTable
 {
+    // Bytes from 0x80 on are written as they are where they form UTF-8; a
+    // stray one stands for its Windows-1252 character, as the readers of
+    // this program's texts take it, and is written as that character's
+    // reference.
     std::array<std::string_view, 256> with{};
-    char hex[128][7]{};
+    char stray[128][9]{};
     TEscapeTable()
     {
         with['"'] = "&quot;";
@@ -27,16 +34,10 @@ struct TEscapeTable
         with['\''] = "&apos;";
         with['<'] = "&lt;";
         with['>'] = "&gt;";
-        static const char digits[] = "0123456789ABCDEF";
         for (int b = 0x80; b <= 0xFF; ++b) {
-            char* s = hex[b - 0x80];
-            s[0] = '&';
-            s[1] = '#';
-            s[2] = 'x';
-            s[3] = digits[b >> 4];
-            s[4] = digits[b & 15];
-            s[5] = ';';
-            with[static_cast<size_t>(b)] = std::string_view(s, 6);
+            char* text = stray[b - 0x80];
+            const int length = std::snprintf(text, sizeof stray[0], "&#x%X;", unsigned(Windows1252Char(static_cast<unsigned char>(b))));
+            with[static_cast<size_t>(b)] = std::string_view(text, static_cast<size_t>(length));
         }
         for (size_t c = 0; c < ascii.size(); ++c) {
             if (with[c].empty()) {
@@ -106,6 +107,12 @@ void AppendXmlEscaped(std::string& out, std::string_view text)
 #endif
         if (i >= size)
             break;
+        if (static_cast<unsigned char>(data[i]) >= 0x80) {
+            if (const size_t length = Utf8SequenceLength(std::string_view(data + i, size - i))) {
+                i += length;
+                continue;
+            }
+        }
         const std::string_view replacement = with[static_cast<unsigned char>(data[i])];
         if (!replacement.empty()) {
             out.append(data + plain, i - plain);

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,3 +12,16 @@
 // older list files and catalogues were written in.
 QString AnsiToWide(std::string_view bytes);
 std::string WideToAnsi(const QString& text);
+
+// The character a byte stands for in Windows-1252.
+char32_t Windows1252Char(unsigned char byte);
+
+// Whether bytes are well-formed UTF-8 (no overlong forms, surrogates or
+// code points beyond U+10FFFF).
+bool IsUtf8(std::string_view bytes);
+
+// The length of the well-formed UTF-8 sequence at the start of bytes, or 0.
+size_t Utf8SequenceLength(std::string_view bytes);
+
+// Appends the UTF-8 form of a Unicode scalar value.
+void AppendUtf8(std::string& out, char32_t c);

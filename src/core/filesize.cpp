@@ -7,13 +7,18 @@
 
 qint64 FileSizeOf(const std::string& FileName)
 {
-    // The entry itself, as a directory listing shows it: a symbolic link
-    // has its own size, and one whose target is gone is found all the same.
+    // A symbolic link stands for its target: users link their video
+    // libraries, and the link's own few bytes are no size of theirs.
     struct stat info
     {
     };
-    if (::lstat(FileName.c_str(), &info) != 0)
-        throw EOSError(errno);
+    if (::stat(FileName.c_str(), &info) != 0) {
+        const int error = errno;
+        // A link whose target is gone is still found: it has nothing to show.
+        if (::lstat(FileName.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+            return 0;
+        throw EOSError(error);
+    }
     // A folder has no size of its own in a directory listing.
     if (S_ISDIR(info.st_mode))
         return 0;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-// The size in bytes of the directory entry found by the name as it stands
-// (a symbolic link is not followed), 64-bit.
+// The size in bytes of the file found by the name, 64-bit: a symbolic link
+// gives its target's size, a link whose target is gone and a folder 0.
 // Raises EOSError with the system's error code when the name finds nothing.
 qint64 FileSizeOf(const std::string& FileName);

@@ -3,7 +3,7 @@
 #include "core/SimpleXML.h"
 #include "core/exceptions.h"
 
-void ReadListItems(const TJclSimpleXML& Document, const std::function<void(const TListFileItem&)>& Item)
+void ReadListItems(const TJclSimpleXML& Document, const std::function<void(const TListFileItem&)>& Item, bool WithState)
 {
     for (const TJclSimpleXMLElem* child : Document.Root().Items()) {
         const TJclSimpleXMLElems& fields = child->Items();
@@ -17,6 +17,12 @@ void ReadListItems(const TJclSimpleXML& Document, const std::function<void(const
         item.FormatIndex = format ? StrToInt(format->Value()) : -1;
         if (path)
             item.SavePath = path->Value();
+        if (WithState) {
+            if (const TJclSimpleXMLElem* status = fields.ItemNamed("status"))
+                item.Status = status->Value();
+            if (const TJclSimpleXMLElem* reason = fields.ItemNamed("reason"))
+                item.Reason = reason->Value();
+        }
         Item(item);
     }
 }

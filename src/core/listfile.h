@@ -13,6 +13,10 @@ struct TListFileItem
     std::string_view FileName;
     std::int32_t FormatIndex = -1;
     std::string_view SavePath;
+    // Only in a queue kept for recovery, read on request: the item's state
+    // ("waiting", "converting", "done", "failed") and why it failed.
+    std::string_view Status;
+    std::string_view Reason;
 };
 
 // The reading rules of list files, for everything that imports one: every
@@ -22,4 +26,4 @@ struct TListFileItem
 // without "path" no folder of its own. A format that is not a decimal integer
 // raises EConvertError at that item, after the items before it were handed
 // on, and stops the reading there.
-void ReadListItems(const TJclSimpleXML& Document, const std::function<void(const TListFileItem&)>& Item);
+void ReadListItems(const TJclSimpleXML& Document, const std::function<void(const TListFileItem&)>& Item, bool WithState = false);

@@ -54,7 +54,14 @@ void TCommand::StartQueue()
 {
     if (!Idle || !Tree || Tree->TotalCount() == 0)
         return;
-    CurrentNode = Tree->GetFirst();
+    PVirtualNode first = NextNode(Tree->GetFirst());
+    if (!first)
+        return;
+    RunCount = 0;
+    for (PVirtualNode node = first; node; node = NextNode(Tree->GetNext(node)))
+        ++RunCount;
+    RunIndex = 0;
+    CurrentNode = first;
     CurrentItem = Tree->GetNodeData<TItemNodeData>(CurrentNode);
     CurrentIndex = Tree->GetNodeIndex(CurrentNode);
     Timer->SetEnabled(true);
@@ -62,6 +69,18 @@ void TCommand::StartQueue()
     Position = 0;
     FRunStart = GetTickCount();
     ConvertCurrent();
+}
+
+PVirtualNode TCommand::NextNode(PVirtualNode Node) const
+{
+    if (!SkipDone)
+        return Node;
+    for (; Node; Node = Tree->GetNext(Node)) {
+        const auto* data = Tree->GetNodeData<TItemNodeData>(Node);
+        if (!data || data->Status != isDone)
+            break;
+    }
+    return Node;
 }
 
 void TCommand::StopQueue()
@@ -101,16 +120,16 @@ void TCommand::FinishItem(TObject* Sender, std::uint32_t ExitCode)
     const TItemState state = FItem->State();
     if (CurrentItem)
         CurrentItem->Data.FailReason = state == TItemState::Done ? QString() : AnsiToWide(FItem->Reason());
-    const std::uint32_t count = Tree->TotalCount();
+    const std::uint32_t count = RunCount;
     if (count > 0) {
-        Position = int((CurrentIndex + 1) * 100u / count);
+        Position = int((RunIndex + 1) * 100u / count);
         Raise(OnProgress, Sender, Position);
     }
     if (CurrentItem)
         CurrentItem->Status = StatusOf(state);
     Repaint();
 
-    if (count == 0 || CurrentIndex >= count - 1) {
+    if (count == 0 || RunIndex >= count - 1) {
         EndRun(false);
     } else if (FItem->StopRequested()) {
         EndRun(true);
@@ -120,9 +139,10 @@ void TCommand::FinishItem(TObject* Sender, std::uint32_t ExitCode)
             CurrentItem->Data.MarqueePos = 0;
         }
         Repaint();
-        CurrentNode = Tree->GetNext(CurrentNode);
+        CurrentNode = NextNode(Tree->GetNext(CurrentNode));
         CurrentItem = Tree->GetNodeData<TItemNodeData>(CurrentNode);
         CurrentIndex = Tree->GetNodeIndex(CurrentNode);
+        ++RunIndex;
         ConvertCurrent();
     }
 }
@@ -130,12 +150,12 @@ void TCommand::FinishItem(TObject* Sender, std::uint32_t ExitCode)
 void TCommand::ReadLine()
 {
     const double fraction = FItem->Progress().Fraction();
-    const std::uint32_t count = Tree->TotalCount();
+    const std::uint32_t count = RunCount;
     if (fraction < 0 || count == 0 || Idle)
         return;
     // The same arithmetic as at an item's end, so the two meet exactly.
-    const int position = int(std::floor(100.0 * (CurrentIndex + fraction) / count));
-    if (position > Position && position <= int((CurrentIndex + 1) * 100u / count)) {
+    const int position = int(std::floor(100.0 * (RunIndex + fraction) / count));
+    if (position > Position && position <= int((RunIndex + 1) * 100u / count)) {
         Position = position;
         Raise(OnPosition, Process.get(), Position);
     }
@@ -153,10 +173,9 @@ double TCommand::ItemFraction() const
 
 double TCommand::RunFraction() const
 {
-    const std::uint32_t count = Tree ? Tree->TotalCount() : 0;
-    if (count == 0)
+    if (RunCount == 0)
         return 0;
-    return std::min(1.0, (CurrentIndex + std::max(0.0, ItemFraction())) / count);
+    return std::min(1.0, (RunIndex + std::max(0.0, ItemFraction())) / RunCount);
 }
 
 double TCommand::ItemSecondsLeft() const
@@ -180,6 +199,7 @@ void TCommand::EndRun(bool Stopped)
         CurrentItem->Data.MarqueePos = 0;
     }
     CurrentIndex = 0;
+    RunIndex = 0;
     Timer->SetEnabled(false);
     Idle = true;
     ElapsedSeconds = 0;

@@ -60,8 +60,18 @@ public:
     // The run's part done, 0..1.
     double RunFraction() const;
 
-    // Starts a run at the first item; does nothing during a run or with an
-    // empty list.
+    // Set before StartQueue: the run passes over the items that are done
+    // and converts only the others, in list order.
+    bool SkipDone = false;
+    // The items the current run converts, and the position among them of
+    // the converting one (0 = first): what the progress counts.
+    std::uint32_t RunCount = 0;
+    std::uint32_t RunIndex = 0;
+    // From Node on, the first node the run converts; none when there is none.
+    PVirtualNode NextNode(PVirtualNode Node) const;
+
+    // Starts a run at the first item (the first not done, with SkipDone);
+    // does nothing during a run or with no item to convert.
     void StartQueue();
     // Asks the running encoder to stop; the run ends once it has.
     void StopQueue();

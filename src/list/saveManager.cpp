@@ -84,6 +84,13 @@ private:
     QSaveFile FFile;
 };
 
+constexpr std::string_view StatusWords[] = {"waiting", "converting", "done", "failed"};
+
+std::string_view StatusWord(std::int32_t status)
+{
+    return status >= 0 && status < std::int32_t(std::size(StatusWords)) ? StatusWords[status] : StatusWords[isWaiting];
+}
+
 // Puts the export's lines together straight from the records, in a buffer
 // of fixed size that goes to the file whenever it fills: building a document
 // of a long list would cost many times the writing of its bytes, and the
@@ -130,11 +137,28 @@ public:
                 return;
             }
         }
-        // Characters outside 7-bit ASCII take their bytes in the code page.
+        // Characters outside 7-bit ASCII are written as UTF-8 text.
         std::string escaped(open);
         AppendXmlEscaped(escaped, WideToAnsi(text));
         escaped += close;
         Put(escaped);
+    }
+
+    // One item: the list file's lines, and with its state, the lines that
+    // only a queue kept for recovery has.
+    void Item(const TItemNodeData& item, bool withState)
+    {
+        Field(
+            "  <item>\r\n    <filename>", item.Data.FileName, "</filename>\r\n    <format>", "  <item>\r\n    <filename/>\r\n    <format>");
+        Number(item.Data.FormatIndex);
+        if (!withState) {
+            Field("</format>\r\n    <path>", item.Data.SavePath, "</path>\r\n  </item>\r\n", "</format>\r\n    <path/>\r\n  </item>\r\n");
+            return;
+        }
+        Field("</format>\r\n    <path>", item.Data.SavePath, "</path>\r\n    <status>", "</format>\r\n    <path/>\r\n    <status>");
+        Put(StatusWord(item.Status));
+        Field("</status>\r\n    <reason>", item.Status == isFailed ? item.Data.FailReason : QString(), "</reason>\r\n  </item>\r\n",
+            "</status>\r\n  </item>\r\n");
     }
 
     void Number(std::int32_t value)
@@ -221,14 +245,8 @@ void TSaveManager::SaveList(const std::string& FileName)
         out.Put("<list>\r\n");
         const unsigned count = Tree->TotalCount();
         for (unsigned i = Tree->GetNodeIndex(first); i < count; ++i) {
-            const TItemNodeData* data = recordOf(Tree->GetNodeAtIndex(i));
-            if (!data)
-                continue;
-            out.Field("  <item>\r\n    <filename>", data->Data.FileName, "</filename>\r\n    <format>",
-                "  <item>\r\n    <filename/>\r\n    <format>");
-            out.Number(data->Data.FormatIndex);
-            out.Field(
-                "</format>\r\n    <path>", data->Data.SavePath, "</path>\r\n  </item>\r\n", "</format>\r\n    <path/>\r\n  </item>\r\n");
+            if (const TItemNodeData* data = recordOf(Tree->GetNodeAtIndex(i)))
+                out.Item(*data, false);
         }
         out.Put("</list>\r\n");
     }
@@ -261,4 +279,50 @@ void TSaveManager::LoadList(const std::string& FileName)
         throw;
     }
     ResetToListFormat(*Document);
+}
+
+void WriteQueueFile(const QString& FileName, const std::vector<TItemNodeData>& Items)
+{
+    TReplacingFile file(FileName);
+    TListWriter out(file);
+    out.Put(ListDeclaration);
+    if (Items.empty()) {
+        out.Put("<list/>\r\n");
+    } else {
+        out.Put("<list>\r\n");
+        for (const TItemNodeData& item : Items)
+            out.Item(item, true);
+        out.Put("</list>\r\n");
+    }
+    out.Flush();
+    file.Commit();
+}
+
+std::vector<TItemNodeData> ReadQueueFile(const QString& FileName)
+{
+    TJclSimpleXML document;
+    document.LoadFromFile(FileName);
+    std::vector<TItemNodeData> items;
+    TFolderNames folders;
+    ReadListItems(
+        document,
+        [&](const TListFileItem& read) {
+            TItemNodeData& item = items.emplace_back();
+            item.Kind = 1;
+            item.Data.FileName = AnsiToWide(read.FileName);
+            item.Data.FormatIndex = read.FormatIndex;
+            item.Data.SavePath = folders.Wide(read.SavePath);
+            if (read.Status == StatusWord(isDone)) {
+                item.Status = isDone;
+            } else if (read.Status == StatusWord(isFailed)) {
+                item.Status = isFailed;
+                item.Data.FailReason = AnsiToWide(read.Reason);
+            } else if (read.Status == StatusWord(isConverting)) {
+                // Its conversion ended with the program.
+                item.Status = isFailed;
+                item.Data.FailReason = QStringLiteral("interrupted");
+            }
+        },
+        true);
+    return items;
 }

@@ -50,6 +50,11 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsi
         if (flags & MB_DEFBUTTON2)
             box.setDefaultButton(QMessageBox::Cancel);
         break;
+    case MB_YESNOCANCEL:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
     case MB_YESNO:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);

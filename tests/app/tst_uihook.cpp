@@ -100,7 +100,8 @@ class TestUIHook : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(FFolder.WriteEncoder("#!/bin/sh\ncase \"${2##*/}\" in *slow*) echo $$ >> '" + PidFile().toLocal8Bit()
+        QVERIFY(FFolder.WriteEncoder("#!/bin/sh\necho \"${2##*/}\" >> '" + FFolder.FilePath(QStringLiteral("started")).toLocal8Bit()
+            + "'\ncase \"${2##*/}\" in *slow*) echo $$ >> '" + PidFile().toLocal8Bit()
             + "'; exec sleep 60;; *bad*) exit 1;; esac\nfor out; do :; done\necho converted > \"$out\"\nexit 0\n"));
     }
 
@@ -200,6 +201,69 @@ private Q_SLOTS:
         }
         QCOMPARE(Counter(), counter);
         QCOMPARE(FForm->ProgressBar1->Position(), progress);
+    }
+
+    // With items done, Convert asks whether to convert only the others: Yes
+    // converts those, in order, and counts only them; No converts all; Cancel
+    // nothing.
+    void convertAsksToSkipWhatIsDone_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("started");
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<QList<int>>("progress");
+        const QStringList all{"a.avi", "bad1.avi", "b.avi", "bad2.avi", "c.avi"};
+        QTest::newRow("yes") << int(IDYES) << QStringList{"bad1.avi", "bad2.avi"} << "5 files, finished 2 of 2" << QList<int>{50, 100};
+        QTest::newRow("no") << int(IDNO) << all << "5 files, finished 5 of 5" << QList<int>{20, 40, 60, 80, 100};
+        QTest::newRow("cancel") << int(IDCANCEL) << QStringList() << "5 files, finished 5 of 5" << QList<int>();
+    }
+
+    void convertAsksToSkipWhatIsDone()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, started);
+        QFETCH(QString, counter);
+        QFETCH(QList<int>, progress);
+        AddItems({"a.avi", "bad1.avi", "b.avi", "bad2.avi", "c.avi"});
+        {
+            TMessageBoxSeam boxes;
+            FForm->UIHook()->ConvertClick(nullptr);
+            QTRY_VERIFY(IsIdleState());
+            QCOMPARE(boxes.Calls.size(), size_t(1)); // only the end of the run
+        }
+        const QString log = FFolder.FilePath(QStringLiteral("started"));
+        QFile::remove(log);
+        QList<int> percents;
+        GCommand->OnProgress = [&](TObject* Sender, int Percent) {
+            percents << Percent;
+            FForm->UIHook()->RunnerProgress(Sender, Percent);
+        };
+
+        TMessageBoxSeam boxes(answer);
+        FForm->UIHook()->ConvertClick(nullptr);
+        QCOMPARE(boxes.Calls.size(), size_t(1));
+        QCOMPARE(boxes.Calls[0].Text, QStringLiteral("3 of 5 items are converted already. Convert only the other 2?"));
+        QCOMPARE(boxes.Calls[0].Caption, QStringLiteral("Zavo Clipmill"));
+        QCOMPARE(boxes.Calls[0].Flags, unsigned(MB_YESNOCANCEL | MB_ICONQUESTION));
+        QTRY_VERIFY(IsIdleState());
+        WaitForNothingMore();
+        QCOMPARE(QString::fromUtf8(ReadFile(QStringLiteral("started"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts), started);
+        QCOMPARE(percents, progress);
+        QCOMPARE(Counter(), counter);
+        QCOMPARE(boxes.Calls.size(), size_t(started.isEmpty() ? 1 : 2));
+    }
+
+    // Yes with every item done has nothing to convert.
+    void convertWithEveryItemDoneAndYesStartsNothing()
+    {
+        AddItems({"a.avi"});
+        Tree()->GetNodeData<TItemNodeData>(Tree()->GetFirst())->Status = isDone;
+        TMessageBoxSeam boxes(IDYES);
+        FForm->UIHook()->ConvertClick(nullptr);
+        QCOMPARE(boxes.Calls.size(), size_t(1));
+        QCOMPARE(boxes.Calls[0].Text, QStringLiteral("1 of 1 items are converted already. Convert only the other 0?"));
+        QVERIFY(IsIdleState());
+        QVERIFY(GCommand->Idle);
     }
 
     void listCommandsWaitForTheRunToEnd()

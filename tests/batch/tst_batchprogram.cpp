@@ -78,17 +78,22 @@ private Q_SLOTS:
                                         << QByteArray() << true << 1 << QStringList{"a.mp4", "c.mp4"}
                                         << QStringList{"[2/3] failed ",
                                                "bad.mp4: " + FFolder.FilePath("in/bad.avi") + ": Invalid data found when processing input",
-                                               "[3/3] done ", "Summary: 2 converted, 1 failed"}
+                                               "[3/3] done ", "Summary: 2 converted, 1 failed", "Not converted: --items 2"}
                                         << QString();
+        QTest::newRow("chosen items, some failed")
+            << QList<QByteArray>{ListFile({{"in/a.avi"}, {"in/bad.avi"}, {"in/c.avi"}, {"in/bad2.avi"}, {"in/bad3.avi"}, {"in/f.avi"}})}
+            << QStringList{"--items", "2-5", "1.zfl"} << QByteArray() << true << 1 << QStringList{"c.mp4"}
+            << QStringList{"Summary: 1 converted, 3 failed", "Not converted: --items 2,4-5"} << QString();
         QTest::newRow("a format the catalogue lacks")
             << QList<QByteArray>{ListFile({{"in/a.avi", 7}, {"in/b.avi"}})} << QStringList{"1.zfl"} << QByteArray() << true << 1
-            << QStringList{"b.mp4"} << QStringList{"[1/2] failed 0.0 s: no format 7 in the format catalogue"} << QString();
+            << QStringList{"b.mp4"} << QStringList{"[1/2] failed 0.0 s: no format 7 in the format catalogue", "Not converted: --items 1"}
+            << QString();
         QTest::newRow("an output folder that does not exist")
             << QList<QByteArray>{ListFile({{"in/a.avi", 0, FFolder.FilePath("nowhere/")}, {"in/b.avi"}})} << QStringList{"1.zfl"}
-            << QByteArray() << true << 1 << QStringList{"b.mp4"} << QStringList{"[1/2] failed "} << QString();
+            << QByteArray() << true << 1 << QStringList{"b.mp4"} << QStringList{"[1/2] failed ", "Not converted: --items 1"} << QString();
         QTest::newRow("no encoder") << QList<QByteArray>{abc} << QStringList{"1.zfl"} << QByteArray() << false << 1 << QStringList{}
                                     << QStringList{"[1/3] failed ", FFolder.FilePath("bin/ffmpeg") + " does not exist",
-                                           "Summary: 0 converted, 3 failed"}
+                                           "Summary: 0 converted, 3 failed", "Not converted: --items 1-3"}
                                     << QString();
         QTest::newRow("a name that is not text")
             << QList<QByteArray>{"<list><item><filename>in/odd\xff.avi</filename><format>0</format></item>"
@@ -161,6 +166,12 @@ private Q_SLOTS:
         QCOMPARE(FFolder.Outputs(), outputs);
         for (const QString& part : out)
             QVERIFY2(stdOut.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + stdOut));
+        // Which items to run again comes last, and only when there are any.
+        const QStringList again = out.filter(QStringLiteral("Not converted: "));
+        if (again.isEmpty())
+            QVERIFY2(!stdOut.contains(QLatin1String("Not converted")), qPrintable(stdOut));
+        else
+            QVERIFY2(stdOut.endsWith(again.front() + QLatin1Char('\n')), qPrintable(stdOut));
         if (err.isEmpty()) {
             QVERIFY2(stdErr.isEmpty(), qPrintable(stdErr));
         } else {
@@ -309,7 +320,8 @@ sleep 600 & wait
             QVERIFY(batch.waitForFinished(60000));
             const QByteArray out = batch.readAllStandardOutput();
             QVERIFY2(batch.exitStatus() == QProcess::NormalExit && batch.exitCode() == 130, out.constData());
-            QVERIFY2(out.contains("Summary: 0 converted, 0 failed, 1 stopped, 1 not started of 2 items"), out.constData());
+            QVERIFY2(out.contains("Summary: 0 converted, 0 failed, 1 stopped, 1 not started of 2 items in "), out.constData());
+            QVERIFY2(out.endsWith(" s\nNot converted: --items 1-2\n"), out.constData());
             QCOMPARE(FFolder.Outputs(), QStringList());
         }
     }

@@ -1,8 +1,11 @@
 #include "core/SimpleXML.h"
+#include "core/codepage.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,26 +19,38 @@ std::string Bytes(const char* text)
 }
 
 // The writer's escaping rule, one byte at a time.
+// The writer's rule, one character at a time: UTF-8 stays, a stray byte
+// becomes the reference of its Windows-1252 character.
 std::string EscapedByteByByte(std::string_view bytes)
 {
     std::string out;
-    for (unsigned char c : bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x80) {
+            bool utf8 = false;
+            for (size_t length = 4; length >= 2 && !utf8; --length) {
+                const QByteArray piece = QByteArray::fromRawData(bytes.data() + i, qsizetype(std::min(length, bytes.size() - i)));
+                const QString decoded = QString::fromUtf8(piece);
+                utf8 = piece.size() == qsizetype(length) && decoded.toUcs4().size() == 1 && decoded.toUtf8() == piece;
+                if (utf8) {
+                    out += piece.toStdString();
+                    i += length - 1;
+                }
+            }
+            if (!utf8) {
+                char reference[16];
+                std::snprintf(reference, sizeof reference, "&#x%X;", unsigned(Windows1252Char(c)));
+                out += reference;
+            }
+            continue;
+        }
         switch (c) {
         case '"': out += "&quot;"; break;
         case '&': out += "&amp;"; break;
         case '\'': out += "&apos;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
-        default:
-            if (c >= 0x80) {
-                static const char hex[] = "0123456789ABCDEF";
-                out += "&#x";
-                out += hex[c >> 4];
-                out += hex[c & 15];
-                out += ';';
-            } else {
-                out += static_cast<char>(c);
-            }
+        default: out += static_cast<char>(c);
         }
     }
     return out;
@@ -125,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(QByteArray::fromStdString(doc.SaveToString()), QByteArray::fromStdString(expected));
     }
 
-    void escapesEveryHighByteAndKeepsOthers()
+    void escapesStrayHighBytesAndKeepsOthers()
     {
         TJclSimpleXML doc;
         doc.Root().SetName("r");
@@ -218,8 +233,14 @@ private Q_SLOTS:
         QTest::newRow("entities in any letter case")
             << QByteArray("<r><v>&amp;&LT;&Gt;&aPos;&QUOT;</v></r>") << QByteArray("r[v=\"&<>'\"\"]");
         QTest::newRow("numeric references") << QByteArray("<r><v>&#65;&#x42;&#X43;&#xe9;&#233;&#0065;</v></r>")
-                                            << QByteArray("r[v=\"ABC\xE9\xE9"
+                                            << QByteArray("r[v=\"ABC\xC3\xA9\xC3\xA9"
                                                           "A\"]");
+        QTest::newRow("references of any code point") << QByteArray("<r><v>caf&#233; &#8211; 5&#x20ac; &#x1F3AC;</v></r>")
+                                                      << QByteArray("r[v=\"caf\xC3\xA9 \xE2\x80\x93 5\xE2\x82\xAC \xF0\x9F\x8E\xAC\"]");
+        QTest::newRow("references of bytes that form UTF-8")
+            << QByteArray("<r><v>caf&#xC3;&#xA9;</v></r>") << QByteArray("r[v=\"caf\xC3\xA9\"]");
+        QTest::newRow("Windows-1252 references beside UTF-8 text")
+            << QByteArray("<r><v>&#x80;&#xE9; \xE2\x80\x93</v></r>") << QByteArray("r[v=\"\xE2\x82\xAC\xC3\xA9 \xE2\x80\x93\"]");
         QTest::newRow("white space is kept") << QByteArray("<r><v>\r\n  a b \r\n</v></r>") << QByteArray("r[v=\"\r\n  a b \r\n\"]");
         QTest::newRow("blank value is kept") << QByteArray("<r><v>  </v></r>") << QByteArray("r[v=\"  \"]");
         QTest::newRow("high bytes taken as they are") << QByteArray("<r><v>\xC3\xA9</v></r>") << QByteArray("r[v=\"\xC3\xA9\"]");
@@ -281,9 +302,10 @@ private Q_SLOTS:
             << QByteArray("<!DOCTYPE r [<!ENTITY e \"boom\">]>\n<r>&e;</r>") << 2 << 4 << "unknown entity &e;";
         QTest::newRow("bare ampersand") << QByteArray("<r>a & b</r>") << 1 << 6 << "does not start a reference";
         QTest::newRow("reference without semicolon") << QByteArray("<r>&amp</r>") << 1 << 4 << "does not start a reference";
-        QTest::newRow("reference zero") << QByteArray("<r>&#0;</r>") << 1 << 4 << "&#0; is outside 1 to 255";
-        QTest::newRow("reference above 255") << QByteArray("<r>&#x100;</r>") << 1 << 4 << "outside 1 to 255";
-        QTest::newRow("huge reference") << QByteArray("<r>&#99999999999999999999;</r>") << 1 << 4 << "outside 1 to 255";
+        QTest::newRow("reference zero") << QByteArray("<r>&#0;</r>") << 1 << 4 << "&#0; is not a Unicode character";
+        QTest::newRow("reference to a surrogate") << QByteArray("<r>&#xD800;</r>") << 1 << 4 << "not a Unicode character";
+        QTest::newRow("reference beyond U+10FFFF") << QByteArray("<r>&#x110000;</r>") << 1 << 4 << "not a Unicode character";
+        QTest::newRow("huge reference") << QByteArray("<r>&#99999999999999999999;</r>") << 1 << 4 << "not a Unicode character";
         QTest::newRow("reference not a number") << QByteArray("<r>&#1a;</r>") << 1 << 7 << "invalid character reference";
         QTest::newRow("reference without digits") << QByteArray("<r>&#x;</r>") << 1 << 4 << "without digits";
         QTest::newRow("comment not closed") << QByteArray("<r><!-- x</r>") << 1 << 4 << "comment not closed";
@@ -373,26 +395,33 @@ private Q_SLOTS:
         QCOMPARE(items.Count(), 0);
     }
 
+    // UTF-8 comes back byte for byte; stray bytes come back as the text they
+    // are read as, their Windows-1252 characters.
     void roundTrips()
     {
         TJclSimpleXML doc;
         doc.Prolog().SetEncoding("UTF-8");
         doc.Root().SetName("list");
-        std::string all;
-        for (int b = 1; b < 256; ++b)
-            all += static_cast<char>(b);
-        AddListItem(doc.Root(), all, "-2147483648", " \r\n lead and trail \t");
-        AddListItem(doc.Root(),
-            "/v/\xC3\x9C"
-            "bung.mkv",
-            "0", "");
+        std::string ascii;
+        for (int b = 1; b < 128; ++b)
+            ascii += static_cast<char>(b);
+        std::string stray;
+        for (int b = 0x80; b < 256; ++b)
+            stray += static_cast<char>(b);
+        AddListItem(doc.Root(), ascii + "\xC3\xA9\xE2\x80\x93\xF0\x9F\x8E\xAC", "-2147483648", " \r\n lead and trail \t");
+        AddListItem(doc.Root(), stray, "0", "");
         const std::string first = doc.SaveToString();
 
         TJclSimpleXML again;
         again.LoadFromString(first);
-        QCOMPARE(Dump(again), Dump(doc));
+        QCOMPARE(again.Root().Items().Item(0).Items().Item(0).Value(), doc.Root().Items().Item(0).Items().Item(0).Value());
+        QCOMPARE(AnsiToWide(again.Root().Items().Item(1).Items().Item(0).Value()), AnsiToWide(stray));
         QCOMPARE(again.Prolog().Encoding(), Bytes("UTF-8"));
-        QCOMPARE(QByteArray::fromStdString(again.SaveToString()), QByteArray::fromStdString(first));
+        const std::string second = again.SaveToString();
+        TJclSimpleXML third;
+        third.LoadFromString(second);
+        QCOMPARE(Dump(third), Dump(again));
+        QCOMPARE(QByteArray::fromStdString(third.SaveToString()), QByteArray::fromStdString(second));
     }
 
     void deepNestingNeitherCrashesNorOverflows_data()

@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -202,11 +204,15 @@ private Q_SLOTS:
                                            << Lines({Declaration, "<list>", "  <item>",
                                                   "    <filename>/v/Tom &amp; Jerry&apos;s &quot;best&quot; &lt;1&gt;.avi</filename>",
                                                   "    <format>1</format>", "    <path>/a&amp;b&apos;/</path>", "  </item>", "</list>"});
-        QTest::newRow("bytes above 0x7F")
-            << QStringList{QStringLiteral("/Videos/\u00DCbung & Test.avi|2|"), QStringLiteral("/v/caf\u00E9.avi|-1|/\u00E9t\u00E9/")}
-            << Lines({Declaration, "<list>", "  <item>", "    <filename>/Videos/&#xC3;&#x9C;bung &amp; Test.avi</filename>",
-                   "    <format>2</format>", "    <path/>", "  </item>", "  <item>", "    <filename>/v/caf&#xC3;&#xA9;.avi</filename>",
-                   "    <format>-1</format>", "    <path>/&#xC3;&#xA9;t&#xC3;&#xA9;/</path>", "  </item>", "</list>"});
+        QTest::newRow("characters beyond ASCII as UTF-8 text")
+            << QStringList{QStringLiteral("/Videos/\u00DCbung & Test.avi|2|"),
+                   QStringLiteral("/v/caf\u00E9 \u2013 5\u20AC.avi|-1|/\u00E9t\u00E9 \U0001F3AC/")}
+            << Lines({Declaration, "<list>", "  <item>",
+                   "    <filename>/Videos/\xC3\x9C"
+                   "bung &amp; Test.avi</filename>",
+                   "    <format>2</format>", "    <path/>", "  </item>", "  <item>",
+                   "    <filename>/v/caf\xC3\xA9 \xE2\x80\x93 5\xE2\x82\xAC.avi</filename>", "    <format>-1</format>",
+                   "    <path>/\xC3\xA9t\xC3\xA9 \xF0\x9F\x8E\xAC/</path>", "  </item>", "</list>"});
         QTest::newRow("empty list") << QStringList{} << Lines({Declaration, "<list/>"});
     }
 
@@ -325,6 +331,70 @@ private Q_SLOTS:
         QCOMPARE(Statuses(), (QList<int>{isDone, isWaiting, isWaiting, isWaiting, isWaiting, isWaiting, isWaiting}));
     }
 
+    // Every kind of list file reads as the same names: UTF-8 text, references
+    // of code points as standard writers make them, this program's earlier
+    // per-byte references and the oldest single-byte (Windows-1252) ones.
+    // What it exports, another XML tool reads as those names, and what that
+    // tool writes back reads here as the same items again.
+    void listFilesReadTheSameEverywhere_data()
+    {
+        QTest::addColumn<QByteArray>("filename");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("item");
+        const QString cafe = QStringLiteral("/v/caf\u00E9 \u2013 5\u20AC.avi|3|/\u00DCbung/");
+        QTest::newRow("UTF-8 text") << QByteArray("/v/caf\xC3\xA9 \xE2\x80\x93 5\xE2\x82\xAC.avi")
+                                    << QByteArray("/\xC3\x9C"
+                                                  "bung/")
+                                    << cafe;
+        QTest::newRow("code point references") << QByteArray("/v/caf&#233; &#8211; 5&#x20AC;.avi") << QByteArray("/&#220;bung/") << cafe;
+        QTest::newRow("per-byte references") << QByteArray("/v/caf&#xC3;&#xA9; &#xE2;&#x80;&#x93; 5&#xE2;&#x82;&#xAC;.avi")
+                                             << QByteArray("/&#xC3;&#x9C;bung/") << cafe;
+        QTest::newRow("Windows-1252 references") << QByteArray("/v/caf&#xE9; &#x96; 5&#x80;.avi") << QByteArray("/&#xDC;bung/") << cafe;
+        QTest::newRow("beyond the first plane")
+            << QByteArray("/v/&#x1F3AC; \xF0\x9F\x8E\xAC.avi") << QByteArray() << QStringLiteral("/v/\U0001F3AC \U0001F3AC.avi|3|");
+    }
+
+    void listFilesReadTheSameEverywhere()
+    {
+        QFETCH(QByteArray, filename);
+        QFETCH(QByteArray, path);
+        QFETCH(QString, item);
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty())
+            QSKIP("python3 is not installed");
+        const QString list = Path("in.zfl");
+        const QByteArray fileNameLine = "    <filename>" + filename + "</filename>";
+        const QByteArray pathLine = "    <path>" + path + "</path>";
+        QVERIFY(WriteAll(list,
+            Lines({Declaration, "<list>", "  <item>", fileNameLine.constData(), "    <format>3</format>", pathLine.constData(), "  </item>",
+                "</list>"})));
+        QCOMPARE(Load(list), QStringList());
+        QCOMPARE(Items(), QStringList{item});
+
+        const QString exported = Path("out.zfl");
+        const QString rewritten = Path("back.zfl");
+        QCOMPARE(Save(exported), QStringList());
+        // ElementTree prints what it read and writes the list again in plain
+        // ASCII, every other character as a reference of its code point.
+        QProcess tool;
+        tool.start(python,
+            {QStringLiteral("-c"),
+                QStringLiteral("import sys, xml.etree.ElementTree as ET\n"
+                               "tree = ET.parse(sys.argv[1])\n"
+                               "for item in tree.getroot():\n"
+                               "    sys.stdout.buffer.write('|'.join(item.findtext(n) or '' for n in ('filename', 'format', "
+                               "'path')).encode() + b'\\n')\n"
+                               "tree.write(sys.argv[2], encoding='us-ascii', xml_declaration=True)\n"),
+                exported, rewritten});
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()), item + QLatin1Char('\n'));
+
+        FTree->Clear();
+        QCOMPARE(Load(rewritten), QStringList());
+        QCOMPARE(Items(), QStringList{item});
+    }
+
     // A list written under the Western single-byte code page names its
     // files by those bytes; they read as their characters and are written
     // back in the system's code page, so the names survive the round trip.
@@ -341,8 +411,10 @@ private Q_SLOTS:
         const QString again = Path("again.zfl");
         QCOMPARE(Save(again), QStringList());
         QCOMPARE(ReadAll(again),
-            Lines({Declaration, "<list>", "  <item>", "    <filename>/v/caf&#xC3;&#xA9;.avi</filename>", "    <format>2</format>",
-                "    <path>/&#xC3;&#x9C;bung &#xE2;&#x82;&#xAC;/</path>", "  </item>", "</list>"}));
+            Lines({Declaration, "<list>", "  <item>", "    <filename>/v/caf\xC3\xA9.avi</filename>", "    <format>2</format>",
+                "    <path>/\xC3\x9C"
+                "bung \xE2\x82\xAC/</path>",
+                "  </item>", "</list>"}));
         FTree->Clear();
         QCOMPARE(Load(again), QStringList());
         QCOMPARE(Items(), items);

@@ -342,19 +342,21 @@ private Q_SLOTS:
         }
     }
 
-    // The size is the directory entry's own: a symbolic link is not
-    // followed, whether its target is a file, a folder or gone.
-    void fileSizeOfTakesTheEntryItself_data()
+    // A symbolic link has its target's size; a link to a folder or to
+    // nothing has none.
+    void fileSizeOfFollowsLinks_data()
     {
         QTest::addColumn<QString>("target"); // the link's text; empty: a plain file of 7 bytes
         QTest::addColumn<qint64>("size");
         QTest::newRow("plain file") << QString() << qint64(7);
-        QTest::newRow("link to a file") << QStringLiteral("data.avi") << qint64(8);
-        QTest::newRow("link to a folder") << QStringLiteral("sub") << qint64(3);
-        QTest::newRow("dangling link") << QStringLiteral("/gone/for/good.avi") << qint64(18);
+        QTest::newRow("link to a file") << QStringLiteral("data.avi") << qint64(1000);
+        QTest::newRow("link to a link to a file") << QStringLiteral("hop.avi") << qint64(1000);
+        QTest::newRow("link to a folder") << QStringLiteral("sub") << qint64(0);
+        QTest::newRow("dangling link") << QStringLiteral("/gone/for/good.avi") << qint64(0);
+        QTest::newRow("link in a loop") << QStringLiteral("entry.avi") << qint64(0);
     }
 
-    void fileSizeOfTakesTheEntryItself()
+    void fileSizeOfFollowsLinks()
     {
         QFETCH(QString, target);
         QFETCH(qint64, size);
@@ -366,6 +368,7 @@ private Q_SLOTS:
             QVERIFY(data.open(QIODevice::WriteOnly));
             QCOMPARE(data.write(QByteArray(1000, 'x')), qint64(1000));
         }
+        QCOMPARE(::symlink("data.avi", dir.filePath(QStringLiteral("hop.avi")).toLocal8Bit().constData()), 0);
         const QString name = dir.filePath(QStringLiteral("entry.avi"));
         if (target.isEmpty()) {
             QFile plain(name);

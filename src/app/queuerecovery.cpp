@@ -1,0 +1,144 @@
+#include "app/queuerecovery.h"
+
+#include "core/exceptions.h"
+#include "engine/_consts.h"
+#include "list/saveManager.h"
+#include "list/treeManager.h"
+#include "platform/VirtualTrees.h"
+#include "platform/application.h"
+#include "platform/messagebox.h"
+
+#include <QFileInfo>
+#include <QObject>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+// At most one write a second.
+constexpr qint64 WriteInterval = 1000;
+
+std::vector<TItemNodeData> Snapshot(TVirtualStringTree* tree)
+{
+    std::vector<TItemNodeData> items;
+    items.reserve(tree->TotalCount());
+    for (PVirtualNode node = tree->GetFirst(); node; node = tree->GetNextSibling(node))
+        if (const auto* data = tree->GetNodeData<TItemNodeData>(node))
+            items.push_back(*data);
+    return items;
+}
+} // namespace
+
+TQueueRecovery::TQueueRecovery(TVirtualStringTree* Tree, const QString& Folder)
+    : FTree(Tree)
+    , FFiles(Folder)
+    , FContext(std::make_unique<QObject>())
+{
+    FTimer.setSingleShot(true);
+    QObject::connect(&FTimer, &QTimer::timeout, FContext.get(), [this] { StartWrite(); });
+}
+
+TQueueRecovery::~TQueueRecovery()
+{
+    FTimer.stop();
+    // The writer's end may still be posted to the context while it runs.
+    Join();
+    FContext.reset();
+}
+
+void TQueueRecovery::Changed()
+{
+    FPending = true;
+    Schedule();
+}
+
+void TQueueRecovery::Schedule()
+{
+    if (!FPending || FWriting || FTimer.isActive())
+        return;
+    const qint64 wait = FLastWrite.isValid() ? std::max<qint64>(0, WriteInterval - FLastWrite.elapsed()) : 0;
+    FTimer.start(int(wait));
+}
+
+void TQueueRecovery::StartWrite()
+{
+    if (!FPending || FWriting)
+        return;
+    FPending = false;
+    FWriting = true;
+    FLastWrite.start();
+    Join();
+    FWriter = std::thread([this, items = Snapshot(FTree), name = FFiles.FileName(), context = FContext.get()] {
+        try {
+            WriteQueueFile(name, items);
+        } catch (...) {
+            // A full or read-only disk costs only the safety net; the next
+            // change tries again.
+        }
+        QMetaObject::invokeMethod(
+            context,
+            [this] {
+                FWriting = false;
+                ++FWrites;
+                Schedule();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TQueueRecovery::Join()
+{
+    if (FWriter.joinable())
+        FWriter.join();
+}
+
+void TQueueRecovery::WriteNow()
+{
+    FTimer.stop();
+    Join();
+    FPending = false;
+    FWriting = false;
+    FLastWrite.start();
+    WriteQueueFile(FFiles.FileName(), Snapshot(FTree));
+    ++FWrites;
+}
+
+int TQueueRecovery::RestoreLeftQueues(QWidget* Owner)
+{
+    int restored = 0;
+    for (const std::unique_ptr<TLeftQueue>& left : FFiles.ClaimLeftQueues()) {
+        std::vector<TItemNodeData> items;
+        try {
+            // The queue is written whole or not at all: no bytes is damage.
+            if (QFileInfo(left->FileName()).size() == 0)
+                throw Exception(QStringLiteral("the file is empty"));
+            items = ReadQueueFile(left->FileName());
+        } catch (const Exception& error) {
+            const QString aside = left->SetAside();
+            MessageBox(Owner,
+                QStringLiteral("The queue that Zavo Clipmill kept before it ended cannot be read: %1\nIt was set aside as \"%2\".")
+                    .arg(error.Message(), aside),
+                ApplicationTitle(), MB_OK | MB_ICONWARNING);
+            continue;
+        }
+        if (!items.empty()) {
+            const QString question
+                = QString::asprintf("Zavo Clipmill ended before its queue was saved. Restore its %d items?", int(items.size()));
+            if (MessageBox(Owner, question, ApplicationTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+                {
+                    const TListUpdate update(FTree);
+                    for (TItemNodeData& item : items) {
+                        const std::int32_t status = item.Status;
+                        PVirtualNode node = MakeItemNode(FTree, std::move(item.Data));
+                        FTree->GetNodeData<TItemNodeData>(node)->Status = status;
+                    }
+                }
+                restored += int(items.size());
+                // The items are in this program's file before the old one goes.
+                WriteNow();
+            }
+        }
+        left->Remove();
+    }
+    return restored;
+}

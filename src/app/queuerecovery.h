@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/recoveryfiles.h"
+#include "core/tobject.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <thread>
+
+class QObject;
+class QWidget;
+class TVirtualStringTree;
+
+// Keeps the queue of the window in a file of its own while the program runs,
+// so that a program that is killed or crashes loses none of the user's
+// choices and conversions; the next start offers them back.
+class TQueueRecovery : public TObject
+{
+public:
+    TQueueRecovery(TVirtualStringTree* Tree, const QString& Folder);
+    // The program ends in order: the file goes.
+    ~TQueueRecovery() override;
+
+    // The queue changed (items, their settings or states). It is written
+    // shortly after, at most once a second however often it changes, on a
+    // thread of its own: the window pays only for a copy of the records.
+    void Changed();
+
+    // For each queue that a program left behind when it ended, asks whether
+    // to restore its items (with their states) and does so, or reports one
+    // that cannot be read and sets it aside. Owner owns the boxes. Returns
+    // the number of items restored.
+    int RestoreLeftQueues(QWidget* Owner);
+
+    const QString& FileName() const { return FFiles.FileName(); }
+    // Writes finished so far.
+    int Writes() const { return FWrites; }
+    // Writes what changed now and waits until it is on disk.
+    void WriteNow();
+
+private:
+    void Schedule();
+    void StartWrite();
+    void Join();
+
+    TVirtualStringTree* FTree;
+    TRecoveryFiles FFiles;
+    QTimer FTimer;
+    QElapsedTimer FLastWrite;
+    bool FPending = false;
+    bool FWriting = false;
+    int FWrites = 0;
+    std::thread FWriter;
+    // Receives the writer's end on this thread; goes after the writer.
+    std::unique_ptr<QObject> FContext;
+};

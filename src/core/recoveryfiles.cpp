@@ -1,0 +1,121 @@
+#include "core/recoveryfiles.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+const QLatin1String QueuePrefix("queue-");
+const QLatin1String QueueSuffix(".zfl");
+const QLatin1String LockSuffix(".lock");
+
+QString LockNameOf(const QString& queueFile)
+{
+    return queueFile.left(queueFile.size() - QueueSuffix.size()) + LockSuffix;
+}
+
+// The lock file opened and locked without waiting, or -1 when another
+// program holds it.
+int TryLock(const QString& name)
+{
+    const int fd = ::open(QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+} // namespace
+
+QString RecoveryFolder()
+{
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QLatin1String("/.local/state");
+    return base + QLatin1String("/clipmill/");
+}
+
+TLeftQueue::TLeftQueue(QString FileName, int LockFd)
+    : FFileName(std::move(FileName))
+    , FLockFd(LockFd)
+{
+}
+
+TLeftQueue::~TLeftQueue()
+{
+    // The lock goes with a queue that was handled; one still there stays
+    // for the next start.
+    if (!QFileInfo::exists(FFileName))
+        QFile::remove(LockNameOf(FFileName));
+    ::close(FLockFd);
+}
+
+void TLeftQueue::Remove()
+{
+    QFile::remove(FFileName);
+}
+
+QString TLeftQueue::SetAside()
+{
+    QString aside = FFileName + QLatin1String(".damaged");
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = FFileName + QLatin1String(".damaged-") + QString::number(n);
+    if (!QFile::rename(FFileName, aside))
+        return FFileName;
+    return aside;
+}
+
+TRecoveryFiles::TRecoveryFiles(const QString& Folder)
+    : FFolder(Folder)
+{
+    QDir().mkpath(FFolder);
+    QFile::setPermissions(FFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The time tells this program from an earlier one that had the same
+    // process number.
+    FFileName = FFolder + QueuePrefix + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-')
+        + QString::number(QDateTime::currentMSecsSinceEpoch()) + QueueSuffix;
+    FLockName = LockNameOf(FFileName);
+    FLockFd = TryLock(FLockName);
+}
+
+TRecoveryFiles::~TRecoveryFiles()
+{
+    QFile::remove(FFileName);
+    if (FLockFd >= 0) {
+        QFile::remove(FLockName);
+        ::close(FLockFd);
+    }
+}
+
+std::vector<std::unique_ptr<TLeftQueue>> TRecoveryFiles::ClaimLeftQueues() const
+{
+    const QFileInfoList files = QDir(FFolder).entryInfoList(
+        {QueuePrefix + QLatin1Char('*') + QueueSuffix}, QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed);
+    std::vector<std::unique_ptr<TLeftQueue>> left;
+    for (const QFileInfo& file : files) {
+        const QString name = file.absoluteFilePath();
+        if (name == FFileName)
+            continue;
+        const int fd = TryLock(LockNameOf(name));
+        if (fd < 0)
+            continue; // its program runs
+        // Another program may have handled it in the meantime.
+        if (!QFileInfo::exists(name)) {
+            QFile::remove(LockNameOf(name));
+            ::close(fd);
+            continue;
+        }
+        left.push_back(std::make_unique<TLeftQueue>(name, fd));
+    }
+    return left;
+}

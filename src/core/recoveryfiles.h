@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/tobject.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// The folder where a running window program keeps its queue in case it ends
+// without saying so: $XDG_STATE_HOME/clipmill/, or ~/.local/state/clipmill/
+// when that is not set to an absolute path. Ends with "/".
+QString RecoveryFolder();
+
+// A queue file that a program left behind when it ended without removing it
+// (killed, crashed, the session ended). Held while this object lives, so that
+// a second program starting at the same time does not take it too.
+class TLeftQueue
+{
+public:
+    TLeftQueue(QString FileName, int LockFd);
+    ~TLeftQueue();
+    TLeftQueue(const TLeftQueue&) = delete;
+    TLeftQueue& operator=(const TLeftQueue&) = delete;
+
+    const QString& FileName() const { return FFileName; }
+    // Deletes the file.
+    void Remove();
+    // Renames the file so that it is no longer taken for a queue to restore,
+    // and returns the new name (the old one when renaming failed).
+    QString SetAside();
+
+private:
+    QString FFileName;
+    int FLockFd;
+};
+
+// The queue file of this program: "queue-<pid>-<time>.zfl" in Folder, with a
+// lock beside it that the system releases however the program ends, which
+// tells the queue of a running program from one left behind.
+class TRecoveryFiles : public TObject
+{
+public:
+    // Makes the folder when missing (for this user only).
+    explicit TRecoveryFiles(const QString& Folder);
+    // Removes the queue file and its lock: the program ends in order.
+    ~TRecoveryFiles() override;
+
+    const QString& FileName() const { return FFileName; }
+
+    // The queue files of programs that no longer run, oldest first.
+    std::vector<std::unique_ptr<TLeftQueue>> ClaimLeftQueues() const;
+
+private:
+    QString FFolder;
+    QString FFileName;
+    QString FLockName;
+    int FLockFd = -1;
+};
