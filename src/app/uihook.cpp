@@ -393,7 +393,7 @@ void TUIHook::OpenPaths(const QStringList& Paths)
     if (!dropped.Refused.empty()) {
         QStringList lines;
         for (const QString& name : dropped.Refused)
-            lines.push_back(QStringLiteral("%1 cannot be used: its name is not valid text").arg(name));
+            lines.push_back(NotTextMessage(name));
         ShowErrorBox(Exception(lines.join(QLatin1Char('\n'))));
     }
     if (!dropped.Files.empty())

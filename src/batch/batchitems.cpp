@@ -6,19 +6,6 @@
 
 #include <QFileInfo>
 
-#include <unistd.h>
-
-namespace {
-// A name whose bytes are not text: the single-byte reading that older lists
-// need names no file, while the bytes themselves name one, which no encoder
-// argument can reach.
-bool Undecodable(std::string_view bytes, const QString& read)
-{
-    const std::string path(bytes);
-    return WideToAnsi(read) != path && !QFileInfo::exists(read) && ::access(path.c_str(), F_OK) == 0;
-}
-} // namespace
-
 std::vector<TBatchItem> ReadBatchLists(const QStringList& Files)
 {
     std::vector<TBatchItem> items;
@@ -40,9 +27,9 @@ std::vector<TBatchItem> ReadBatchLists(const QStringList& Files)
                 TBatchItem item;
                 item.Number = int(items.size()) + 1;
                 item.FileName = AnsiToWide(read.FileName);
-                if (Undecodable(read.FileName, item.FileName)) {
+                if (NamesFileOnlyAsBytes(read.FileName, item.FileName)) {
                     item.Status = TItemState::Failed;
-                    item.Message = WideToAnsi(QStringLiteral("%1 cannot be used: its name is not valid text").arg(item.FileName));
+                    item.Message = WideToAnsi(NotTextMessage(item.FileName));
                 }
                 item.FormatIndex = read.FormatIndex;
                 item.SavePath = AnsiToWide(read.SavePath);

@@ -1,10 +1,13 @@
 #include "core/codepage.h"
 
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <array>
 #include <cstdint>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace {
 // Windows-1252, the Western single-byte code page: bytes 0x80 to 0x9F carry
@@ -123,4 +126,15 @@ void AppendUtf8(std::string& out, char32_t c)
         out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
+}
+
+bool NamesFileOnlyAsBytes(std::string_view Bytes, const QString& Read)
+{
+    const std::string path(Bytes);
+    return WideToAnsi(Read) != path && !QFileInfo::exists(Read) && ::access(path.c_str(), F_OK) == 0;
+}
+
+QString NotTextMessage(const QString& Name)
+{
+    return QStringLiteral("%1 cannot be used: its name is not valid text").arg(Name);
 }

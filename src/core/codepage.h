@@ -25,3 +25,12 @@ size_t Utf8SequenceLength(std::string_view bytes);
 
 // Appends the UTF-8 form of a Unicode scalar value.
 void AppendUtf8(std::string& out, char32_t c);
+
+// Whether a file name read from a list as Bytes (Read being the text made of
+// them) names a file only through bytes that are not text: the single-byte
+// reading that older lists need names nothing, while the bytes name a file.
+// No queue item can reach such a file.
+bool NamesFileOnlyAsBytes(std::string_view Bytes, const QString& Read);
+
+// The message for such a name, or for one given that way.
+QString NotTextMessage(const QString& Name);

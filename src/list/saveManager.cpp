@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringList>
 
 #include <charconv>
 #include <cstring>
@@ -262,12 +263,17 @@ void TSaveManager::LoadList(const std::string& FileName)
     Document->LoadFromFile(name);
 
     // The read items are dropped once they are in the list, whatever happens.
+    QStringList refused;
     try {
         const TListUpdate update(Tree);
         TFolderNames folders;
         ReadListItems(*Document, [&](const TListFileItem& item) {
             TItemData data;
             data.FileName = AnsiToWide(item.FileName);
+            if (NamesFileOnlyAsBytes(item.FileName, data.FileName)) {
+                refused.push_back(NotTextMessage(data.FileName));
+                return;
+            }
             data.FormatIndex = item.FormatIndex;
             data.SavePath = folders.Wide(item.SavePath);
             data.Running = false;
@@ -279,6 +285,9 @@ void TSaveManager::LoadList(const std::string& FileName)
         throw;
     }
     ResetToListFormat(*Document);
+    // The other items are in; these are named rather than lost in silence.
+    if (!refused.isEmpty())
+        throw Exception(refused.join(QLatin1Char('\n')));
 }
 
 void WriteQueueFile(const QString& FileName, const std::vector<TItemNodeData>& Items)
