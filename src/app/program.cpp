@@ -3,6 +3,7 @@
 #include "app/SplashForm.h"
 #include "app/mainForm.h"
 #include "app/uihook.h"
+#include "core/heap.h"
 #include "core/termination.h"
 #include "core/tickcount.h"
 #include "platform/application.h"
@@ -25,6 +26,11 @@ QStringList CommandLinePaths(int argc, char** argv)
             paths.push_back(QFile::decodeName(argv[i]));
     return paths;
 }
+
+namespace {
+// Long enough for the window to have been mapped and drawn.
+constexpr int StartTrimDelay = 1000;
+} // namespace
 
 void WaitHandlingEvents(uint32_t ms, const std::function<uint32_t()>& tick)
 {
@@ -54,6 +60,7 @@ void StartProgram(uint32_t minimumMs)
 
 int RunProgram(int argc, char** argv)
 {
+    ReturnLargeBlocks();
     InstallHandCursor();
     TToolkitArguments arguments(argc, argv);
     TApplication app(arguments.Count(), arguments.Values());
@@ -70,6 +77,8 @@ int RunProgram(int argc, char** argv)
     int result = 128 + signals.Received();
     if (signals.Received() == 0) {
         mainDlg->show();
+        // What start-up built and freed goes back once the window has drawn.
+        QTimer::singleShot(StartTrimDelay, [] { TrimHeap(); });
         const QStringList paths = CommandLinePaths(argc, argv);
         if (!paths.isEmpty()) {
             // From the message loop, where the dialogs that follow and an

@@ -10,6 +10,7 @@
 #include "core/codepage.h"
 #include "core/commandManager.h"
 #include "core/dropped.h"
+#include "core/heap.h"
 #include "core/paths.h"
 #include "core/progress.h"
 #include "engine/_consts.h"
@@ -32,6 +33,10 @@ const char* const MakerSite = "https://www.zavo.example";
 const char* const ListFileFilter = "Zavo File List File (*.zfl)|*.zfl";
 
 namespace {
+
+// How long the bar waits at least between two positions of one item: four
+// times a second still reads as smooth.
+constexpr int PositionInterval = 250;
 
 // The label's mouse is the button's: each event goes straight to the
 // button's own handling, as a left button at (0, 0) for presses.
@@ -189,10 +194,11 @@ void TUIHook::HookControls()
     GCommand->OnQueueDone = [this](TObject* Sender, bool Stopped) { RunnerQueueDone(Sender, Stopped); };
     GCommand->OnTick = [this](TObject* Sender) { RunnerTick(Sender); };
     // The bar follows the converting item between item ends.
-    GCommand->OnPosition = [this](TObject*, int Position) {
-        mainDlg->ProgressBar1->SetPosition(Position);
-        Desktop().ShowProgress(Position / 100.0, true);
-    };
+    GCommand->OnPosition = [this](TObject*, int Position) { ItemPosition(Position); };
+    FPositionTimer.setSingleShot(true);
+    FPositionTimer.setInterval(PositionInterval);
+    // A run's end stops the timer: nothing late follows the end box.
+    QObject::connect(&FPositionTimer, &QTimer::timeout, [this] { ShowPosition(FPendingPosition); });
     SetHintProvider(form->ProgressBar1, [bar = form->ProgressBar1](const QPoint&, QString& hint, QRect& cursorRect) {
         if (!GCommand || GCommand->Idle)
             return false;
@@ -235,7 +241,10 @@ void TUIHook::ConvertClick(TObject*)
         return;
     SetBusyState();
     GCommand->StartQueue();
-    Desktop().ShowProgress(0, true);
+    if (FTaskbarPosition != 0) {
+        FTaskbarPosition = 0;
+        Desktop().ShowProgress(0, true);
+    }
 }
 
 TDesktopBus& TUIHook::Desktop()
@@ -290,9 +299,12 @@ void TUIHook::ImportList(const std::string& FileName)
     } catch (...) {
         // An import that stops part-way keeps the items before the fault.
         RefreshCounter(0);
+        TrimHeap();
         throw;
     }
     RefreshCounter(0);
+    // The reading's buffers are free now; the list's nodes stay.
+    TrimHeap();
 }
 
 bool TUIHook::CanOpenPaths() const
@@ -354,16 +366,35 @@ void TUIHook::PropertiesClick(TObject*)
     GTreeManager->ShowProperties(mainDlg->VirtualStringTree1->FocusedNode());
 }
 
+void TUIHook::ItemPosition(int Position)
+{
+    FPendingPosition = Position;
+    if (!FPositionTimer.isActive())
+        FPositionTimer.start();
+}
+
+void TUIHook::ShowPosition(int Position)
+{
+    mainDlg->ProgressBar1->SetPosition(Position);
+    if (Position != FTaskbarPosition) {
+        FTaskbarPosition = Position;
+        Desktop().ShowProgress(Position / 100.0, true);
+    }
+}
+
 void TUIHook::RunnerProgress(TObject*, int Percent)
 {
-    mainDlg->ProgressBar1->SetPosition(Percent);
+    // An item's end shows at once; a position still waiting is older.
+    FPositionTimer.stop();
+    ShowPosition(Percent);
     RefreshCounter(GCommand->CurrentIndex + 1);
-    Desktop().ShowProgress(Percent / 100.0, true);
 }
 
 void TUIHook::RunnerQueueDone(TObject*, bool Stopped)
 {
+    FPositionTimer.stop();
     SetIdleState();
+    FTaskbarPosition = -1;
     Desktop().ShowProgress(0, false);
     // A run that ends without a stop has set every item to done or failed.
     if (Stopped)
