@@ -102,10 +102,10 @@ int TCanvas::Height() const
 
 QRect TCanvas::devicePixels(int x, int y) const
 {
-    // A device pixel belongs to the logical pixel that holds its centre, as
-    // the painter fills a scaled rectangle.
+    // Edges round to the nearest device pixel, halves up, as the painter
+    // fills a scaled rectangle.
     const qreal r = Ratio();
-    auto edge = [r](int v) { return static_cast<int>(std::ceil(v * r - 0.5 - 1e-6)); };
+    auto edge = [r](int v) { return static_cast<int>(std::floor(v * r + 0.5 + 1e-6)); };
     const int left = edge(x), top = edge(y);
     return QRect(left, top, std::max(1, edge(x + 1) - left), std::max(1, edge(y + 1) - top)).intersected(FImage->rect());
 }

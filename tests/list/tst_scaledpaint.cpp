@@ -96,7 +96,7 @@ struct TScenes
             item.FileName = QString::fromLatin1(file);
             MakeItemNode(&Tree, item);
         }
-        Tree.resize(600, 80);
+        Tree.resize(600, 300);
         QCoreApplication::sendPostedEvents();
 
         Menu.Add(QStringLiteral("&Delete"));
@@ -133,6 +133,9 @@ struct TScenes
                         for (const char* status : {"status_0.png", "status_1.png", "status_2.png", "status_3.png"})
                             images.Add(Art(status, ratio));
                         Tree.Images = &images;
+                        // The watermark lies in the bottom-right corner.
+                        Tree.Background = ReadPictureFor(QStringLiteral(":/art/list_background.bmp"), "bmp", ratio);
+                        Tree.OnResize(&Tree);
                         Tree.PaintRows(c, Tree.viewport()->rect());
                         Tree.Images = nullptr;
                     }};
@@ -204,27 +207,32 @@ private Q_SLOTS:
         }
         QCOMPARE(fine.size(), QSize(qCeil(s.Size.width() * ratio - 1e-6), qCeil(s.Size.height() * ratio - 1e-6)));
 
-        // A device pixel whose centre lies past the logical size belongs to
-        // the neighbour: the picture's own last row and column stand in.
-        const int right = qCeil(s.Size.width() * ratio - 0.5), bottom = qCeil(s.Size.height() * ratio - 0.5);
-        QImage edged = fine;
-        for (int y = 0; y < edged.height(); ++y)
-            for (int x = 0; x < edged.width(); ++x)
-                if (x >= right || y >= bottom)
-                    edged.setPixel(x, y, fine.pixel(std::min(x, right - 1), std::min(y, bottom - 1)));
+        // The device pixels past the logical size rounded (halves up) belong
+        // to the neighbour.
+        const QImage shown = fine.copy(0, 0, qFloor(s.Size.width() * ratio + 0.5), qFloor(s.Size.height() * ratio + 0.5));
 
         // The same layout: brought back down to the logical size the fine
         // picture is close to the plain one everywhere, and it covers every
         // pixel the plain one covers (nothing cut off or left unpainted).
-        const QImage down = edged.scaled(s.Size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage down = shown.scaled(s.Size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         qint64 sum = 0;
         for (int y = 0; y < s.Size.height(); ++y)
             for (int x = 0; x < s.Size.width(); ++x)
                 sum += Distance(down.pixel(x, y), plain.pixel(x, y));
-        const double mean = double(sum) / (s.Size.width() * s.Size.height());
-        QVERIFY2(mean < 12, qPrintable(QStringLiteral("mean difference %1").arg(mean)));
+        const double area = s.Size.width() * s.Size.height();
+        QVERIFY2(sum / area < 12, qPrintable(QStringLiteral("mean difference %1").arg(sum / area)));
+        // Text and edges differ a little pixel by pixel; a part missing or
+        // misplaced differs over its whole area, also in blocks of 8 x 8.
+        const QSize blocks(std::max(1, s.Size.width() / 8), std::max(1, s.Size.height() / 8));
+        const QImage coarse = down.scaled(blocks, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage coarsePlain = plain.scaled(blocks, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        int worst = 0;
+        for (int y = 0; y < blocks.height(); ++y)
+            for (int x = 0; x < blocks.width(); ++x)
+                worst = std::max(worst, Distance(coarse.pixel(x, y), coarsePlain.pixel(x, y)));
+        QVERIFY2(worst <= 20, qPrintable(QStringLiteral("a block %1 apart").arg(worst)));
         if (Find(plain, RGB(255, 0, 255)).isNull())
-            QVERIFY(Find(edged, RGB(255, 0, 255)).isNull());
+            QVERIFY(Find(shown, RGB(255, 0, 255)).isNull());
 
         // Finer detail: pixels that neither a blocky nor a smooth enlargement
         // of the plain picture has.
