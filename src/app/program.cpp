@@ -60,7 +60,6 @@ void StartProgram(uint32_t minimumMs)
 
 int RunProgram(int argc, char** argv)
 {
-    ReturnLargeBlocks();
     InstallHandCursor();
     TToolkitArguments arguments(argc, argv);
     TApplication app(arguments.Count(), arguments.Values());
