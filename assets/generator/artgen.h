@@ -29,8 +29,17 @@ struct Picture
     QImage image;
 };
 
-// A transparent ARGB canvas, the start of every PNG picture.
+// The pictures are drawn in logical pixels at a scale of 1 or 2 device pixels
+// to each: the same drawing for ordinary screens and, finer, for screens of
+// twice the density (written as name@2x).
+void SetScale(int scale);
+int Scale();
+
+// A transparent ARGB canvas of w x h logical pixels at the scale, the start of
+// every PNG picture.
 QImage NewCanvas(int w, int h);
+// An opaque picture of w x h logical pixels at the scale.
+QImage NewOpaque(int w, int h, QImage::Format format);
 
 // Shapes shared by several pictures.
 QPainterPath RoundedTopRect(const QRectF& r, qreal radius);

@@ -7,9 +7,30 @@
 
 namespace artgen {
 
+namespace {
+int gScale = 1;
+} // namespace
+
+void SetScale(int scale)
+{
+    gScale = scale;
+}
+
+int Scale()
+{
+    return gScale;
+}
+
+QImage NewOpaque(int w, int h, QImage::Format format)
+{
+    QImage img(w * gScale, h * gScale, format);
+    img.setDevicePixelRatio(gScale);
+    return img;
+}
+
 QImage NewCanvas(int w, int h)
 {
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage img = NewOpaque(w, h, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     return img;
 }
@@ -131,6 +152,8 @@ QImage SoftShadow(const QImage& src, int radius, const QColor& colour)
 {
     const QImage a = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int w = a.width(), h = a.height();
+    // The radius is in logical pixels, like the rest of the drawing.
+    radius = qRound(radius * a.devicePixelRatio());
     std::vector<int> plane(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(a.constScanLine(y));
@@ -142,6 +165,7 @@ QImage SoftShadow(const QImage& src, int radius, const QColor& colour)
         BoxBlur(plane, w, h, radius, false);
     }
     QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(a.devicePixelRatio());
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < w; ++x) {

@@ -1,4 +1,4 @@
-// clipmill_artgen OUTDIR VERSION        writes every picture into OUTDIR
+// clipmill_artgen OUTDIR VERSION        writes every picture into OUTDIR, at 1x and 2x
 // clipmill_artgen --sheet DIR OUT.png   lays the pictures found in DIR out on a review sheet
 #include <QDir>
 #include <QGuiApplication>
@@ -76,5 +76,13 @@ int main(int argc, char** argv)
     bool ok = true;
     for (const artgen::Picture& pic : AllPictures(args[2]))
         ok = Write(QDir(args[1]).filePath(pic.name), pic.image) && ok;
+    // The same drawings at twice the density, for screens that scale by more
+    // than 1: name.png beside name@2x.png.
+    artgen::SetScale(2);
+    for (const artgen::Picture& pic : AllPictures(args[2])) {
+        QString name = pic.name;
+        name.insert(name.lastIndexOf(QLatin1Char('.')), QLatin1String("@2x"));
+        ok = Write(QDir(args[1]).filePath(name), pic.image) && ok;
+    }
     return ok ? 0 : 1;
 }

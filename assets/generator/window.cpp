@@ -67,7 +67,7 @@ QImage CornerSweep()
     QImage img = NewCanvas(400, 200);
     QPainter p(&img);
     PaintSweep(p, 400, 200, 120);
-    FadeEdges(p, img.size(), 150, 70);
+    FadeEdges(p, img.deviceIndependentSize().toSize(), 150, 70);
     return img;
 }
 
@@ -179,9 +179,9 @@ QImage ListBackground()
         fade.setColorAt(0.0, QColor(0, 0, 0, 255));
         fade.setColorAt(0.55, QColor(0, 0, 0, 200));
         fade.setColorAt(1.0, QColor(0, 0, 0, 0));
-        p.fillRect(layer.rect(), fade);
+        p.fillRect(QRect(0, 0, 256, 256), fade);
     }
-    QImage img(256, 256, QImage::Format_RGB888);
+    QImage img = NewOpaque(256, 256, QImage::Format_RGB888);
     img.fill(kListGrey);
     QPainter p(&img);
     p.drawImage(0, 0, layer);
@@ -190,7 +190,7 @@ QImage ListBackground()
 
 QImage Splash(const QString& version)
 {
-    QImage img(570, 330, QImage::Format_RGB32);
+    QImage img = NewOpaque(570, 330, QImage::Format_RGB32);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -198,7 +198,7 @@ QImage Splash(const QString& version)
     QLinearGradient sky(QPointF(0, 0), QPointF(300, 420));
     sky.setColorAt(0.0, QColor(72, 118, 186));
     sky.setColorAt(1.0, kCaptionBlue);
-    p.fillRect(img.rect(), sky);
+    p.fillRect(QRect(0, 0, 570, 330), sky);
     PaintSweep(p, 570, 330, 90);
 
     // A quiet band along the foot for the credit line.

@@ -1,5 +1,6 @@
 #include "app/SplashForm.h"
 
+#include "platform/application.h"
 #include "platform/canvas.h"
 #include "platform/color.h"
 #include "platform/extctrls.h"
@@ -25,13 +26,13 @@ TSplashDlg::TSplashDlg(QWidget* parent)
     Image1 = new TImage(this);
     Image1->setGeometry(0, 0, 570, 330);
     Image1->SetAutoSize(true);
-    Image1->SetPicture(ReadPicture(QStringLiteral(":/art/splash.jpg"), "jpeg"));
+    Image1->SetPicture(ReadPictureFor(QStringLiteral(":/art/splash.jpg"), "jpeg", qGuiApp->devicePixelRatio()));
 
     // The window sizes itself to its content.
     setFixedSize(Image1->size());
     setWindowOpacity(Alpha / 255.0);
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+        move(KeptInArea(screen->geometry().center() - rect().center(), size(), screen->availableGeometry()));
 
     FormCreate(this);
 }

@@ -35,9 +35,11 @@ TmainDlg* mainDlg = nullptr;
 
 namespace {
 
-QImage Art(const QString& name, const char* format = "png")
+// A picture of the window, at twice the density where the screens have
+// finer pixels than the logical ones.
+QImage Art(const QString& name, const char* format = "png", qreal ratio = qGuiApp->devicePixelRatio())
 {
-    return ReadPicture(QStringLiteral(":/art/") + name, format);
+    return ReadPictureFor(QStringLiteral(":/art/") + name, format, ratio);
 }
 
 void SetHint(QWidget* control, const QString& hint)
@@ -122,7 +124,11 @@ TMyButtonEx* ListButton(QWidget* parent, const QString& caption, int left, const
 class TProgramIconEngine : public QIconEngine
 {
 public:
-    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override { return scaledPixmap(size, mode, state, 1.0); }
+
+    // Above a scale of 1 the drawing for the logical size at twice the
+    // density, scaled to the device pixels asked for.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode, QIcon::State, qreal scale) override
     {
         int chosen = Sizes.back();
         for (int drawn : Sizes) {
@@ -131,9 +137,13 @@ public:
                 break;
             }
         }
-        QPixmap picture = QPixmap::fromImage(Art(QStringLiteral("icon_%1.png").arg(chosen)));
-        if (!picture.isNull() && chosen != size.width() && !size.isEmpty())
-            picture = picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const qreal ratio = scale > 1.0 ? scale : 1.0;
+        QPixmap picture = QPixmap::fromImage(Art(QStringLiteral("icon_%1.png").arg(chosen), "png", ratio));
+        const QSize device = size * ratio;
+        if (!picture.isNull() && picture.size() != device && !size.isEmpty()) {
+            picture = picture.scaled(device, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            picture.setDevicePixelRatio(ratio);
+        }
         return picture;
     }
 
@@ -349,7 +359,7 @@ TmainDlg::TmainDlg()
     pmiProperties = PopupMenu1.Add(QStringLiteral("&Properties"), QStringLiteral("show properties"));
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+        move(KeptInArea(screen->geometry().center() - rect().center(), size(), screen->availableGeometry()));
 
     // The framework shows an exception that leaves OnCreate and goes on
     // building the window.

@@ -3,6 +3,7 @@
 #include "app/SplashForm.h"
 #include "app/mainForm.h"
 #include "app/uihook.h"
+#include "core/heap.h"
 #include "core/recoveryfiles.h"
 #include "core/termination.h"
 #include "core/tickcount.h"
@@ -26,6 +27,11 @@ QStringList CommandLinePaths(int argc, char** argv)
             paths.push_back(QFile::decodeName(argv[i]));
     return paths;
 }
+
+namespace {
+// Long enough for the window to have been mapped and drawn.
+constexpr int StartTrimDelay = 1000;
+} // namespace
 
 void WaitHandlingEvents(uint32_t ms, const std::function<uint32_t()>& tick)
 {
@@ -73,6 +79,8 @@ int RunProgram(int argc, char** argv)
         if (mainDlg->UIHook())
             mainDlg->UIHook()->StartRecovery(RecoveryFolder());
         mainDlg->show();
+        // What start-up built and freed goes back once the window has drawn.
+        QTimer::singleShot(StartTrimDelay, [] { TrimHeap(); });
         const QStringList paths = CommandLinePaths(argc, argv);
         // From the message loop, where the questions, the dialogs that follow
         // and an error box for a bad list belong: first the queue of a

@@ -11,6 +11,7 @@
 #include "core/codepage.h"
 #include "core/commandManager.h"
 #include "core/dropped.h"
+#include "core/heap.h"
 #include "core/paths.h"
 #include "core/progress.h"
 #include "engine/_consts.h"
@@ -35,6 +36,10 @@ const char* const MakerSite = "https://www.zavo.example";
 const char* const ListFileFilter = "Zavo File List File (*.zfl)|*.zfl";
 
 namespace {
+
+// How long the bar waits at least between two positions of one item: four
+// times a second still reads as smooth.
+constexpr int PositionInterval = 250;
 
 // The label's mouse is the button's: each event goes straight to the
 // button's own handling, as a left button at (0, 0) for presses.
@@ -238,10 +243,11 @@ void TUIHook::HookControls()
     GCommand->OnQueueDone = [this](TObject* Sender, bool Stopped) { RunnerQueueDone(Sender, Stopped); };
     GCommand->OnTick = [this](TObject* Sender) { RunnerTick(Sender); };
     // The bar follows the converting item between item ends.
-    GCommand->OnPosition = [this](TObject*, int Position) {
-        mainDlg->ProgressBar1->SetPosition(Position);
-        Desktop().ShowProgress(Position / 100.0, true);
-    };
+    GCommand->OnPosition = [this](TObject*, int Position) { ItemPosition(Position); };
+    FPositionTimer.setSingleShot(true);
+    FPositionTimer.setInterval(PositionInterval);
+    // A run's end stops the timer: nothing late follows the end box.
+    QObject::connect(&FPositionTimer, &QTimer::timeout, [this] { ShowPosition(FPendingPosition); });
     SetHintProvider(form->ProgressBar1, [bar = form->ProgressBar1](const QPoint&, QString& hint, QRect& cursorRect) {
         if (!GCommand || GCommand->Idle)
             return false;
@@ -308,7 +314,10 @@ void TUIHook::ConvertClick(TObject*)
     SetBusyState();
     GCommand->StartQueue();
     QueueChanged();
-    Desktop().ShowProgress(0, true);
+    if (FTaskbarPosition != 0) {
+        FTaskbarPosition = 0;
+        Desktop().ShowProgress(0, true);
+    }
 }
 
 TDesktopBus& TUIHook::Desktop()
@@ -364,10 +373,13 @@ void TUIHook::ImportList(const std::string& FileName)
         // An import that stops part-way keeps the items before the fault.
         RefreshCounter(0);
         QueueChanged();
+        TrimHeap();
         throw;
     }
     RefreshCounter(0);
     QueueChanged();
+    // The reading's buffers are free now; the list's nodes stay.
+    TrimHeap();
 }
 
 bool TUIHook::CanOpenPaths() const
@@ -448,19 +460,38 @@ void TUIHook::PropertiesClick(TObject*)
     QueueChanged();
 }
 
+void TUIHook::ItemPosition(int Position)
+{
+    FPendingPosition = Position;
+    if (!FPositionTimer.isActive())
+        FPositionTimer.start();
+}
+
+void TUIHook::ShowPosition(int Position)
+{
+    mainDlg->ProgressBar1->SetPosition(Position);
+    if (Position != FTaskbarPosition) {
+        FTaskbarPosition = Position;
+        Desktop().ShowProgress(Position / 100.0, true);
+    }
+}
+
 void TUIHook::RunnerProgress(TObject*, int Percent)
 {
-    mainDlg->ProgressBar1->SetPosition(Percent);
+    // An item's end shows at once; a position still waiting is older.
+    FPositionTimer.stop();
+    ShowPosition(Percent);
     RefreshCounter(GCommand->RunIndex + 1, GCommand->RunCount);
     // The item's end, and the next item's start, which follows at once.
     QueueChanged();
-    Desktop().ShowProgress(Percent / 100.0, true);
 }
 
 void TUIHook::RunnerQueueDone(TObject*, bool Stopped)
 {
+    FPositionTimer.stop();
     SetIdleState();
     QueueChanged();
+    FTaskbarPosition = -1;
     Desktop().ShowProgress(0, false);
     // A run that ends without a stop has set every item to done or failed.
     if (Stopped)

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -98,6 +99,16 @@ private:
     // The queue changed: the recovery file follows.
     void QueueChanged();
 
+    // The bar and the taskbar entry follow the converting item a few times a
+    // second at most: the encoder reports many times a second, and each new
+    // position would repaint the bar at once.
+    void ItemPosition(int Position);
+    void ShowPosition(int Position);
+
     std::unique_ptr<TDesktopBus> FDesktop;
     std::unique_ptr<TQueueRecovery> FRecovery;
+    QTimer FPositionTimer;
+    int FPendingPosition = 0;
+    // What the taskbar entry was last told; -1 when hidden.
+    int FTaskbarPosition = -1;
 };

@@ -154,7 +154,7 @@ void TFSProgressBar::Paint(TCanvas& canvas) const
     const int w = width(), h = height();
     if (w <= 0 || h <= 0)
         return;
-    QImage bitmap(w, h, QImage::Format_RGB32);
+    QImage bitmap = NewPicture(QSize(w, h), canvas.Ratio(), QImage::Format_RGB32);
     bitmap.fill(Qt::white);
     TCanvas c(&bitmap);
     c.Pen.Width = 1;

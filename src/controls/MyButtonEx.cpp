@@ -131,22 +131,29 @@ void TMyButtonEx::GradientFill(QImage& bitmap, TColor top, TColor bottom)
 {
     if (bitmap.isNull())
         return;
-    const int T = 0, B = bitmap.height(), L = 0, R = bitmap.width();
     if (top == bottom) {
         bitmap.fill(ToQColor(top));
         return;
     }
+    // Worked out in logical rows; a picture with finer pixels takes each
+    // device row's colour at its own centre, so the steps are finer too.
+    const double ratio = bitmap.devicePixelRatio();
+    const int T = 0, B = static_cast<int>(std::floor(bitmap.height() / ratio + 1e-6)), L = 0,
+              R = static_cast<int>(std::floor(bitmap.width() / ratio + 1e-6));
     const TColor from = ColorToRGB(top), to = ColorToRGB(bottom);
     const double dr = static_cast<double>(GetRValue(to) - GetRValue(from)) / (B - T);
     const double dg = static_cast<double>(GetGValue(to) - GetGValue(from)) / (B - T);
     const double db = static_cast<double>(GetBValue(to) - GetBValue(from)) / (B - T);
-    for (int y = T + 2; y < B; ++y) {
+    const int firstRow = static_cast<int>(std::ceil((T + 2) * ratio - 1e-6));
+    const int columns = static_cast<int>(std::ceil((R - L - 2) * ratio - 1e-6));
+    for (int row = firstRow; row < bitmap.height(); ++row) {
+        const double y = ratio == 1.0 ? row : (row + 0.5) / ratio - 0.5;
         const int r = static_cast<int>(RoundHalfEven(GetRValue(from) + (y - T) * dr));
         const int g = static_cast<int>(RoundHalfEven(GetGValue(from) + (y - T) * dg));
         const int b = static_cast<int>(RoundHalfEven(GetBValue(from) + (y - T) * db));
         const QRgb pixel = qRgb(r, g, b);
-        for (int x = 0; x < R - L - 2; ++x)
-            bitmap.setPixel(x, y, pixel);
+        for (int x = 0; x < columns; ++x)
+            bitmap.setPixel(x, row, pixel);
     }
 }
 
@@ -194,14 +201,14 @@ void TMyButtonEx::Paint(TCanvas& canvas)
     if (mask() != region)
         setMask(region);
 
-    QImage bitmap(W, H, QImage::Format_RGB32);
+    QImage bitmap = NewPicture(QSize(W, H), canvas.Ratio(), QImage::Format_RGB32);
     bitmap.fill(Qt::white);
     TCanvas c(&bitmap);
     c.Font = Font();
 
     const bool hasGlyph = !FGlyph.isNull();
-    const int gw = hasGlyph ? FGlyph.width() : 0;
-    const int gh = hasGlyph ? FGlyph.height() : 0;
+    const int gw = hasGlyph ? PictureSize(FGlyph).width() : 0;
+    const int gh = hasGlyph ? PictureSize(FGlyph).height() : 0;
     const int textWidth = c.TextWidth(FCaption);
     const int x = hasGlyph ? (W - gw - textWidth - 3) / 2 : (W - textWidth) / 2;
     // Halved towards minus infinity so a glyph taller than the button stays

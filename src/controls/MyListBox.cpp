@@ -23,13 +23,13 @@ public:
     {
         if (option.rect.isEmpty())
             return;
-        QImage bitmap(option.rect.size(), QImage::Format_RGB32);
+        QImage bitmap = NewPicture(option.rect.size(), painter->device()->devicePixelRatioF(), QImage::Format_RGB32);
         TCanvas canvas(&bitmap);
         TOwnerDrawState state;
         state.Selected = option.state.testFlag(QStyle::State_Selected);
         state.Focused = option.state.testFlag(QStyle::State_HasFocus);
-        FBox->PaintItem(canvas, index.row(), Rect(0, 0, bitmap.width(), bitmap.height()), state);
-        painter->drawImage(option.rect.topLeft(), bitmap);
+        FBox->PaintItem(canvas, index.row(), Rect(0, 0, option.rect.width(), option.rect.height()), state);
+        DrawPictureAt(painter, option.rect, bitmap);
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
@@ -135,8 +135,9 @@ void TMyListBox::DrawItem(TCanvas& canvas, int index, const TRect& rect, TOwnerD
     int imageWidth = 0;
     if (FImageIndex >= 0 && FImageIndex < FImageList.size()) {
         const QImage& picture = FImageList[FImageIndex];
-        imageWidth = picture.width();
-        canvas.Draw(rect.Left + 4, rect.Top + (FItemHeight - picture.height()) / 2, picture);
+        const QSize size = PictureSize(picture);
+        imageWidth = size.width();
+        canvas.Draw(rect.Left + 4, rect.Top + (FItemHeight - size.height()) / 2, picture);
     }
     const QString text = index < count() ? item(index)->text() : QString();
     canvas.TextOut(rect.Left + imageWidth + 8, rect.Top + (FItemHeight - canvas.TextHeight(text)) / 2, text);

@@ -111,7 +111,8 @@ void TImageButton::Paint(TCanvas& canvas)
     } else if (FHover && !FImageOver.isNull()) {
         picture = &FImageOver;
     }
-    FPictureRect = Rect(d, d, picture->width() + d, picture->height() + d);
+    const QSize size = PictureSize(*picture);
+    FPictureRect = Rect(d, d, size.width() + d, size.height() + d);
     if (!picture->isNull())
         canvas.Draw(d, d, *picture);
 }

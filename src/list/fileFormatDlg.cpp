@@ -11,6 +11,7 @@
 #include "core/paths.h"
 #include "list/BrowseFolder.h"
 #include "platform/accessible.h"
+#include "platform/application.h"
 #include "platform/color.h"
 #include "platform/extctrls.h"
 #include "platform/fonts.h"
@@ -69,7 +70,7 @@ TFileFormatDlg::TFileFormatDlg(const QString& caption)
     formPalette.setColor(QPalette::Window, ToQColor(WindowBlue));
     setPalette(formPalette);
 
-    const QImage folderPlus = ReadPicture(QStringLiteral(":/art/folder_plus_32.png"), "png");
+    const QImage folderPlus = ReadPictureFor(QStringLiteral(":/art/folder_plus_32.png"), "png", qGuiApp->devicePixelRatio());
     if (!folderPlus.isNull())
         PngImageList1.append(folderPlus);
 
@@ -108,9 +109,15 @@ TFileFormatDlg::TFileFormatDlg(const QString& caption)
     btDirectory->setAutoRaise(true);
     btDirectory->setFocusPolicy(Qt::NoFocus);
     btDirectory->setIconSize(QSize(16, 16));
-    const QPixmap folder = QPixmap::fromImage(ReadPicture(QStringLiteral(":/art/folder_16.png"), "png"));
+    // Both densities: the icon picks the one for the screen it is shown on.
+    QIcon folder;
+    for (qreal ratio : {1.0, 2.0}) {
+        const QImage picture = ReadPictureFor(QStringLiteral(":/art/folder_16.png"), "png", ratio);
+        if (!picture.isNull())
+            folder.addPixmap(QPixmap::fromImage(picture));
+    }
     if (!folder.isNull())
-        btDirectory->setIcon(QIcon(folder));
+        btDirectory->setIcon(folder);
     SetControlHint(btDirectory, QStringLiteral("directory select"));
     SetControlShowHint(btDirectory, true);
     connect(btDirectory, &QToolButton::clicked, this, [this] { btDirectoryClick(); });
@@ -222,12 +229,13 @@ void TFileFormatDlg::showEvent(QShowEvent* event)
         return;
     FPlaced = true;
     QRect area;
+    QRect free;
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        free = area = screen->availableGeometry();
     if (FMainWindow && FMainWindow->isVisible())
         area = FMainWindow->frameGeometry();
-    else if (QScreen* screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
     if (area.isValid())
-        move(area.center() - QPoint(width() / 2, height() / 2));
+        move(KeptInArea(area.center() - QPoint(width() / 2, height() / 2), size(), free));
     MyListBox1->setFocus(Qt::OtherFocusReason);
 }
 

@@ -99,8 +99,9 @@ void PaintProgressFrame(TCanvas& Canvas, const TRect& CellRect, const TItemData&
 void TTreeManager::TreeResize(TObject*)
 {
     const QSize client = Tree->viewport()->size();
-    Tree->BackgroundOffsetX = client.width() - Tree->Background.width();
-    Tree->BackgroundOffsetY = client.height() - Tree->Background.height();
+    const QSize picture = PictureSize(Tree->Background);
+    Tree->BackgroundOffsetX = client.width() - picture.width();
+    Tree->BackgroundOffsetY = client.height() - picture.height();
 }
 
 void TTreeManager::TreeGetImageIndex(TObject*, PVirtualNode Node, TVTImageKind, int Column, bool&, int& ImageIndex)

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <exception>
 #include <stdexcept>
 
@@ -480,13 +481,17 @@ void TVirtualStringTree::PaintNode(TCanvas& canvas, PVirtualNode Node, const QRe
 
 void TVirtualStringTree::paintEvent(QPaintEvent* event)
 {
-    QImage image(viewport()->size(), QImage::Format_RGB32);
+    const qreal ratio = viewport()->devicePixelRatioF();
+    QImage image = NewPicture(viewport()->size(), ratio, QImage::Format_RGB32);
     if (image.isNull())
         return;
     TCanvas canvas(&image);
-    PaintRows(canvas, event->rect());
+    // A fractional ratio may round the area's edge onto a device pixel half
+    // outside it: the rows are painted one logical pixel further all round.
+    const QRect area = ratio == std::floor(ratio) ? event->rect() : event->rect().adjusted(-1, -1, 1, 1).intersected(viewport()->rect());
+    PaintRows(canvas, area);
     QPainter painter(viewport());
-    painter.drawImage(event->rect(), image, event->rect());
+    DrawPictureArea(painter, event->rect(), image);
 }
 
 void TVirtualStringTree::SetBorderWidth(int Width)

@@ -6,6 +6,8 @@
 #include "platform/fonts.h"
 #include "platform/messagebox.h"
 
+#include <algorithm>
+
 namespace {
 QString& titleStore()
 {
@@ -13,6 +15,14 @@ QString& titleStore()
     return title;
 }
 } // namespace
+
+QPoint KeptInArea(const QPoint& at, const QSize& size, const QRect& area)
+{
+    if (!area.isValid())
+        return at;
+    return QPoint(std::max(std::min(at.x(), area.right() + 1 - size.width()), area.left()),
+        std::max(std::min(at.y(), area.bottom() + 1 - size.height()), area.top()));
+}
 
 QString ApplicationTitle()
 {

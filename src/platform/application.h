@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <exception>
@@ -32,6 +35,12 @@ private:
 // when no TApplication exists, as in unit tests.
 QString ApplicationTitle();
 void SetApplicationTitle(const QString& title);
+
+// Where a window of `size` meant to go at `at` is placed: there, unless that
+// puts part of it outside `area` (the screen's free area); then it moves in,
+// and a window larger than the area keeps its top-left corner in view, where
+// its title bar and first controls are.
+QPoint KeptInArea(const QPoint& at, const QSize& size, const QRect& area);
 
 // The error box's text: the message, with a period added when its last
 // character sorts after ".".

@@ -31,9 +31,88 @@ TFont TFont::FromQFont(const QFont& font, TColor color)
     return f;
 }
 
+namespace {
+
+// Device pixels of a logical length, and back. A tiny slack keeps products
+// such as 100 * 1.1 from rounding up past a whole number.
+int ToDevice(int logical, qreal ratio)
+{
+    return static_cast<int>(std::ceil(logical * ratio - 1e-6));
+}
+
+int ToLogical(int device, qreal ratio)
+{
+    return static_cast<int>(std::floor(device / ratio + 1e-6));
+}
+
+} // namespace
+
+QImage NewPicture(QSize size, qreal ratio, QImage::Format format)
+{
+    if (ratio == 1.0)
+        return QImage(size, format);
+    QImage picture(ToDevice(size.width(), ratio), ToDevice(size.height(), ratio), format);
+    picture.setDevicePixelRatio(ratio);
+    return picture;
+}
+
+void DrawPictureAt(QPainter* painter, const QRect& area, const QImage& picture)
+{
+    if (picture.devicePixelRatio() == 1.0) {
+        painter->drawImage(area.topLeft(), picture);
+        return;
+    }
+    // Rounded up to whole device pixels the picture may reach a little past
+    // the area.
+    painter->save();
+    painter->setClipRect(area, Qt::IntersectClip);
+    painter->drawImage(QPointF(area.topLeft()), picture);
+    painter->restore();
+}
+
+void DrawPictureArea(QPainter& painter, const QRect& area, const QImage& picture)
+{
+    if (picture.devicePixelRatio() == 1.0) {
+        painter.drawImage(area.topLeft(), picture, area);
+        return;
+    }
+    // Drawn whole at the origin the picture meets the device pixels one to
+    // one, also where a logical pixel is a fraction of them; the clip keeps
+    // the copy to the area.
+    painter.save();
+    painter.setClipRect(area, Qt::IntersectClip);
+    painter.drawImage(QPointF(0, 0), picture);
+    painter.restore();
+}
+
 TCanvas::TCanvas(QImage* image)
     : FImage(image)
 {
+}
+
+int TCanvas::Width() const
+{
+    return ToLogical(FImage->width(), Ratio());
+}
+
+int TCanvas::Height() const
+{
+    return ToLogical(FImage->height(), Ratio());
+}
+
+QRect TCanvas::devicePixels(int x, int y) const
+{
+    // Edges round to the nearest device pixel, halves up, as the painter
+    // fills a scaled rectangle.
+    const qreal r = Ratio();
+    auto edge = [r](int v) { return static_cast<int>(std::floor(v * r + 0.5 + 1e-6)); };
+    const int left = edge(x), top = edge(y);
+    return QRect(left, top, std::max(1, edge(x + 1) - left), std::max(1, edge(y + 1) - top)).intersected(FImage->rect());
+}
+
+bool TCanvas::inside(int x, int y) const
+{
+    return x >= 0 && y >= 0 && x < Width() && y < Height() && (!FClipped || FClip.contains(QPoint(x, y)));
 }
 
 void TCanvas::beginPainter(QPainter& painter) const
@@ -94,6 +173,13 @@ void TCanvas::plotLine(QPainter& painter, QPoint from, QPoint to, bool includeEn
             err += dx;
             y += sy;
         }
+    }
+    if (Ratio() != 1.0) {
+        // A point is a whole logical pixel, however many device pixels it covers.
+        const QColor c = ToQColor(Pen.Color);
+        for (const QPoint& p : points)
+            painter.fillRect(QRect(p, QSize(1, 1)), c);
+        return;
     }
     painter.setPen(QPen(ToQColor(Pen.Color), 1));
     painter.drawPoints(points.constData(), static_cast<int>(points.size()));
@@ -193,7 +279,14 @@ void TCanvas::RoundRect(int left, int top, int right, int bottom, int ellipseWid
     beginPainter(painter);
     painter.setPen(Pen.Style == psClear ? QPen(Qt::NoPen) : QPen(ToQColor(Pen.Color), 1));
     painter.setBrush(Brush.Style == bsSolid ? QBrush(ToQColor(Brush.Color)) : QBrush(Qt::NoBrush));
-    painter.drawRoundedRect(QRectF(left, top, right - left - 1, bottom - top - 1), ellipseWidth / 2.0, ellipseHeight / 2.0);
+    QRectF outline(left, top, right - left - 1, bottom - top - 1);
+    if (Ratio() != 1.0) {
+        // With finer pixels the corners are drawn smooth, the outline down the
+        // middle of the logical pixels that the coarse one fills.
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        outline.translate(0.5, 0.5);
+    }
+    painter.drawRoundedRect(outline, ellipseWidth / 2.0, ellipseHeight / 2.0);
 }
 
 void TCanvas::DrawFocusRect(const TRect& r)
@@ -202,10 +295,14 @@ void TCanvas::DrawFocusRect(const TRect& r)
         return;
     // Every other pixel of the frame inverted, so drawing it twice removes it.
     auto invert = [&](int x, int y) {
-        if (!FImage->rect().contains(x, y) || (FClipped && !FClip.contains(QPoint(x, y))))
+        if (!inside(x, y))
             return;
-        const QRgb p = FImage->pixel(x, y);
-        FImage->setPixel(x, y, qRgba(255 - qRed(p), 255 - qGreen(p), 255 - qBlue(p), qAlpha(p)));
+        const QRect d = devicePixels(x, y);
+        for (int py = d.top(); py <= d.bottom(); ++py)
+            for (int px = d.left(); px <= d.right(); ++px) {
+                const QRgb p = FImage->pixel(px, py);
+                FImage->setPixel(px, py, qRgba(255 - qRed(p), 255 - qGreen(p), 255 - qBlue(p), qAlpha(p)));
+            }
     };
     for (int x = r.Left; x < r.Right; x += 2) {
         invert(x, r.Top);
@@ -221,18 +318,24 @@ void TCanvas::DrawFocusRect(const TRect& r)
 
 TColor TCanvas::Pixel(int x, int y) const
 {
-    if (!FImage->rect().contains(x, y))
+    if (x < 0 || y < 0 || x >= Width() || y >= Height())
         return clNone;
-    const QRgb p = FImage->pixel(x, y);
+    const QRect d = devicePixels(x, y);
+    if (d.isEmpty())
+        return clNone;
+    const QRgb p = FImage->pixel(d.topLeft());
     return RGB(qRed(p), qGreen(p), qBlue(p));
 }
 
 void TCanvas::SetPixel(int x, int y, TColor color)
 {
-    if (!FImage->rect().contains(x, y) || (FClipped && !FClip.contains(QPoint(x, y))))
+    if (!inside(x, y))
         return;
-    const QColor c = ToQColor(color);
-    FImage->setPixel(x, y, c.rgb());
+    const QRgb c = ToQColor(color).rgb();
+    const QRect d = devicePixels(x, y);
+    for (int py = d.top(); py <= d.bottom(); ++py)
+        for (int px = d.left(); px <= d.right(); ++px)
+            FImage->setPixel(px, py, c);
 }
 
 int TCanvas::TextWidth(const QString& text) const
@@ -402,7 +505,11 @@ void TCanvas::Draw(int x, int y, const QImage& picture, qreal opacity)
     QPainter painter;
     beginPainter(painter);
     painter.setOpacity(opacity);
-    painter.drawImage(x, y, picture);
+    // A picture made for another ratio (a 2x one on a 1.5x screen) is
+    // resampled smoothly rather than by dropping or doubling pixels.
+    if (picture.devicePixelRatio() != Ratio())
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(QPointF(x, y), picture);
 }
 
 void TCanvas::CopyRect(const TRect& dest, const QImage& source, const TRect& sourceRect)
@@ -410,7 +517,16 @@ void TCanvas::CopyRect(const TRect& dest, const QImage& source, const TRect& sou
     QPainter painter;
     beginPainter(painter);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(dest.ToQRect(), source, sourceRect.ToQRect());
+    const qreal r = source.devicePixelRatio();
+    if (r == 1.0 && Ratio() == 1.0) {
+        painter.drawImage(dest.ToQRect(), source, sourceRect.ToQRect());
+        return;
+    }
+    // The source rectangle is in the source's logical pixels.
+    const QRectF from(sourceRect.Left * r, sourceRect.Top * r, sourceRect.Width() * r, sourceRect.Height() * r);
+    if (r != Ratio())
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(QRectF(dest.ToQRect()), source, from);
 }
 
 void TCanvas::IntersectClipRect(const TRect& r)
@@ -421,7 +537,7 @@ void TCanvas::IntersectClipRect(const TRect& r)
 
 void TCanvas::ExcludeClipRect(const TRect& r)
 {
-    const QRegion all = FClipped ? FClip : QRegion(FImage->rect());
+    const QRegion all = FClipped ? FClip : QRegion(0, 0, Width(), Height());
     FClip = all.subtracted(r.ToQRect());
     FClipped = true;
 }

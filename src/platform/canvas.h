@@ -80,10 +80,34 @@ enum : unsigned {
     DT_RTLREADING = 0x20000,
 };
 
+// A picture of `size` logical pixels at `ratio` device pixels to each: the
+// scratch picture a control paints on before its pixels reach the screen.
+// Where the ratio is fractional the picture covers the size rounded up.
+QImage NewPicture(QSize size, qreal ratio, QImage::Format format);
+
+// Copies a picture made by NewPicture for `area` onto a painter, pixel for pixel.
+class QPainter;
+void DrawPictureAt(QPainter* painter, const QRect& area, const QImage& picture);
+
+// Copies the logical `area` of a picture made by NewPicture for a whole widget
+// onto the widget's painter, pixel for pixel.
+void DrawPictureArea(QPainter& painter, const QRect& area, const QImage& picture);
+
+// The size a picture paints at, in logical pixels.
+inline QSize PictureSize(const QImage& picture)
+{
+    return picture.deviceIndependentSize().toSize();
+}
+
 // Painting with the semantics of the Windows canvas on a QImage: rectangles
 // exclude their right and bottom edges, lines exclude their end point,
 // Rectangle outlines with the pen and fills with the brush, text is drawn on
 // an opaque background unless the brush is clear.
+//
+// Coordinates are logical pixels. A picture with a device pixel ratio above 1
+// gets the same drawing at its finer resolution: a logical pixel covers
+// `Ratio()` device pixels each way, and text, edges and pictures are drawn
+// with that detail.
 class TCanvas
 {
 public:
@@ -95,8 +119,10 @@ public:
     QPoint PenPos;
 
     QImage* Image() const { return FImage; }
-    int Width() const { return FImage->width(); }
-    int Height() const { return FImage->height(); }
+    qreal Ratio() const { return FImage->devicePixelRatio(); }
+    // The size in logical pixels.
+    int Width() const;
+    int Height() const;
 
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
@@ -131,8 +157,11 @@ public:
     static QString StripPrefix(const QString& text, int* underlined);
 
 private:
-    void beginPainter(class QPainter& painter) const;
+    void beginPainter(QPainter& painter) const;
     void plotLine(QPainter& painter, QPoint from, QPoint to, bool includeEnd) const;
+    // The device pixels that logical pixel (x, y) covers.
+    QRect devicePixels(int x, int y) const;
+    bool inside(int x, int y) const;
 
     QImage* FImage;
     QRegion FClip;

@@ -4,11 +4,28 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <cmath>
+
 QImage ReadPicture(const QString& path, const char* format)
 {
     QImageReader reader(path, format);
     reader.setAutoDetectImageFormat(false);
     return reader.read();
+}
+
+QImage ReadPictureFor(const QString& path, const char* format, qreal ratio)
+{
+    if (ratio > 1.0) {
+        const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+        QString twice = path;
+        twice.insert(dot < 0 ? path.size() : dot, QLatin1String("@2x"));
+        QImage picture = ReadPicture(twice, format);
+        if (!picture.isNull()) {
+            picture.setDevicePixelRatio(2.0);
+            return picture;
+        }
+    }
+    return ReadPicture(path, format);
 }
 
 void PaintOffscreen(
@@ -17,22 +34,27 @@ void PaintOffscreen(
     const QRect area = dirty.intersected(widget->rect());
     if (area.isEmpty())
         return;
+    const qreal ratio = widget->devicePixelRatioF();
     // Left uninitialised: a large picture then costs memory only for the rows
     // the dirty area touches.
-    QImage image(widget->size(), format);
+    QImage image = NewPicture(widget->size(), ratio, format);
     if (image.isNull())
         return;
+    // Where a logical pixel is a fraction of the device's, the edge of the
+    // area may round onto a device pixel half outside it: the picture is made
+    // one logical pixel wider all round than what reaches the widget.
+    const QRect drawn = ratio == std::floor(ratio) ? area : area.adjusted(-1, -1, 1, 1).intersected(widget->rect());
     {
         QPainter clear(&image);
         clear.setCompositionMode(QPainter::CompositionMode_Source);
-        clear.fillRect(area, background);
+        clear.fillRect(drawn, background);
     }
     TCanvas canvas(&image);
-    if (area != image.rect())
-        canvas.IntersectClipRect(Rect(area.left(), area.top(), area.right() + 1, area.bottom() + 1));
+    if (drawn != widget->rect())
+        canvas.IntersectClipRect(Rect(drawn.left(), drawn.top(), drawn.right() + 1, drawn.bottom() + 1));
     paint(canvas);
     QPainter painter(widget);
-    painter.drawImage(area.topLeft(), image, area);
+    DrawPictureArea(painter, area, image);
 }
 
 void PaintTransparent(QWidget* widget, const QRect& dirty, const std::function<void(TCanvas&)>& paint)
@@ -70,7 +92,7 @@ void TImage::SetStretch(bool stretch)
 void TImage::AdjustSize()
 {
     if (FAutoSize && !FPicture.isNull())
-        resize(FPicture.size());
+        resize(FPicture.deviceIndependentSize().toSize());
 }
 
 void TImage::paintEvent(QPaintEvent*)

@@ -25,6 +25,11 @@ void PaintTransparent(QWidget* widget, const QRect& dirty, const std::function<v
 // system to ask each, and they stay in memory for the life of the program.
 QImage ReadPicture(const QString& path, const char* format);
 
+// The picture for a screen of `ratio` device pixels to the logical one: above
+// 1 the twice-as-fine drawing beside it (name@2x.png for name.png) where there
+// is one, marked with its ratio so that it paints at the same logical size.
+QImage ReadPictureFor(const QString& path, const char* format, qreal ratio);
+
 // A picture painted over its parent, blended by its own transparency: at its
 // natural size from the top-left (AutoSize sizes the control to it), or
 // stretched over the whole control.

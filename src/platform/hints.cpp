@@ -207,7 +207,7 @@ void THintWindow::Paint(TCanvas& canvas)
 
 QImage THintWindow::Render()
 {
-    QImage image(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
+    QImage image = NewPicture(QSize(std::max(1, width()), std::max(1, height())), devicePixelRatioF(), QImage::Format_RGB32);
     image.fill(ToQColor(Color));
     TCanvas canvas(&image);
     Paint(canvas);

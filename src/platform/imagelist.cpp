@@ -11,8 +11,14 @@ TImageList::TImageList(int width, int height)
 int TImageList::Add(const QImage& picture)
 {
     QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (!image.isNull() && image.size() != QSize(FWidth, FHeight))
-        image = image.scaled(FWidth, FHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // A finer picture keeps its ratio: it is scaled to the list's size in
+    // logical pixels.
+    const qreal ratio = image.devicePixelRatio();
+    const QSize size(qRound(FWidth * ratio), qRound(FHeight * ratio));
+    if (!image.isNull() && image.size() != size) {
+        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image.setDevicePixelRatio(ratio);
+    }
     FImages.append(image);
     return Count() - 1;
 }

@@ -17,7 +17,8 @@ public:
     int Height() const { return FHeight; }
     int Count() const { return static_cast<int>(FImages.size()); }
 
-    // Adds a picture, scaled to the list's size when it differs; returns its index.
+    // Adds a picture, scaled to the list's size (in logical pixels) when it
+    // differs; returns its index.
     int Add(const QImage& picture);
     void Clear() { FImages.clear(); }
     // The picture at index; a null image for an index outside the list.

@@ -269,12 +269,12 @@ QVector<TRect> TPopupMenu::ItemRects() const
     return rects;
 }
 
-QImage TPopupMenu::RenderItems(int selected) const
+QImage TPopupMenu::RenderItems(int selected, qreal ratio) const
 {
     const QVector<TRect> rects = ItemRects();
     const int width = rects.isEmpty() ? 0 : rects.last().Right;
     const int height = rects.isEmpty() ? 0 : rects.last().Bottom;
-    QImage image(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+    QImage image = NewPicture(QSize(std::max(1, width), std::max(1, height)), ratio, QImage::Format_RGB32);
     image.fill(ToQColor(clMenu));
     TCanvas canvas(&image);
     for (int i = 0; i < Count(); ++i) {
@@ -395,7 +395,9 @@ void TPopupMenuWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), ToQColor(clBtnShadow));
-    painter.drawImage(TPopupMenu::FrameWidth, TPopupMenu::FrameWidth, FMenu->RenderItems(FSelected));
+    const QImage items = FMenu->RenderItems(FSelected, devicePixelRatioF());
+    constexpr int frame = TPopupMenu::FrameWidth;
+    DrawPictureAt(&painter, rect().adjusted(frame, frame, -frame, -frame), items);
 }
 
 void TPopupMenuWindow::keyPressEvent(QKeyEvent* event)

@@ -88,7 +88,8 @@ public:
     // Layout and painting, shared by the popup window and tests. Rectangles
     // are in the coordinates of the item area (inside the window's frame).
     QVector<TRect> ItemRects() const;
-    QImage RenderItems(int selected) const;
+    // The items painted at `ratio` device pixels to the logical one.
+    QImage RenderItems(int selected, qreal ratio = 1.0) const;
     static constexpr int FrameWidth = 1;
 
 private:

@@ -94,9 +94,19 @@ private Q_SLOTS:
         QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QCOMPARE(window.windowTitle(), QStringLiteral("Zavo Clipmill"));
+        // Centred on the screen along each way that it fits; where it does
+        // not (the test screen is 800 wide), its left or top edge stays in view.
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        QVERIFY(qAbs(window.geometry().center().x() - screen.center().x()) <= 1);
-        QVERIFY(qAbs(window.geometry().center().y() - screen.center().y()) <= 1);
+        const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+        if (window.width() <= free.width())
+            QVERIFY(qAbs(window.geometry().center().x() - screen.center().x()) <= 1);
+        else
+            QCOMPARE(window.geometry().left(), free.left());
+        if (window.height() <= free.height())
+            QVERIFY(qAbs(window.geometry().center().y() - screen.center().y()) <= 1);
+        else
+            QCOMPARE(window.geometry().top(), free.top());
+        QVERIFY(window.width() > free.width() || window.height() > free.height() || free.contains(window.geometry()));
     }
 
     // Whatever follows the program's name, the application object is made

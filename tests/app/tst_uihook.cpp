@@ -20,6 +20,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QUrl>
 #include <QtTest>
@@ -483,7 +484,30 @@ private Q_SLOTS:
         QFETCH(QString, hint);
         QCOMPARE(RunProgressHint(percent, secondsLeft), hint);
         GCommand->OnPosition(GCommand->Process.get(), percent);
-        QCOMPARE(FForm->ProgressBar1->Position(), percent);
+        QTRY_COMPARE(FForm->ProgressBar1->Position(), percent);
+    }
+
+    void barTakesAFewPositionsASecondAndItemEndsAtOnce()
+    {
+        FForm->ProgressBar1->SetPosition(0);
+        QElapsedTimer clock;
+        clock.start();
+        // An encoder's lines in quick succession: the bar does not repaint
+        // for each, it shows the latest a moment later.
+        for (int percent = 1; percent <= 30; ++percent)
+            GCommand->OnPosition(GCommand->Process.get(), percent);
+        if (clock.elapsed() < 200)
+            QCOMPARE(FForm->ProgressBar1->Position(), 0);
+        QTRY_COMPARE(FForm->ProgressBar1->Position(), 30);
+        QVERIFY(clock.elapsed() >= 200);
+        // An item's end shows at once, and the position still waiting before
+        // it never comes after it.
+        GCommand->OnPosition(GCommand->Process.get(), 45);
+        GCommand->OnProgress(GCommand, 50);
+        QCOMPARE(FForm->ProgressBar1->Position(), 50);
+        QTest::qWait(400);
+        QCOMPARE(FForm->ProgressBar1->Position(), 50);
+        FForm->ProgressBar1->SetPosition(0);
     }
 
     void captionLabelsActAsTheirButtons()

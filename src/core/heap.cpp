@@ -1,0 +1,8 @@
+#include "core/heap.h"
+
+#include <malloc.h>
+
+void TrimHeap()
+{
+    malloc_trim(0);
+}
