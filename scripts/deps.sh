@@ -10,6 +10,7 @@ packages=(
   dbus-daemon desktop-file-utils appstream xdg-user-dirs shared-mime-info
   libpugixml-dev libxcb1-dev
   parallel
+  dpkg-dev lintian man-db
 )
 missing=()
 for p in "${packages[@]}"; do
