@@ -50,6 +50,10 @@ for f in /usr/bin/clipmill /usr/bin/clipmill-batch /usr/lib/clipmill/command /us
   [ -e "$f" ] || { echo "missing after install: $f" >&2; exit 1; }
 done
 man -w clipmill-batch >/dev/null
+# The system's triggers told the menu and the file manager about the program.
+grep -q 'application/x-clipmill-list=.*clipmill.desktop' /usr/share/applications/mimeinfo.cache ||
+  { echo "the menu's cache does not offer clipmill for list files" >&2; exit 1; }
+grep -q ':\*\.zfl$' /usr/share/mime/globs2 || { echo "the type of list files is not known" >&2; exit 1; }
 
 useradd --create-home --shell /bin/bash "$user"
 home=$(getent passwd "$user" | cut -d: -f6)
@@ -96,13 +100,18 @@ ending=$(as_user timeout -k 10 300 xvfb-run -a -s "-screen 0 1280x1024x24" "$wor
 [ -s "$output" ] || { echo "the window wrote no $output" >&2; exit 1; }
 
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq clipmill >/dev/null
+mapfile -t remaining < <(while IFS= read -r path; do if [ -L "$path" ] || [ -e "$path" ]; then echo "$path"; fi; done < "$work/files")
+# Folders that other packages share stay; nothing else may.
+owned=$(dpkg-query -S "${remaining[@]}" 2>/dev/null | sed 's/^.*: //' || true)
 left=0
-while IFS= read -r path; do
-  if [ -L "$path" ] || [ -e "$path" ]; then
-    # Folders that other packages share stay.
-    [ -d "$path" ] && [ ! -L "$path" ] && dpkg-query -S "$path" >/dev/null 2>&1 && continue
+for path in "${remaining[@]}"; do
+  if [ -L "$path" ] || [ ! -d "$path" ] || ! grep -qxF -- "$path" <<<"$owned"; then
     echo "left after purge: $path" >&2
     left=1
   fi
-done < "$work/files"
+done
 [ "$left" -eq 0 ]
+if grep -q clipmill /usr/share/applications/mimeinfo.cache /usr/share/mime/globs2; then
+  echo "the desktop's caches still list the program after purge" >&2
+  exit 1
+fi
