@@ -12,8 +12,16 @@ done < "$manifest"
 # The folders the program brought, if nothing else is left in them.
 folder=$(grep -m1 '/lib/clipmill/clipmill$' "$manifest" | sed 's|/clipmill$||' || true)
 if [ -n "$folder" ]; then
+  # Earlier installs linked convert/ to the videos folder: the link goes, the
+  # videos stay.
+  if [ -L "$folder/convert" ]; then rm -f -- "$folder/convert"; fi
   rmdir --ignore-fail-on-non-empty "$folder/bin" "$folder/convert" "$folder" 2>/dev/null || true
   share="${folder%/lib/clipmill}/share"
+  # The folders below share/ that only held its files (icon sizes, manual
+  # section); the type database keeps its folder to be rebuilt below.
+  while IFS= read -r dir; do
+    while [ "$dir" != "$share" ] && rmdir -- "$dir" 2>/dev/null; do dir=${dir%/*}; done
+  done < <(grep "^$share/" "$manifest" | grep -v "^$share/mime/" | sed 's|/[^/]*$||' | sort -ru)
   if command -v update-desktop-database >/dev/null && [ -d "$share/applications" ]; then
     update-desktop-database -q "$share/applications" || true
   fi
