@@ -1,13 +1,19 @@
 # Run by `cmake --install`: the links that make the installed program folder
-# work as the build's does, then the desktop's caches. Every link is recorded
-# in install_manifest.txt, so that the uninstall removes it too.
+# work as the build's does, the menu entry, then the desktop's caches. Every
+# file written here is recorded in install_manifest.txt, so that the
+# uninstall removes it too.
 set(_prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(_folder "${_prefix}/lib/clipmill")
+
+function(_clipmill_record file)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${file}")
+  set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
+endfunction()
 
 function(_clipmill_link target link)
   file(REMOVE "${link}")
   file(CREATE_LINK "${target}" "${link}" SYMBOLIC)
-  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${link}")
+  _clipmill_record("${link}")
   set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
   message(STATUS "Installing: ${link} -> ${target}")
 endfunction()
@@ -19,23 +25,31 @@ if(EXISTS "${_folder}/clipmill-batch")
   _clipmill_link("../lib/clipmill/clipmill-batch" "${_prefix}/bin/clipmill-batch")
 endif()
 
-# Converted files land in the user's videos folder, where people look for
-# them; without one, in a plain folder beside the program, as in the build.
-if(NOT IS_DIRECTORY "${_folder}/convert" OR IS_SYMLINK "${_folder}/convert")
-  set(_videos "")
-  find_program(_xdg_user_dir xdg-user-dir)
-  if(_xdg_user_dir)
-    execute_process(COMMAND "${_xdg_user_dir}" VIDEOS OUTPUT_VARIABLE _videos OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+# The menu entry names the launcher by its full path: a per-user bin folder
+# is often not on the PATH that the desktop hands to the programs it starts.
+# Inside double quotes the entry would need its own escapes for these few
+# characters; a prefix holding one keeps the plain name.
+set(_launcher "${CMAKE_INSTALL_PREFIX}/bin/clipmill")
+file(READ "${CLIPMILL_DESKTOP_ENTRY}" _entry)
+if(_launcher MATCHES "[\"`$%\\\\]")
+  message(WARNING "The menu entry starts `clipmill` from the PATH: ${_launcher} cannot be written into it.")
+else()
+  set(_command "${_launcher}")
+  if(NOT _launcher MATCHES "^[A-Za-z0-9/._+-]+$")
+    set(_command "\"${_launcher}\"")
   endif()
-  if(_videos AND IS_DIRECTORY "${_videos}" AND NOT _videos STREQUAL "$ENV{HOME}")
-    file(MAKE_DIRECTORY "${_videos}/Clipmill")
-    _clipmill_link("${_videos}/Clipmill" "${_folder}/convert")
-  else()
-    file(REMOVE "${_folder}/convert")
-    file(MAKE_DIRECTORY "${_folder}/convert")
-  endif()
+  string(REPLACE "\nExec=clipmill " "\nExec=${_command} " _entry "${_entry}")
+  string(REPLACE "\nTryExec=clipmill\n" "\nTryExec=${_launcher}\n" _entry "${_entry}")
 endif()
+set(_desktop "${_prefix}/share/applications/clipmill.desktop")
+message(STATUS "Installing: ${_desktop}")
+file(WRITE "${_desktop}" "${_entry}")
+_clipmill_record("${_desktop}")
 
+# A package leaves the caches to the system's triggers.
+if(NOT "$ENV{DESTDIR}" STREQUAL "")
+  return()
+endif()
 find_program(_update_desktop update-desktop-database)
 if(_update_desktop)
   execute_process(COMMAND "${_update_desktop}" -q "${_prefix}/share/applications")

@@ -10,6 +10,7 @@ packages=(
   dbus-daemon dbus-x11 at-spi2-core python3-pyatspi desktop-file-utils appstream xdg-user-dirs shared-mime-info
   libpugixml-dev libxcb1-dev
   parallel python3
+  dpkg-dev lintian man-db
 )
 missing=()
 for p in "${packages[@]}"; do

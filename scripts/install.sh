@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program (Release) and installs it for
 # the current user under PREFIX (default ~/.local): the program folder in
-# PREFIX/lib/clipmill, a launcher in PREFIX/bin, the menu entry, the list
-# files' type and the icon.
+# PREFIX/lib/clipmill, launchers in PREFIX/bin, the menu entry, the list
+# files' type, the icons and the manual pages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 prefix="${1:-$HOME/.local}"
 scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLIPMILL_TESTS=OFF -DCLIPMILL_BENCH=OFF
-cmake --build build
+cmake --build build --target clipmill clipmill-batch
 cmake --install build --prefix "$prefix"
 case ":$PATH:" in
   *":$prefix/bin:"*) ;;
-  *) echo "Note: $prefix/bin is not on your PATH; the menu entry works without it." ;;
+  *) echo "Note: $prefix/bin is not on your PATH; the menu entry and the file manager find the program without it." ;;
 esac

@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLIPMILL_TESTS=OFF -DCLIPMILL_BENCH=OFF
-cmake --build build --target clipmill
+cmake --build build --target clipmill clipmill-batch
 exec build/dist/clipmill "$@"

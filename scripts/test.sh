@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds the test
 # configuration (ASan + UBSan, warnings as errors) and runs every test
-# headless; then runs each fuzzer briefly.
+# headless, checks the per-user install and the Debian package; then runs
+# each fuzzer briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -15,6 +16,7 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLIPMILL_SANITIZE=O
 cmake --build build-test -j "$jobs"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
 scripts/check-install.sh build-test
+scripts/check-package.sh
 
 if ls fuzz/fuzz_*.cpp >/dev/null 2>&1; then
   CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIPMILL_FUZZ=ON

@@ -7,11 +7,15 @@
 #include "core/recoveryfiles.h"
 #include "core/termination.h"
 #include "core/tickcount.h"
+#include "core/version.h"
 #include "platform/application.h"
 
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
+
+#include <cstdio>
+#include <cstring>
 
 TToolkitArguments::TToolkitArguments(int argc, char** argv)
     : FProgram(argc > 0 && argv[0] ? argv[0] : "")
@@ -61,6 +65,11 @@ void StartProgram(uint32_t minimumMs)
 
 int RunProgram(int argc, char** argv)
 {
+    // Answered before anything needs a display.
+    if (argc > 1 && argv[1] && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("clipmill %s\n", ProgramVersion());
+        return 0;
+    }
     InstallHandCursor();
     TToolkitArguments arguments(argc, argv);
     TApplication app(arguments.Count(), arguments.Values());

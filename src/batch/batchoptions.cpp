@@ -13,11 +13,13 @@ The items of all lists are taken in order and numbered from 1.
                    convert only these items, as numbered in the item lines:
                    single numbers and ranges joined by commas, "3-7,12,20-"
   -h, --help       print this help and exit
+      --version    print the version and exit
 
 One line is printed for each item as it ends, then a summary; on a terminal a
-live line shows the items being converted. The formats, the encoder
-(bin/ffmpeg) and the default output folder (convert/) are those beside the
-program.
+live line shows the items being converted. The formats and the encoder
+(bin/ffmpeg) are those beside the program. Items without an output folder of
+their own go to convert/ beside the program when you may write there, else to
+the Clipmill folder in your videos folder.
 
 Exit status: 0 every item converted, 1 an item failed, 2 bad input (nothing
 converted), 130 interrupted (unfinished outputs removed).
@@ -122,6 +124,8 @@ TBatchOptions ParseBatchArguments(const QStringList& Arguments)
             optionsEnded = true;
         } else if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
             options.Help = true;
+        } else if (argument == QLatin1String("--version")) {
+            options.Version = true;
         } else if (argument == QLatin1String("-j") || argument == QLatin1String("--jobs")) {
             options.Jobs = ParseJobs(value(i, argument));
         } else if (argument.startsWith(QLatin1String("--jobs="))) {
@@ -136,7 +140,7 @@ TBatchOptions ParseBatchArguments(const QStringList& Arguments)
             throw EBatchUsage(QStringLiteral("unknown option '%1'").arg(argument));
         }
     }
-    if (options.Lists.isEmpty() && !options.Help)
+    if (options.Lists.isEmpty() && !options.Help && !options.Version)
         throw EBatchUsage(QStringLiteral("no list file given"));
     return options;
 }

@@ -32,6 +32,7 @@ struct TBatchOptions
     std::optional<std::vector<TItemRange>> Items;
     QStringList Lists;
     bool Help = false;
+    bool Version = false;
 };
 
 // "3-7,12,20-": single items, closed ranges and a range to the end, joined
@@ -46,9 +47,10 @@ bool InRanges(const std::vector<TItemRange>& Ranges, int Number);
 void CheckItemRanges(const std::vector<TItemRange>& Ranges, int Count);
 
 // The command line without the program's name:
-// [-j N] [--items RANGE] [--help] [--] LIST...; options may come in any order
-// before "--". Raises EBatchUsage for an unknown option, a missing or bad
-// value, or no list at all (unless help was asked for).
+// [-j N] [--items RANGE] [--help] [--version] [--] LIST...; options may come
+// in any order before "--". Raises EBatchUsage for an unknown option, a
+// missing or bad value, or no list at all (unless help or the version was
+// asked for).
 TBatchOptions ParseBatchArguments(const QStringList& Arguments);
 
 // What --help prints.

@@ -9,6 +9,7 @@
 #include "core/commandManager.h"
 #include "core/programfolder.h"
 #include "core/termination.h"
+#include "core/version.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -43,6 +44,10 @@ int RunBatch(const QStringList& Arguments)
         options = ParseBatchArguments(Arguments);
         if (options.Help) {
             std::fputs(BatchUsage, stdout);
+            return BatchAllConverted;
+        }
+        if (options.Version) {
+            std::printf("%s %s\n", Name, ProgramVersion());
             return BatchAllConverted;
         }
         items = ReadBatchLists(options.Lists);

@@ -2,6 +2,7 @@
 
 #include "core/DosCommand.h"
 #include "core/codepage.h"
+#include "core/outputfolder.h"
 #include "core/paths.h"
 #include "core/programfolder.h"
 #include "core/progress.h"
@@ -34,7 +35,7 @@ std::string OutputFolderOf(const QString& SavePath)
     if (SavePath.isEmpty()) {
         folder = GlobalSavePath;
         if (folder.empty())
-            folder = WideToAnsi(ProgramFolder()) + "convert/";
+            folder = WideToAnsi(DefaultOutputFolder());
     }
     return WithTrailingSeparator(folder);
 }

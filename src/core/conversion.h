@@ -12,14 +12,14 @@
 // list and no window: the runner and anything else that converts use them.
 
 // The output folder for items without one of their own; empty means
-// "convert/" beside the program. Nothing sets it.
+// DefaultOutputFolder(). Nothing sets it.
 extern std::string GlobalSavePath;
 
 // The encoder: "bin/ffmpeg" beside the program.
 std::string EncoderPath();
 
 // The folder an item's output goes to, ending with "/": the item's own folder
-// (SavePath), else GlobalSavePath, else "convert/" beside the program.
+// (SavePath), else GlobalSavePath, else DefaultOutputFolder().
 std::string OutputFolderOf(const QString& SavePath);
 
 // The output's file name: the source's file-name part with Ext (without the

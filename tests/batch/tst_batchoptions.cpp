@@ -125,6 +125,7 @@ private Q_SLOTS:
         QTest::newRow("after -- a list may begin with a dash")
             << QStringList{"-j", "2", "--", "-odd.zfl", "--items"} << "" << 2 << QStringList{"-odd.zfl", "--items"} << "-";
         QTest::newRow("help alone") << QStringList{"--help"} << "" << 1 << QStringList{} << "-";
+        QTest::newRow("version alone") << QStringList{"--version"} << "" << 1 << QStringList{} << "-";
 
         QTest::newRow("unknown option") << QStringList{"-x", "a.zfl"} << "unknown option '-x'" << 0 << QStringList{} << "";
         QTest::newRow("unknown long option") << QStringList{"--item", "3", "a.zfl"} << "unknown option '--item'" << 0 << QStringList{}

@@ -1,4 +1,5 @@
 #include "batchfixture.h"
+#include "core/version.h"
 
 #include <QtTest>
 
@@ -105,6 +106,8 @@ private Q_SLOTS:
                                       << QString();
         QTest::newRow("help") << QList<QByteArray>{} << QStringList{"--help"} << QByteArray() << true << 0 << QStringList{}
                               << QStringList{"Usage: clipmill-batch [-j N] [--items RANGE] [--] LIST.zfl..."} << QString();
+        QTest::newRow("version") << QList<QByteArray>{} << QStringList{"--version"} << QByteArray() << true << 0 << QStringList{}
+                                 << QStringList{QStringLiteral("clipmill-batch %1\n").arg(QLatin1String(ProgramVersion()))} << QString();
 
         // Bad input: a message, and nothing converted, not even from the good list before.
         QTest::newRow("a list that is not well-formed")

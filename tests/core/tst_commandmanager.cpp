@@ -196,6 +196,9 @@ private Q_SLOTS:
             "Opus audio",
             "ProRes 422 video for editing (.mov)",
             "MKV copy of all streams (no re-encoding)",
+            "MKV video (AV1/Opus)",
+            "WebM video (AV1/Opus)",
+            "MP4 video (AV1/AAC)",
         };
         QVERIFY(catalogue.Formats().size() >= std::size(expected));
         for (size_t i = 0; i < std::size(expected); ++i)

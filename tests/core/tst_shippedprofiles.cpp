@@ -189,6 +189,9 @@ private Q_SLOTS:
             {"ogg", nullptr, "opus", nullptr},
             {"mov,mp4,m4a,3gp,3g2,mj2", "prores", "pcm_s16le", "120"},
             {"matroska,webm", nullptr, nullptr, nullptr, true},
+            {"matroska,webm", "av1", "opus", "120"},
+            {"matroska,webm", "av1", "opus", "120"},
+            {"mov,mp4,m4a,3gp,3g2,mj2", "av1", "aac", "120"},
         };
         QCOMPARE(FCatalogue->Formats().size(), std::size(expected)); // a new profile needs its row here
         auto text = [](const char* value) { return QString::fromLatin1(value ? value : "-"); };

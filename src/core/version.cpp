@@ -1,0 +1,6 @@
+#include "core/version.h"
+
+const char* ProgramVersion()
+{
+    return CLIPMILL_VERSION;
+}
