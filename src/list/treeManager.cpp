@@ -53,8 +53,8 @@ TTreeManager::TTreeManager(TVirtualStringTree* ATree)
     // manager is gone and the list is being taken down.
     Tree->AccessibleColumns
         = {QStringLiteral("file name"), QStringLiteral("format"), QStringLiteral("output folder"), QStringLiteral("status")};
-    Tree->OnGetAccessibleText = [Tree](TObject*, PVirtualNode Node, int Column, QString& Text) {
-        if (const TItemNodeData* data = Tree->GetNodeData<TItemNodeData>(Node))
+    Tree->OnGetAccessibleText = [ATree](TObject*, PVirtualNode Node, int Column, QString& Text) {
+        if (const TItemNodeData* data = ATree->GetNodeData<TItemNodeData>(Node))
             Text = ItemAccessibleText(*data, Column, Node);
     };
 }
