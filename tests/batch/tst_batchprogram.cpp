@@ -100,7 +100,9 @@ private Q_SLOTS:
             << QList<QByteArray>{"<list><item><filename>in/odd\xff.avi</filename><format>0</format></item>"
                                  "<item><filename>in/b.avi</filename><format>0</format></item></list>"}
             << QStringList{"1.zfl"} << QByteArray() << true << 1 << QStringList{"b.mp4"}
-            << QStringList{"[1/2] failed 0.0 s: in/odd\u00ff.avi cannot be used: its name is not valid text", "[2/2] done "} << QString();
+            << QStringList{"[1/2] failed 0.0 s: in/odd\u00ff.avi cannot be used: its name is not valid text", "[2/2] done ",
+                   "Not converted: --items 1"}
+            << QString();
         QTest::newRow("chosen items") << QList<QByteArray>{abc} << QStringList{"--items", "1,3-", "1.zfl"} << QByteArray() << true << 0
                                       << QStringList{"a.mp4", "c.mp4"} << QStringList{"[1/3] done ", "[3/3] done ", "of 2 items"}
                                       << QString();
@@ -280,7 +282,7 @@ cat "$src" > "$out" || exit 1
         const TBatchRun run = FFolder.Run({"odd.zfl"});
         QCOMPARE(run.Exit, 1);
         const QList<QByteArray> lines = run.Out.trimmed().split('\n');
-        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.size(), 4); // two items, the summary, what to run again
         QVERIFY2(lines[0].endsWith(QByteArray("-> $'" + QFile::encodeName(FFolder.FilePath("convert/")) + "two\\nlines.mp4'")),
             lines[0].constData());
         QVERIFY2(lines[1].endsWith(": Invalid data found when processing input"), lines[1].constData());
