@@ -6,7 +6,6 @@
 #include "controls/imagebutton.h"
 #include "controls/look.h"
 #include "controls/menuDraw.h"
-#include "controls/pixels.h"
 #include "engine/command.h"
 #include "list/treeManager.h"
 #include "platform/VirtualTrees.h"
@@ -15,6 +14,7 @@
 #include "platform/menus.h"
 #include "platform/messagebox.h"
 #include "support/fixtures.h"
+#include "support/pixels.h"
 
 #include <QApplication>
 #include <QTimer>

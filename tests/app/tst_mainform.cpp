@@ -11,7 +11,9 @@
 #include "platform/label.h"
 #include "support/fixtures.h"
 
+#include "support/pixels.h"
 #include <QScrollBar>
+
 #include <QtTest>
 
 #include <memory>
@@ -21,11 +23,6 @@ constexpr TColor WindowBlue = RGB(129, 164, 209);
 constexpr TColor CaptionBlue = RGB(21, 66, 139);
 constexpr TColor PanelBlue = RGB(191, 219, 255);
 constexpr TColor ListGrey = RGB(233, 234, 238);
-
-TColor At(const QImage& image, const QPoint& p)
-{
-    return FromQColor(image.pixelColor(p));
-}
 } // namespace
 
 class TestMainForm : public QObject

@@ -1,7 +1,7 @@
 #include "controls/FlatEditUnit.h"
 #include "core/exceptions.h"
 
-#include "controls/pixels.h"
+#include "support/pixels.h"
 
 #include <QAbstractItemView>
 #include <QScrollBar>

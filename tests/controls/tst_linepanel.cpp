@@ -1,6 +1,6 @@
 #include "controls/LinePanelUnit.h"
 
-#include "controls/pixels.h"
+#include "support/pixels.h"
 
 #include <QtTest>
 

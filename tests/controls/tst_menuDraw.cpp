@@ -5,15 +5,11 @@
 #include "platform/imagelist.h"
 #include "platform/menus.h"
 
+#include "support/pixels.h"
+
 #include <QtTest>
 
 namespace {
-
-TColor At(const QImage& image, int x, int y)
-{
-    const QRgb p = image.pixel(x, y);
-    return RGB(qRed(p), qGreen(p), qBlue(p));
-}
 
 // Bounds of the pixels of one colour inside r.
 QRect Find(const QImage& image, TColor color, const TRect& r)

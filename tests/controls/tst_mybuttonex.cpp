@@ -1,6 +1,6 @@
 #include "controls/MyButtonEx.h"
 
-#include "controls/pixels.h"
+#include "support/pixels.h"
 #include <QLineEdit>
 
 #include <QtTest>

@@ -2,17 +2,13 @@
 
 #include "platform/fonts.h"
 
+#include "support/pixels.h"
+
 #include <QtTest>
 
 #include <memory>
 
 namespace {
-
-TColor At(const QImage& image, int x, int y)
-{
-    const QRgb p = image.pixel(x, y);
-    return RGB(qRed(p), qGreen(p), qBlue(p));
-}
 
 const QRect Screen(0, 0, 1000, 800);
 

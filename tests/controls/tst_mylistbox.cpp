@@ -1,6 +1,6 @@
 #include "controls/MyListBox.h"
 
-#include "controls/pixels.h"
+#include "support/pixels.h"
 
 #include <QtTest>
 

@@ -1,5 +1,4 @@
 #include "controls/menuDraw.h"
-#include "controls/pixels.h"
 #include "core/commandManager.h"
 #include "engine/_consts.h"
 #include "engine/command.h"
@@ -10,6 +9,7 @@
 #include "platform/menus.h"
 #include "platform/messagebox.h"
 #include "support/fixtures.h"
+#include "support/pixels.h"
 
 #include <QScrollBar>
 #include <QtTest>

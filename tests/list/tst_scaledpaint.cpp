@@ -10,7 +10,6 @@
 #include "controls/imagebutton.h"
 #include "controls/look.h"
 #include "controls/menuDraw.h"
-#include "controls/pixels.h"
 #include "list/treeManager.h"
 #include "platform/VirtualTrees.h"
 #include "platform/extctrls.h"
@@ -18,6 +17,7 @@
 #include "platform/hints.h"
 #include "platform/imagelist.h"
 #include "platform/menus.h"
+#include "support/pixels.h"
 
 #include <QtTest>
 

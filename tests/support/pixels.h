@@ -1,7 +1,7 @@
 #pragma once
 
-// Pixel helpers shared by the control tests: every control paints on a
-// canvas, and the tests look at the pixels that matter.
+// Pixel helpers shared by the tests of what is drawn: every control paints on
+// a canvas, and the tests look at the pixels that matter.
 
 #include "platform/canvas.h"
 
@@ -12,6 +12,11 @@ inline TColor At(const QImage& image, int x, int y)
 {
     const QRgb p = image.pixel(x, y);
     return RGB(qRed(p), qGreen(p), qBlue(p));
+}
+
+inline TColor At(const QImage& image, const QPoint& p)
+{
+    return At(image, p.x(), p.y());
 }
 
 // Bounds of the pixels of exactly one colour (system colours resolved),
