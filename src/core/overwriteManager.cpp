@@ -109,8 +109,16 @@ TOutputClaim TOverwriteManager::Claim(const std::string& Name, std::string& Erro
         struct stat info
         {
         };
-        ::fstat(fd, &info);
+        // Without its identity the claim could never be told from another
+        // file later, so it is given up at once.
+        const bool known = ::fstat(fd, &info) == 0;
+        const int error = errno;
         ::close(fd);
+        if (!known) {
+            ::unlink(name.c_str());
+            Error = name + ": " + std::strerror(error);
+            return {};
+        }
         Reserve(name);
         return {name, info.st_dev, info.st_ino};
     }
