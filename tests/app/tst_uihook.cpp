@@ -57,6 +57,10 @@ class TestUIHook : public QObject
     TVirtualStringTree* Tree() const { return FForm->VirtualStringTree1; }
     QString PidFile() const { return FFolder.FilePath(QStringLiteral("pids")); }
 
+    // The shell creates the file before it writes the number: a slow item has
+    // started once its whole line is there.
+    bool SlowItemStarted() const { return ReadFile(QStringLiteral("pids")).endsWith('\n'); }
+
     // Items whose name holds "slow" keep the fake encoder running until it is
     // killed; items whose name holds "bad" fail.
     void AddItems(const QStringList& names)
@@ -187,7 +191,7 @@ private Q_SLOTS:
         FForm->btnConvert->OnClick(FForm->btnConvert);
         QVERIFY(IsBusyState());
         if (stop) {
-            QTRY_VERIFY(QFile::exists(PidFile()));
+            QTRY_VERIFY(SlowItemStarted());
             FForm->UIHook()->StopClick(nullptr);
             // The buttons wait for the runner's end.
             QVERIFY(IsBusyState());
@@ -275,7 +279,7 @@ private Q_SLOTS:
         dialogs.QueueFiles({FFolder.FilePath(QStringLiteral("x.zfl")).toStdString()});
         dialogs.QueueFiles({FFolder.FilePath(QStringLiteral("x.zfl")).toStdString()});
         FForm->UIHook()->ConvertClick(nullptr);
-        QTRY_VERIFY(QFile::exists(PidFile()));
+        QTRY_VERIFY(SlowItemStarted());
         const QString counter = Counter();
         for (int stopped = 0; stopped < 2; ++stopped) {
             // Running, then stopping: nothing may touch the list yet.
@@ -520,7 +524,7 @@ private Q_SLOTS:
         // A click on the Convert label is one click of the button.
         QTest::mouseClick(FForm->lbConvert, Qt::LeftButton);
         QVERIFY(IsBusyState());
-        QTRY_VERIFY(QFile::exists(PidFile()));
+        QTRY_VERIFY(SlowItemStarted());
         QTest::mouseClick(FForm->lbStop, Qt::LeftButton);
         TMessageBoxSeam boxes;
         QTRY_VERIFY(IsIdleState());
@@ -697,7 +701,7 @@ private Q_SLOTS:
     {
         AddItems({QStringLiteral("slow.avi")});
         FForm->UIHook()->ConvertClick(nullptr);
-        QTRY_VERIFY(QFile::exists(PidFile()));
+        QTRY_VERIFY(SlowItemStarted());
         QFile pids(PidFile());
         QVERIFY(pids.open(QIODevice::ReadOnly));
         const pid_t pid = pid_t(pids.readAll().trimmed().toInt());
