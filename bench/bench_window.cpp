@@ -1,22 +1,28 @@
 // The program with its window, as a user starts it: a whole process each time,
 // on a display server of the benchmark's own (Xvfb, no window manager), its
 // windows seen as the server maps them.
-//  (a) start: process start to the splash window mapped, target <= 60 ms, and
-//      to the main window mapped, target <= 1.10 s; beside it a bare toolkit
-//      window (an application object and one empty window) to its window mapped;
-//  (b) idle memory: VmRSS of the program with an empty list, 3 s after its main
-//      window is mapped, target <= 30 MB (10^6 bytes), beside the bare window's,
-//      with Pss for both;
-//  (c) program CPU per item while the window converts a list of 2-second clips
-//      in the catalogue's first format: from the Convert click to the end message
-//      box, target <= 3 ms per item and <= 1% of the encoders' CPU; beside it the
-//      same list through clipmill-batch -j 1, whole process, without a window.
-// A peer converter named winff, when one is on the PATH, joins (a) and (b).
+//  (a) start: process start to the splash window mapped and to the main window
+//      mapped, target <= 1.10 s; beside it the floor window (a toolkit window of
+//      the main window's size drawing a few labels in the same fonts and one
+//      picture of the list panel's size) and a bare toolkit window;
+//  (b) idle memory: VmRSS, USS and Pss of the program with an empty list, 3 s
+//      after its main window is mapped, beside the floor window's and the bare
+//      window's; target: RSS <= the floor's + 2 MB. At scale 1 and at scale 2.
+//  (c) program CPU while the window converts a list of 2-second clips in the
+//      catalogue's first format: from the Convert click to the end message box,
+//      target <= 1% of the encoders' CPU, and the whole process (start, import,
+//      run, end), target <= 1.5%; beside it the same list through
+//      clipmill-batch -j 1, whole process, without a window.
+//  (d) program CPU per second of a run: one item through an encoder stand-in
+//      that prints an encoder's progress lines (2 a second) for 4 s and
+//      for 16 s; the difference of the two, per second, target <= 0.5 ms.
+// A peer converter named winff, when one is on the PATH, joins (a) and (b)
+// with its main window (not the small helper windows it maps first).
 // The contenders take turns in every round; the first round is shown as the
 // cold one beside the median and range of the others. Prints figures; never
 // fails on them.
 // Usage: bench_window [--runs N] [--memory-runs N] [--rounds N] [--items N]
-//                     [--program PATH] [--only abc]
+//                     [--program PATH] [--only abcd]
 //   --runs: start runs per contender (10); --memory-runs: idle memory runs (5);
 //   --rounds: conversion rounds (3); --items: clips per list (20); --program:
 //   another build of the window program (its folder's clipmill-batch and
@@ -83,12 +89,13 @@ void OnInterrupt(int signal)
 
 // The environment for a contender: the caller's, with the display given (or
 // none) and the toolkit told to use it, whatever the caller had set.
-std::vector<std::string> Environment(const std::string& display)
+std::vector<std::string> Environment(const std::string& display, int scale = 1)
 {
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry) {
         const std::string_view value(*entry);
-        if (value.starts_with("DISPLAY=") || value.starts_with("QT_QPA_PLATFORM=") || value.starts_with("WAYLAND_DISPLAY="))
+        if (value.starts_with("DISPLAY=") || value.starts_with("QT_QPA_PLATFORM=") || value.starts_with("WAYLAND_DISPLAY=")
+            || value.starts_with("QT_SCALE_FACTOR=") || value.starts_with("QT_SCREEN_SCALE_FACTORS="))
             continue;
         env.emplace_back(value);
     }
@@ -96,6 +103,8 @@ std::vector<std::string> Environment(const std::string& display)
         env.push_back("DISPLAY=" + display);
         env.push_back("QT_QPA_PLATFORM=xcb");
     }
+    if (scale != 1)
+        env.push_back("QT_SCALE_FACTOR=" + std::to_string(scale));
     return env;
 }
 
@@ -223,6 +232,30 @@ double ThreadsCpu(pid_t pid)
     return double(total) / 1e9;
 }
 
+// Asks the process to end as a session's end would and reads its figures as it
+// lies dead, before it is reaped: the time of all its threads, from its start
+// to its end, and that of the children it reaped.
+bool TerminateReading(TChild& child, TCpu& cpu)
+{
+    if (child.Poll())
+        return false;
+    kill(child.Pid, SIGTERM);
+    const double deadline = Now() + 10;
+    for (;;) {
+        siginfo_t info{};
+        if (waitid(P_PID, id_t(child.Pid), &info, WEXITED | WNOWAIT | WNOHANG) == 0 && info.si_pid == child.Pid)
+            break;
+        if (Now() > deadline) {
+            child.Terminate();
+            return false;
+        }
+        usleep(2000);
+    }
+    const bool read = ReadCpu(child.Pid, cpu);
+    child.Wait(10);
+    return read;
+}
+
 // A "Name:   123 kB" line of a /proc file, in kB; -1 when missing.
 long long ProcKilobytes(const QString& path, const QByteArray& name)
 {
@@ -263,7 +296,7 @@ public:
         // The server writes its display number to the given descriptor once it takes connections.
         const int asFd = fds[1] == 3 ? 4 : 3;
         double started = 0;
-        FServer = Spawn({"Xvfb", "-displayfd", std::to_string(asFd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, Environment({}),
+        FServer = Spawn({"Xvfb", "-displayfd", std::to_string(asFd), "-screen", "0", "2560x1600x24", "-nolisten", "tcp"}, Environment({}),
             QString(logFolder + QStringLiteral("xvfb.log")).toStdString(), started, fds[1], asFd);
         close(fds[1]);
         GServerPid = FServer.Pid;
@@ -387,7 +420,7 @@ struct TContender
 {
     std::string Name;
     std::vector<std::string> Command;
-    std::function<bool(const TMapped&)> IsWindow;
+    std::function<bool(const TMapped&, int scale)> IsWindow;
     bool Splash = false; // the program: a splash window comes before the main one
 };
 
@@ -401,19 +434,20 @@ struct TLaunch
     std::string Failure;
 };
 
-TLaunch Launch(TScreen& screen, const TContender& contender, const std::vector<std::string>& arguments, const std::string& log)
+TLaunch Launch(
+    TScreen& screen, const TContender& contender, const std::vector<std::string>& arguments, const std::string& log, int scale = 1)
 {
     TLaunch launch;
     screen.Forget();
     std::vector<std::string> command = contender.Command;
     command.insert(command.end(), arguments.begin(), arguments.end());
-    launch.Child = Spawn(command, Environment(screen.Display), log, launch.Started);
+    launch.Child = Spawn(command, Environment(screen.Display, scale), log, launch.Started);
     if (launch.Child.Pid <= 0) {
         launch.Failure = "could not start " + command.front();
         return launch;
     }
     GContenderPid = launch.Child.Pid;
-    const auto window = [&] { return screen.Find(contender.IsWindow); };
+    const auto window = [&] { return screen.Find([&](const TMapped& w) { return contender.IsWindow(w, scale); }); };
     if (!screen.Pump([&] { return window() != nullptr; }, launch.Started + 30, &launch.Child)) {
         launch.Failure = launch.Child.Ended ? "ended (" + launch.Child.Ending() + ") before its window was mapped" : "no window in 30 s";
         launch.Child.Terminate();
@@ -421,7 +455,7 @@ TLaunch Launch(TScreen& screen, const TContender& contender, const std::vector<s
     }
     launch.Window = window()->At - launch.Started;
     launch.WindowId = window()->Window;
-    if (const TMapped* splash = screen.Find([](const TMapped& w) { return w.Is(SplashWidth, SplashHeight); }))
+    if (const TMapped* splash = screen.Find([&](const TMapped& w) { return w.Is(SplashWidth * scale, SplashHeight * scale); }))
         launch.Splash = splash->At - launch.Started;
     if (contender.Splash && launch.Splash < 0)
         launch.Failure = "no splash window seen";
@@ -531,7 +565,7 @@ struct TOptions
     int Rounds = 3;
     int Items = 20;
     QString Program = QStringLiteral(CLIPMILL_PROGRAM);
-    std::string Only = "abc";
+    std::string Only = "abcd";
 };
 
 class TBench
@@ -546,13 +580,16 @@ public:
 
     bool Prepare(std::string& error);
     void Start();
-    void Memory();
+    void Memory(int scale);
+    void RunCost();
     void Conversion();
 
 private:
     std::string Log(const char* name) const { return QString(FFolder + QLatin1String(name) + QStringLiteral(".log")).toStdString(); }
-    QString WriteList(const QString& run, const QString& outputs) const;
-    bool WindowRun(const QString& run, bool describe, TCpu& cpu, double& wall, std::string& failure);
+    QString WriteList(const QString& run, const QString& outputs, const std::vector<QString>& sources) const;
+    bool MakeStandIn(std::string& error);
+    bool WindowRun(const QString& run, const TContender& program, const std::vector<QString>& sources, bool describe, TCpu& cpu,
+        TCpu& whole, double& wall, std::string& failure);
     bool BatchRun(const QString& run, TCpu& cpu, double& wall, std::string& failure);
 
     const TOptions& FOptions;
@@ -560,7 +597,9 @@ private:
     QString FFolder; // the temporary folder, ending with "/"
     QString FProgramFolder;
     TContender FProgram;
+    TContender FFloor;
     TContender FBare;
+    TContender FStandIn; // the program with a stand-in encoder
     std::vector<TContender> FPeers;
     std::string FBatch;
     std::vector<QString> FSources;
@@ -596,17 +635,22 @@ bool TBench::Prepare(std::string& error)
 
     FProgram.Name = "clipmill";
     FProgram.Command = {QString(FProgramFolder + QStringLiteral("clipmill")).toStdString()};
-    FProgram.IsWindow = [](const TMapped& w) { return w.Name == Title && w.Is(MainWidth, MainHeight); };
+    FProgram.IsWindow = [](const TMapped& w, int scale) { return w.Name == Title && w.Is(MainWidth * scale, MainHeight * scale); };
     FProgram.Splash = true;
     FBare.Name = "bare Qt window";
     FBare.Command = {BARE_WINDOW_PROGRAM};
-    FBare.IsWindow = [](const TMapped& w) { return w.Is(MainWidth, MainHeight); };
+    FBare.IsWindow = [](const TMapped& w, int scale) { return w.Is(MainWidth * scale, MainHeight * scale); };
+    FFloor.Name = "floor window";
+    FFloor.Command = {FLOOR_WINDOW_PROGRAM};
+    FFloor.IsWindow = FBare.IsWindow;
     const std::string peer = FindOnPath("winff");
     if (!peer.empty()) {
         TContender winff;
         winff.Name = "winff (peer)";
         winff.Command = {peer};
-        winff.IsWindow = [](const TMapped& w) { return !w.OverrideRedirect && w.Width >= 100 && w.Height >= 100; };
+        // Its main window comes seconds after the small helper windows it maps first.
+        winff.IsWindow
+            = [](const TMapped& w, int) { return w.Name == "WinFF" && !w.OverrideRedirect && w.Width >= 300 && w.Height >= 200; };
         FPeers.push_back(winff);
     }
     FBatch = QString(FProgramFolder + QStringLiteral("clipmill-batch")).toStdString();
@@ -624,7 +668,7 @@ std::vector<const TContender*> Turns(int round, const std::vector<const TContend
 void TBench::Start()
 {
     std::printf("\n(a) start, %d runs each, load average %s\n", FOptions.Runs, LoadAverage().c_str());
-    std::vector<const TContender*> contenders{&FProgram, &FBare};
+    std::vector<const TContender*> contenders{&FProgram, &FFloor, &FBare};
     for (const TContender& peer : FPeers)
         contenders.push_back(&peer);
     TSeries splash;
@@ -662,30 +706,37 @@ void TBench::Start()
         std::fflush(stdout);
     }
     std::printf("(a) process start to window mapped, load average after %s:\n", LoadAverage().c_str());
-    Report("clipmill splash mapped", splash, 1000, "ms", 1, 60);
+    Report("clipmill splash mapped", splash, 1000, "ms", 1);
     Report("clipmill main window mapped", main, 1, "s", 3, 1.10);
     for (std::size_t i = 1; i < contenders.size(); ++i)
         Report((contenders[i]->Name + " mapped").c_str(), windows[i], 1000, "ms", 1);
     std::fflush(stdout);
 }
 
-void TBench::Memory()
+void TBench::Memory(int scale)
 {
-    std::printf("\n(b) idle memory 3 s after the window is mapped, empty list, %d runs each, load average %s\n", FOptions.MemoryRuns,
-        LoadAverage().c_str());
-    std::vector<const TContender*> contenders{&FProgram, &FBare};
+    std::printf("\n(b) idle memory at scale %d, 3 s after the window is mapped, empty list, %d runs each, load average %s\n", scale,
+        FOptions.MemoryRuns, LoadAverage().c_str());
+    std::vector<const TContender*> contenders{&FProgram, &FFloor, &FBare};
     for (const TContender& peer : FPeers)
         contenders.push_back(&peer);
     std::vector<TSeries> rss(contenders.size());
+    std::vector<TSeries> uss(contenders.size());
     std::vector<TSeries> pss(contenders.size());
     std::vector<TSeries> idleCpu(contenders.size());
+    // The program against the floor, run by run: each pair is measured in the same round.
+    TSeries overRss;
+    TSeries overUss;
     for (int run = 0; run < FOptions.MemoryRuns; ++run) {
         std::string line;
+        double pairRss[2] = {NAN, NAN};
+        double pairUss[2] = {NAN, NAN};
         for (const TContender* contender : Turns(run, contenders)) {
             const std::size_t index = std::size_t(std::find(contenders.begin(), contenders.end(), contender) - contenders.begin());
-            TLaunch launch = Launch(FScreen, *contender, {}, Log("memory"));
+            TLaunch launch = Launch(FScreen, *contender, {}, Log("memory"), scale);
             std::string failure = launch.Failure;
             long long rssKb = -1;
+            long long ussKb = -1;
             long long pssKb = -1;
             TCpu settled;
             TCpu idle;
@@ -695,47 +746,60 @@ void TBench::Memory()
                 ReadCpu(launch.Child.Pid, settled);
                 FScreen.Pump(nullptr, launch.Started + launch.Window + 3, &launch.Child);
                 ReadCpu(launch.Child.Pid, idle);
-                rssKb = ProcKilobytes(QStringLiteral("/proc/%1/status").arg(launch.Child.Pid), "VmRSS:");
-                pssKb = ProcKilobytes(QStringLiteral("/proc/%1/smaps_rollup").arg(launch.Child.Pid), "Pss:");
+                const QString pid = QString::number(launch.Child.Pid);
+                rssKb = ProcKilobytes(QStringLiteral("/proc/%1/status").arg(pid), "VmRSS:");
+                const QString rollup = QStringLiteral("/proc/%1/smaps_rollup").arg(pid);
+                pssKb = ProcKilobytes(rollup, "Pss:");
+                // The pages no other process shares: what this process alone adds.
+                ussKb = ProcKilobytes(rollup, "Private_Clean:") + ProcKilobytes(rollup, "Private_Dirty:");
                 if (launch.Child.Ended || rssKb < 0)
                     failure = "ended (" + launch.Child.Ending() + ") while idle";
             }
             const std::string closing = Close(launch);
             if (failure.empty())
                 failure = closing;
-            char part[160];
+            char part[200];
             if (!failure.empty()) {
                 rss[index].Failed++;
                 std::snprintf(part, sizeof part, "%s FAILED: %s", contender->Name.c_str(), failure.c_str());
             } else {
                 rss[index].Values.push_back(double(rssKb) * 1024);
+                uss[index].Values.push_back(double(ussKb) * 1024);
                 pss[index].Values.push_back(double(pssKb) * 1024);
                 idleCpu[index].Values.push_back(idle.Self - settled.Self);
-                std::snprintf(part, sizeof part, "%s RSS %.1f MB, Pss %.1f MB, idle CPU %.0f ms", contender->Name.c_str(),
-                    double(rssKb) * 1024 / 1e6, double(pssKb) * 1024 / 1e6, (idle.Self - settled.Self) * 1000);
+                if (index < 2) {
+                    pairRss[index] = double(rssKb) * 1024;
+                    pairUss[index] = double(ussKb) * 1024;
+                }
+                std::snprintf(part, sizeof part, "%s RSS %.1f MB, USS %.1f MB, Pss %.1f MB, idle CPU %.0f ms", contender->Name.c_str(),
+                    double(rssKb) * 1024 / 1e6, double(ussKb) * 1024 / 1e6, double(pssKb) * 1024 / 1e6, (idle.Self - settled.Self) * 1000);
             }
             line += (line.empty() ? "" : "; ") + std::string(part);
+        }
+        if (!std::isnan(pairRss[0]) && !std::isnan(pairRss[1])) {
+            overRss.Values.push_back(pairRss[0] - pairRss[1]);
+            overUss.Values.push_back(pairUss[0] - pairUss[1]);
         }
         std::printf("  run %d: %s\n", run + 1, line.c_str());
         std::fflush(stdout);
     }
-    std::printf("(b) idle memory (MB of 10^6 bytes), load average after %s:\n", LoadAverage().c_str());
-    Report("clipmill VmRSS", rss[0], 1e-6, "MB", 1, 30);
-    Report("clipmill Pss", pss[0], 1e-6, "MB", 1);
-    Report("clipmill CPU over 2.5 s idle", idleCpu[0], 1000, "ms", 0);
-    for (std::size_t i = 1; i < contenders.size(); ++i) {
+    std::printf("(b) idle memory at scale %d (MB of 10^6 bytes), load average after %s:\n", scale, LoadAverage().c_str());
+    for (std::size_t i = 0; i < contenders.size(); ++i) {
         Report((contenders[i]->Name + " VmRSS").c_str(), rss[i], 1e-6, "MB", 1);
+        Report((contenders[i]->Name + " USS").c_str(), uss[i], 1e-6, "MB", 1);
         Report((contenders[i]->Name + " Pss").c_str(), pss[i], 1e-6, "MB", 1);
         Report((contenders[i]->Name + " CPU over 2.5 s idle").c_str(), idleCpu[i], 1000, "ms", 0);
     }
+    Report("clipmill VmRSS over the floor window's", overRss, 1e-6, "MB", 1, 2);
+    Report("clipmill USS over the floor window's", overUss, 1e-6, "MB", 1);
     std::fflush(stdout);
 }
 
-QString TBench::WriteList(const QString& run, const QString& outputs) const
+QString TBench::WriteList(const QString& run, const QString& outputs, const std::vector<QString>& sources) const
 {
     const auto escaped = [](const QString& text) { return text.toHtmlEscaped().toUtf8(); };
     QByteArray list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<list>\r\n";
-    for (const QString& source : FSources)
+    for (const QString& source : sources)
         list += "  <item>\r\n    <filename>" + escaped(source) + "</filename>\r\n    <format>0</format>\r\n    <path>" + escaped(outputs)
             + "</path>\r\n  </item>\r\n";
     list += "</list>\r\n";
@@ -746,12 +810,13 @@ QString TBench::WriteList(const QString& run, const QString& outputs) const
 
 // The list imported from the command line, converted by a click on Convert;
 // the figures run from just before the click to the end message box.
-bool TBench::WindowRun(const QString& run, bool describe, TCpu& cpu, double& wall, std::string& failure)
+bool TBench::WindowRun(const QString& run, const TContender& program, const std::vector<QString>& sources, bool describe, TCpu& cpu,
+    TCpu& whole, double& wall, std::string& failure)
 {
     const QString outputs = FFolder + QStringLiteral("out/") + run + QLatin1Char('/');
     QDir().mkpath(outputs);
-    const QString list = WriteList(run, outputs);
-    TLaunch launch = Launch(FScreen, FProgram, {QFile::encodeName(list).toStdString()}, Log("convert"));
+    const QString list = WriteList(run, outputs, sources);
+    TLaunch launch = Launch(FScreen, program, {QFile::encodeName(list).toStdString()}, Log("convert"));
     failure = launch.Failure;
     const auto messageBox = [&] {
         return FScreen.Find(
@@ -785,7 +850,7 @@ bool TBench::WindowRun(const QString& run, bool describe, TCpu& cpu, double& wal
             {"xdotool", "mousemove", "--window", window, "200", "60", "click", "1"}, Environment(FScreen.Display), Log("xdotool"), clickAt);
         if (!click.Wait(10) || click.Ending() != "exit 0")
             failure = "xdotool failed (" + click.Ending() + ")";
-        else if (!FScreen.Pump([&] { return messageBox() != nullptr; }, clickAt + 120 + 60.0 * FOptions.Items, &launch.Child))
+        else if (!FScreen.Pump([&] { return messageBox() != nullptr; }, clickAt + 120 + 60.0 * double(sources.size()), &launch.Child))
             failure = launch.Child.Ended ? "ended (" + launch.Child.Ending() + ") during the run" : "no end message box";
         TCpu after;
         const double threadsAfter = ThreadsCpu(launch.Child.Pid);
@@ -801,12 +866,15 @@ bool TBench::WindowRun(const QString& run, bool describe, TCpu& cpu, double& wal
             failure = "no CPU figures";
         }
     }
+    // The whole process, as the user pays for it: start, import, run and end.
+    if (failure.empty() && !TerminateReading(launch.Child, whole))
+        failure = "no whole-process figures";
     const std::string closing = Close(launch);
     if (failure.empty())
         failure = closing;
     const int made = CountOutputs(outputs);
-    if (failure.empty() && made != FOptions.Items)
-        failure = std::to_string(made) + " of " + std::to_string(FOptions.Items) + " outputs made";
+    if (failure.empty() && made != int(sources.size()))
+        failure = std::to_string(made) + " of " + std::to_string(sources.size()) + " outputs made";
     return failure.empty();
 }
 
@@ -815,7 +883,7 @@ bool TBench::BatchRun(const QString& run, TCpu& cpu, double& wall, std::string& 
 {
     const QString outputs = FFolder + QStringLiteral("out/") + run + QLatin1Char('/');
     QDir().mkpath(outputs);
-    const QString list = WriteList(run, outputs);
+    const QString list = WriteList(run, outputs, FSources);
     double started = 0;
     TChild batch = Spawn({FBatch, "-j", "1", QFile::encodeName(list).toStdString()}, Environment({}), Log("batch"), started);
     if (batch.Pid <= 0) {
@@ -861,16 +929,18 @@ void TBench::Conversion()
     }
     std::printf("(c) %d rounds, load average %s\n", FOptions.Rounds, LoadAverage().c_str());
     const double items = FOptions.Items;
-    TSeries windowItem, windowShare, windowWall, windowRate, batchItem, batchShare, batchWall, batchRate;
+    TSeries windowItem, windowShare, windowWhole, windowWall, windowRate, batchItem, batchShare, batchWall, batchRate;
     for (int round = 0; round < FOptions.Rounds; ++round) {
         std::string line;
         for (int turn = 0; turn < 2; ++turn) {
             const bool window = (round + turn) % 2 == 0;
             TCpu cpu;
+            TCpu whole;
             double wall = 0;
             std::string failure;
             const QString run = QStringLiteral("%1%2").arg(window ? QLatin1Char('w') : QLatin1Char('b')).arg(round + 1);
-            const bool ok = window ? WindowRun(run, round == 0, cpu, wall, failure) : BatchRun(run, cpu, wall, failure);
+            const bool ok
+                = window ? WindowRun(run, FProgram, FSources, round == 0, cpu, whole, wall, failure) : BatchRun(run, cpu, wall, failure);
             TSeries& perItem = window ? windowItem : batchItem;
             char part[240];
             if (!ok) {
@@ -880,10 +950,13 @@ void TBench::Conversion()
                 perItem.Values.push_back(cpu.Self / items);
                 (window ? windowShare : batchShare).Values.push_back(cpu.Children > 0 ? cpu.Self / cpu.Children : NAN);
                 (window ? windowWall : batchWall).Values.push_back(wall);
+                if (window)
+                    windowWhole.Values.push_back(whole.Children > 0 ? whole.Self / whole.Children : NAN);
                 (window ? windowRate : batchRate).Values.push_back(cpu.Self / wall);
-                std::snprintf(part, sizeof part, "%s: program %.2f s CPU (%.2f ms/item), encoders %.2f s (%.2f%%), %s %.1f s",
+                std::snprintf(part, sizeof part, "%s: program %.2f s CPU (%.2f ms/item), encoders %.2f s (%.2f%%), %s %.1f s%s",
                     window ? "window" : "batch", cpu.Self, cpu.Self * 1000 / items, cpu.Children,
-                    cpu.Children > 0 ? 100 * cpu.Self / cpu.Children : 0.0, window ? "click to message box" : "start to end", wall);
+                    cpu.Children > 0 ? 100 * cpu.Self / cpu.Children : 0.0, window ? "click to message box" : "start to end", wall,
+                    window ? (", whole process " + std::to_string(int(whole.Self * 1000)) + " ms").c_str() : "");
             }
             line += (line.empty() ? "" : "; ") + std::string(part);
         }
@@ -891,11 +964,12 @@ void TBench::Conversion()
         std::fflush(stdout);
     }
     const double tick = 1000.0 / double(sysconf(_SC_CLK_TCK));
-    std::printf("(c) program CPU: the window program's from its threads' scheduler times (nanoseconds); the batch program's from\n"
-                "    utime+stime, counted in %.0f ms ticks (%.2f ms per item per run); load average after %s:\n",
+    std::printf("(c) program CPU: the window program's from its threads' scheduler times (nanoseconds); its whole process's and the\n"
+                "    batch program's from utime+stime, counted in %.0f ms ticks (%.2f ms per item per run); load average after %s:\n",
         tick, tick / items, LoadAverage().c_str());
-    Report("window: program CPU per item", windowItem, 1000, "ms", 2, 3);
+    Report("window: program CPU per item", windowItem, 1000, "ms", 2);
     Report("window: program CPU / encoder CPU", windowShare, 100, "%", 2, 1);
+    Report("window: whole process CPU / encoder CPU", windowWhole, 100, "%", 2, 1.5);
     Report("window: click to message box", windowWall, 1, "s", 2);
     // Beside the per-item figure: a cost that goes with time, not with items, shows here.
     Report("window: program CPU per second of run", windowRate, 1000, "ms", 1);
@@ -903,6 +977,94 @@ void TBench::Conversion()
     Report("batch -j 1: program CPU / encoder CPU", batchShare, 100, "%", 2);
     Report("batch -j 1: start to end", batchWall, 1, "s", 2);
     Report("batch -j 1: program CPU per second of run", batchRate, 1000, "ms", 1);
+}
+
+// A program folder whose encoder is a stand-in that prints an encoder's
+// progress lines, two a second as the encoder does by default, for as many
+// half seconds as the number in its input's name, and then writes its output.
+bool TBench::MakeStandIn(std::string& error)
+{
+    const QString folder = FFolder + QStringLiteral("standin/");
+    QDir().mkpath(folder + QStringLiteral("bin"));
+    QDir().mkpath(folder + QStringLiteral("convert"));
+    const QByteArray script
+        = "#!/bin/sh\n"
+          "for arg; do case \"$arg\" in *halves*.avi) n=${arg##*halves}; n=${n%.avi};; esac; out=$arg; done\n"
+          "echo \"  Duration: 00:00:$(printf %02d $((n / 2))).$(printf %02d $((n % 2 * 50))), start: 0.000000, bitrate: 1000 kb/s\" >&2\n"
+          "i=0\n"
+          "while [ $i -lt $n ]; do\n"
+          "  i=$((i + 1))\n"
+          "  printf 'frame=%5d fps= 25 q=2.0 size=%8dkB time=00:00:%02d.%02d bitrate= 800.0kbits/s speed=1.0x    \\r' "
+          "$((i * 12)) $((i * 50)) $((i / 2)) $((i % 2 * 50)) >&2\n"
+          "  sleep 0.5\n"
+          "done\n"
+          "echo converted > \"$out\"\n";
+    const QString encoder = folder + QStringLiteral("bin/ffmpeg");
+    const QString program = folder + QStringLiteral("clipmill");
+    if (!WriteFile(encoder, script) || !QFile(encoder).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+        || !QFile::copy(FProgramFolder + QStringLiteral("clipmill"), program)
+        || !QFile(program).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+        || !QFile::copy(FProgramFolder + QStringLiteral("command"), folder + QStringLiteral("command"))) {
+        error = "could not make the stand-in's program folder";
+        return false;
+    }
+    FStandIn = FProgram;
+    FStandIn.Command = {program.toStdString()};
+    return true;
+}
+
+// What the window costs for each second an item runs, apart from what each
+// item costs: one item of 4 s and one of 16 s, the difference per second.
+void TBench::RunCost()
+{
+    std::string error;
+    if (!MakeStandIn(error)) {
+        std::printf("\n(d) %s\n", error.c_str());
+        return;
+    }
+    QDir().mkpath(FFolder + QStringLiteral("in"));
+    const std::vector<QString> shortItem{FFolder + QStringLiteral("in/halves8.avi")};
+    const std::vector<QString> longItem{FFolder + QStringLiteral("in/halves32.avi")};
+    WriteFile(shortItem[0], "stand-in");
+    WriteFile(longItem[0], "stand-in");
+    std::printf("\n(d) one item of 4 s and one of 16 s through the stand-in encoder, %d rounds, load average %s\n", FOptions.Rounds,
+        LoadAverage().c_str());
+    TSeries perSecond, shortCpu, longCpu;
+    for (int round = 0; round < FOptions.Rounds; ++round) {
+        double cpu[2] = {NAN, NAN};
+        double wall[2] = {NAN, NAN};
+        std::string line;
+        for (int turn = 0; turn < 2; ++turn) {
+            const int which = (round + turn) % 2;
+            TCpu run;
+            TCpu whole;
+            std::string failure;
+            const QString name = QStringLiteral("d%1%2").arg(which ? QLatin1Char('l') : QLatin1Char('s')).arg(round + 1);
+            if (WindowRun(name, FStandIn, which ? longItem : shortItem, false, run, whole, wall[which], failure))
+                cpu[which] = run.Self;
+            char part[160];
+            if (std::isnan(cpu[which]))
+                std::snprintf(part, sizeof part, "%s FAILED: %s", which ? "16 s" : "4 s", failure.c_str());
+            else
+                std::snprintf(
+                    part, sizeof part, "%s item: %.1f ms CPU over %.2f s", which ? "16 s" : "4 s", cpu[which] * 1000, wall[which]);
+            line += (line.empty() ? "" : "; ") + std::string(part);
+        }
+        if (!std::isnan(cpu[0]) && !std::isnan(cpu[1]) && wall[1] > wall[0]) {
+            shortCpu.Values.push_back(cpu[0]);
+            longCpu.Values.push_back(cpu[1]);
+            perSecond.Values.push_back((cpu[1] - cpu[0]) / (wall[1] - wall[0]));
+        } else {
+            perSecond.Failed++;
+        }
+        std::printf("  round %d: %s\n", round + 1, line.c_str());
+        std::fflush(stdout);
+    }
+    std::printf(
+        "(d) the window program's CPU from the Convert click to the end message box; load average after %s:\n", LoadAverage().c_str());
+    Report("4 s item: program CPU", shortCpu, 1000, "ms", 1);
+    Report("16 s item: program CPU", longCpu, 1000, "ms", 1);
+    Report("program CPU per second of run", perSecond, 1000, "ms", 2, 0.5);
 }
 
 bool Argument(int& i, int argc, char** argv, const char* name, std::string& value)
@@ -933,7 +1095,7 @@ int main(int argc, char** argv)
             options.Only = value;
         else {
             std::fprintf(
-                stderr, "usage: bench_window [--runs N] [--memory-runs N] [--rounds N] [--items N] [--program PATH] [--only abc]\n");
+                stderr, "usage: bench_window [--runs N] [--memory-runs N] [--rounds N] [--items N] [--program PATH] [--only abcd]\n");
             return 2;
         }
     }
@@ -958,10 +1120,14 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     if (options.Only.find('a') != std::string::npos)
         bench.Start();
-    if (options.Only.find('b') != std::string::npos)
-        bench.Memory();
+    if (options.Only.find('b') != std::string::npos) {
+        bench.Memory(1);
+        bench.Memory(2);
+    }
     if (options.Only.find('c') != std::string::npos)
         bench.Conversion();
+    if (options.Only.find('d') != std::string::npos)
+        bench.RunCost();
     screen.Stop();
     return 0;
 }

@@ -37,9 +37,11 @@ const char* const ListFileFilter = "Zavo File List File (*.zfl)|*.zfl";
 
 namespace {
 
-// How long the bar waits at least between two positions of one item: four
-// times a second still reads as smooth.
-constexpr int PositionInterval = 250;
+// How long a new position of the item may wait before the bar shows it. While
+// a run's clock ticks (once a second) the tick shows it first, so that the
+// bar, the clock and the marker move in one repaint: each repaint is the
+// dearest thing the window does while an item runs.
+constexpr int PositionInterval = 1000;
 
 // The label's mouse is the button's: each event goes straight to the
 // button's own handling, as a left button at (0, 0) for presses.
@@ -470,6 +472,10 @@ void TUIHook::ItemPosition(int Position)
 void TUIHook::ShowPosition(int Position)
 {
     mainDlg->ProgressBar1->SetPosition(Position);
+}
+
+void TUIHook::ShowTaskbarPosition(int Position)
+{
     if (Position != FTaskbarPosition) {
         FTaskbarPosition = Position;
         Desktop().ShowProgress(Position / 100.0, true);
@@ -481,6 +487,7 @@ void TUIHook::RunnerProgress(TObject*, int Percent)
     // An item's end shows at once; a position still waiting is older.
     FPositionTimer.stop();
     ShowPosition(Percent);
+    ShowTaskbarPosition(Percent);
     RefreshCounter(GCommand->RunIndex + 1, GCommand->RunCount);
     // The item's end, and the next item's start, which follows at once.
     QueueChanged();
@@ -507,4 +514,12 @@ void TUIHook::RunnerQueueDone(TObject*, bool Stopped)
 void TUIHook::RunnerTick(TObject*)
 {
     mainDlg->lbTimer->SetCaption(TimestampText(GCommand->ElapsedSeconds));
+    // The bar last: its repaint at once also paints the clock and the row
+    // just marked, in one pass.
+    if (FPositionTimer.isActive()) {
+        FPositionTimer.stop();
+        ShowPosition(FPendingPosition);
+    }
+    // The taskbar entry is small: once a second, with the clock, is enough.
+    ShowTaskbarPosition(GCommand->Position);
 }

@@ -104,6 +104,7 @@ private:
     // position would repaint the bar at once.
     void ItemPosition(int Position);
     void ShowPosition(int Position);
+    void ShowTaskbarPosition(int Position);
 
     std::unique_ptr<TDesktopBus> FDesktop;
     std::unique_ptr<TQueueRecovery> FRecovery;

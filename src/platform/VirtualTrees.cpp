@@ -472,7 +472,7 @@ void TVirtualStringTree::PaintNode(TCanvas& canvas, PVirtualNode Node, const QRe
             canvas.Font.Color = textColor;
             canvas.Brush.Style = bsClear;
             TRect r = Rect(x + TextMargin, content.Top, content.Right - TextMargin, content.Bottom);
-            const QString shown = QFontMetrics(Font.ToQFont()).elidedText(text, Qt::ElideRight, std::max(0, r.Width()));
+            const QString shown = Font.Elided(text, r.Width());
             canvas.DrawText(shown, r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         }
         canvas.ResetClip();

@@ -1,21 +1,81 @@
 #include "platform/canvas.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 QFont TFont::ToQFont() const
 {
+    // A control paints in a handful of fonts. Handing out copies of one QFont
+    // per description keeps the font engine it has resolved: a fresh QFont
+    // would look the face up in the font database again at every paint.
+    struct TCached
+    {
+        QString Name;
+        int Height;
+        int Style;
+        QFont Font;
+    };
+    // Fonts are made on the window's thread only; kept until the process
+    // ends, as the font engines they hold must not be released after the
+    // application object is gone.
+    static std::vector<TCached>& cache = *new std::vector<TCached>;
+    const int height = Height > 0 ? Height : 1;
+    const int style = (Bold ? 1 : 0) | (Italic ? 2 : 0) | (Underline ? 4 : 0) | (StrikeOut ? 8 : 0);
+    for (const TCached& cached : cache)
+        if (cached.Height == height && cached.Style == style && cached.Name == Name)
+            return cached.Font;
     QFont font(Name);
-    font.setPixelSize(Height > 0 ? Height : 1);
+    font.setPixelSize(height);
     font.setBold(Bold);
     font.setItalic(Italic);
     font.setUnderline(Underline);
     font.setStrikeOut(StrikeOut);
+    // Bounded: a program that made fonts without end would otherwise keep them all.
+    if (cache.size() >= 32)
+        cache.erase(cache.begin());
+    cache.push_back({Name, height, style, font});
     return font;
+}
+
+int TFont::Advance(const QString& text) const
+{
+    // The same few texts (captions, a row's cells) are measured at every
+    // repaint, and measuring shapes the text: the widths are kept. The key
+    // is the text and what of the font decides its width.
+    static QHash<QString, int>& widths = *new QHash<QString, int>;
+    QString key;
+    key.reserve(text.size() + Name.size() + 8);
+    key += text;
+    key += QChar(0);
+    key += Name;
+    key += QChar(0);
+    key += QString::number(Height);
+    key += QLatin1Char(Bold ? 'b' : '-');
+    key += QLatin1Char(Italic ? 'i' : '-');
+    const auto found = widths.constFind(key);
+    if (found != widths.constEnd())
+        return *found;
+    // Bounded: texts that change (a clock, a percentage) would otherwise pile up.
+    if (widths.size() >= 1024)
+        widths.clear();
+    const int width = QFontMetrics(ToQFont()).horizontalAdvance(text);
+    widths.insert(key, width);
+    return width;
+}
+
+QString TFont::Elided(const QString& text, int width) const
+{
+    // A text whose rounded width is a pixel short of the room fits whole;
+    // only the others are measured again for eliding.
+    if (Advance(text) + 1 <= width)
+        return text;
+    return QFontMetrics(ToQFont()).elidedText(text, Qt::ElideRight, std::max(0, width));
 }
 
 TFont TFont::FromQFont(const QFont& font, TColor color)
@@ -340,7 +400,7 @@ void TCanvas::SetPixel(int x, int y, TColor color)
 
 int TCanvas::TextWidth(const QString& text) const
 {
-    return QFontMetrics(Font.ToQFont()).horizontalAdvance(text);
+    return Font.Advance(text);
 }
 
 int TCanvas::TextHeight(const QString&) const
@@ -401,6 +461,7 @@ int TCanvas::DrawText(const QString& text, TRect& r, unsigned flags)
     {
         QString text;
         int start;
+        int width = 0;
     };
     QVector<Line> lines;
     auto addBrokenLine = [&](const QString& para, int start) {
@@ -448,9 +509,12 @@ int TCanvas::DrawText(const QString& text, TRect& r, unsigned flags)
         }
     }
 
+    // Shaping a line is the dear part of drawing it: each is measured once.
     int widest = 0;
-    for (const Line& line : lines)
-        widest = std::max(widest, fm.horizontalAdvance(line.text));
+    for (Line& line : lines) {
+        line.width = Font.Advance(line.text);
+        widest = std::max(widest, line.width);
+    }
     const int total = lineHeight * static_cast<int>(lines.size());
 
     if (flags & DT_CALCRECT) {
@@ -475,7 +539,7 @@ int TCanvas::DrawText(const QString& text, TRect& r, unsigned flags)
     painter.setLayoutDirection((flags & DT_RTLREADING) ? Qt::RightToLeft : Qt::LeftToRight);
     const QColor textColor = ToQColor(Font.Color);
     for (const Line& line : lines) {
-        const int w = fm.horizontalAdvance(line.text);
+        const int w = line.width;
         int x = r.Left;
         if (flags & DT_CENTER)
             x = r.Left + (r.Width() - w) / 2;

@@ -59,6 +59,10 @@ struct TFont
 
     void SetSize(int points) { Height = (points * 96 + 36) / 72; }
     QFont ToQFont() const;
+    // The width of a text in this font, in pixels, as QFontMetrics gives it.
+    int Advance(const QString& text) const;
+    // The text, cut with an ellipsis where it is wider than `width`.
+    QString Elided(const QString& text, int width) const;
     static TFont FromQFont(const QFont& font, TColor color = clWindowText);
 };
 
