@@ -1,6 +1,6 @@
 // The fair floor for the window's idle memory and start: a toolkit window of
 // the main window's size that draws a few labels in the fonts the main window
-// uses (Lato at its sizes, regular and bold) and shows one picture of the list
+// uses (Lato at its sizes: regular, bold, italic and bold italic) and shows one picture of the list
 // panel's size (828x289). What the program spends beyond this is its own.
 
 #include <QApplication>
@@ -13,12 +13,13 @@
 #include <QWidget>
 
 namespace {
-QLabel* Caption(QWidget* parent, const QString& text, int pixels, bool bold, int left, int top)
+QLabel* Caption(QWidget* parent, const QString& text, int pixels, bool bold, int left, int top, bool italic = false)
 {
     auto* label = new QLabel(text, parent);
     QFont font(QStringLiteral("Lato"));
     font.setPixelSize(pixels);
     font.setBold(bold);
+    font.setItalic(italic);
     label->setFont(font);
     label->move(left, top);
     return label;
@@ -33,7 +34,8 @@ int main(int argc, char** argv)
     window.setFixedSize(861, 529);
     Caption(&window, QStringLiteral("Add"), 13, true, 24, 100);
     Caption(&window, QStringLiteral("Convert"), 13, true, 120, 100);
-    Caption(&window, QStringLiteral("Update"), 12, true, 700, 10);
+    Caption(&window, QStringLiteral("check for updates"), 12, true, 740, 8, true);
+    Caption(&window, QStringLiteral("timestamp: 00:00:00"), 12, false, 600, 456, true);
     Caption(&window, QStringLiteral("List"), 11, true, 48, 157);
     Caption(&window, QStringLiteral("0 files finished 0 of 0"), 12, false, 592, 144);
     Caption(&window, QStringLiteral("Drag and drop files here"), 16, false, 300, 300);
