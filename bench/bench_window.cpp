@@ -674,6 +674,10 @@ void TBench::Start()
     TSeries splash;
     TSeries main;
     std::vector<TSeries> windows(contenders.size());
+    // What a start costs the machine: the process's CPU from its start to its
+    // end when it is ended as soon as its window is mapped. The floor of any
+    // whole-process figure.
+    std::vector<TSeries> startCpu(contenders.size());
     for (int run = 0; run < FOptions.Runs; ++run) {
         std::string line;
         for (const TContender* contender : Turns(run, contenders)) {
@@ -684,6 +688,9 @@ void TBench::Start()
             if (run == 0 && contender == &FProgram)
                 std::printf(
                     "  windows mapped by the program in run 1, from its start:\n%s", Describe(FScreen.Mapped, launch.Started).c_str());
+            TCpu cpu{-1, -1};
+            if (failure.empty() && !TerminateReading(launch.Child, cpu))
+                cpu.Self = -1;
             const std::string closing = Close(launch);
             if (failure.empty())
                 failure = closing;
@@ -694,12 +701,14 @@ void TBench::Start()
             } else if (contender == &FProgram) {
                 splash.Values.push_back(launch.Splash);
                 main.Values.push_back(launch.Window);
-                std::snprintf(part, sizeof part, "%s splash %.0f ms, main window %.0f ms", contender->Name.c_str(), launch.Splash * 1000,
-                    launch.Window * 1000);
+                std::snprintf(part, sizeof part, "%s splash %.0f ms, main window %.0f ms, CPU %.0f ms", contender->Name.c_str(),
+                    launch.Splash * 1000, launch.Window * 1000, cpu.Self * 1000);
             } else {
                 windows[index].Values.push_back(launch.Window);
-                std::snprintf(part, sizeof part, "%s %.0f ms", contender->Name.c_str(), launch.Window * 1000);
+                std::snprintf(part, sizeof part, "%s %.0f ms, CPU %.0f ms", contender->Name.c_str(), launch.Window * 1000, cpu.Self * 1000);
             }
+            if (failure.empty() && cpu.Self >= 0)
+                startCpu[index].Values.push_back(cpu.Self);
             line += (line.empty() ? "" : "; ") + std::string(part);
         }
         std::printf("  run %d: %s\n", run + 1, line.c_str());
@@ -710,6 +719,10 @@ void TBench::Start()
     Report("clipmill main window mapped", main, 1, "s", 3, 1.10);
     for (std::size_t i = 1; i < contenders.size(); ++i)
         Report((contenders[i]->Name + " mapped").c_str(), windows[i], 1000, "ms", 1);
+    std::printf("(a) CPU of a start and an end, ended when the window is mapped (utime+stime, %.0f ms ticks):\n",
+        1000.0 / double(sysconf(_SC_CLK_TCK)));
+    for (std::size_t i = 0; i < contenders.size(); ++i)
+        Report((contenders[i]->Name + " start CPU").c_str(), startCpu[i], 1000, "ms", 0);
     std::fflush(stdout);
 }
 

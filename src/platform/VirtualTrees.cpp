@@ -391,8 +391,15 @@ void TVirtualStringTree::PaintRows(TCanvas& canvas, const QRect& area)
     canvas.Brush.Style = bsSolid;
     canvas.FillRect(TRect::FromQRect(area));
     // A static background lies still in the client area while rows scroll.
-    if (!Background.isNull())
-        canvas.Draw(BackgroundOffsetX, BackgroundOffsetY, Background);
+    // Only its part under the area is drawn: a row's repaint is most of them.
+    if (!Background.isNull()) {
+        const QRect whole(QPoint(BackgroundOffsetX, BackgroundOffsetY), PictureSize(Background));
+        if (whole.intersects(area)) {
+            canvas.IntersectClipRect(TRect::FromQRect(area));
+            canvas.Draw(BackgroundOffsetX, BackgroundOffsetY, Background);
+            canvas.ResetClip();
+        }
+    }
 
     std::vector<TVirtualTreeColumn> columns = Header.Columns;
     if (columns.empty())
@@ -402,11 +409,12 @@ void TVirtualStringTree::PaintRows(TCanvas& canvas, const QRect& area)
         const QRect row = GetDisplayRect(node);
         if (row.top() > area.bottom())
             break;
-        PaintNode(canvas, node, row, columns);
+        PaintNode(canvas, node, row, columns, area);
     }
 }
 
-void TVirtualStringTree::PaintNode(TCanvas& canvas, PVirtualNode Node, const QRect& Row, const std::vector<TVirtualTreeColumn>& Columns)
+void TVirtualStringTree::PaintNode(
+    TCanvas& canvas, PVirtualNode Node, const QRect& Row, const std::vector<TVirtualTreeColumn>& Columns, const QRect& Area)
 {
     int width = 0;
     for (const TVirtualTreeColumn& column : Columns)
@@ -444,7 +452,8 @@ void TVirtualStringTree::PaintNode(TCanvas& canvas, PVirtualNode Node, const QRe
         const int column = int(c);
         const TRect cell = Rect(left, Row.top(), left + Columns[c].Width, Row.top() + Row.height());
         left = cell.Right;
-        if (cell.IsEmpty())
+        // A cell outside the area is neither asked for nor drawn.
+        if (cell.IsEmpty() || !cell.ToQRect().intersects(Area))
             continue;
         canvas.IntersectClipRect(cell);
         canvas.Pen = TPen();

@@ -205,7 +205,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    void PaintNode(TCanvas& canvas, PVirtualNode Node, const QRect& Row, const std::vector<TVirtualTreeColumn>& Columns);
+    void PaintNode(TCanvas& canvas, PVirtualNode Node, const QRect& Row, const std::vector<TVirtualTreeColumn>& Columns, const QRect& Area);
     // Focuses and selects Node as the only selected one and brings it into view.
     void MoveFocusTo(PVirtualNode Node);
     int RowsPerPage() const;
