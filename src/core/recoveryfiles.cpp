@@ -99,10 +99,14 @@ TRecoveryFiles::~TRecoveryFiles()
 
 std::vector<std::unique_ptr<TLeftQueue>> TRecoveryFiles::ClaimLeftQueues() const
 {
-    const QFileInfoList files = QDir(FFolder).entryInfoList(
-        {QueuePrefix + QLatin1Char('*') + QueueSuffix}, QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed);
+    // Names are matched here rather than by a name filter, which would
+    // compile a regular expression at every start for one pattern.
+    const QFileInfoList files = QDir(FFolder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed);
     std::vector<std::unique_ptr<TLeftQueue>> left;
     for (const QFileInfo& file : files) {
+        const QString base = file.fileName();
+        if (!base.startsWith(QueuePrefix) || !base.endsWith(QueueSuffix) || base.size() < QueuePrefix.size() + QueueSuffix.size())
+            continue;
         const QString name = file.absoluteFilePath();
         if (name == FFileName)
             continue;
