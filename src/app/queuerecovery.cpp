@@ -1,6 +1,7 @@
 #include "app/queuerecovery.h"
 
 #include "core/exceptions.h"
+#include "core/heap.h"
 #include "engine/_consts.h"
 #include "list/saveManager.h"
 #include "list/treeManager.h"
@@ -17,6 +18,10 @@
 namespace {
 // At most one write a second.
 constexpr qint64 WriteInterval = 1000;
+// A queue whose copy for writing is worth giving back to the system after the
+// write (some megabytes); trimming the heap after each small write would cost
+// more than it returns.
+constexpr std::size_t LargeQueue = 20000;
 
 std::vector<TItemNodeData> Snapshot(TVirtualStringTree* tree)
 {
@@ -68,18 +73,24 @@ void TQueueRecovery::StartWrite()
     FWriting = true;
     FLastWrite.start();
     Join();
-    FWriter = std::thread([this, items = Snapshot(FTree), name = FFiles.FileName(), context = FContext.get()] {
+    FWriter = std::thread([this, items = Snapshot(FTree), name = FFiles.FileName(), context = FContext.get()]() mutable {
         try {
             WriteQueueFile(name, items);
         } catch (...) {
             // A full or read-only disk costs only the safety net; the next
             // change tries again.
         }
+        // The copy goes before the window hears of the end, so that a long
+        // queue's copy can be given back to the system there.
+        const bool large = items.size() >= LargeQueue;
+        std::vector<TItemNodeData>().swap(items);
         QMetaObject::invokeMethod(
             context,
-            [this] {
+            [this, large] {
                 FWriting = false;
                 ++FWrites;
+                if (large)
+                    TrimHeap();
                 Schedule();
             },
             Qt::QueuedConnection);
