@@ -1124,7 +1124,7 @@ int main(int argc, char** argv)
         std::printf("%s\n", error.c_str());
         return 1;
     }
-    std::printf("display %s (Xvfb 1280x1024x24, no window manager)\n", screen.Display.c_str());
+    std::printf("display %s (Xvfb 2560x1600x24, no window manager)\n", screen.Display.c_str());
     TBench bench(options, screen, folder);
     if (!bench.Prepare(error)) {
         std::printf("%s\n", error.c_str());
