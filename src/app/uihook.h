@@ -91,7 +91,7 @@ public:
 
 private:
     static void FreeSingletons();
-    void ImportList(const std::string& FileName);
+    void ImportList(const QString& FileName);
     // Made at the first run, so that a program that converts nothing never
     // connects to the session bus.
     TDesktopBus& Desktop();

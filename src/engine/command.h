@@ -32,10 +32,10 @@ public:
     bool Idle = true;
     TVirtualStringTree* Tree;
     std::unique_ptr<TDosCommand> Process;
-    std::string EncoderPath;
+    QString EncoderPath;
     std::uint32_t CurrentIndex = 0;
-    std::string OutputFolder;
-    std::string OutputName;
+    QString OutputFolder;
+    QString OutputName;
     PVirtualNode CurrentNode = nullptr;
     TItemNodeData* CurrentItem = nullptr;
     // The overall position shown, 0..100: whole items when they end, and the
@@ -81,7 +81,7 @@ public:
 
     // The encoder's arguments for the current item: the encoder, -i, the
     // source, the profile's parameters as words, the output.
-    const std::vector<std::string>& Arguments() const;
+    const QStringList& Arguments() const;
 
 private:
     void EndRun(bool Stopped);

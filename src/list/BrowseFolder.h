@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <QString>
 
 class QWidget;
 
@@ -8,4 +8,4 @@ class QWidget;
 // when initialFolder is not empty, on that folder. Returns the chosen
 // folder's path, or an empty string when the user cancelled or the place
 // has no path in the file system.
-std::string BrowseForFolder(QWidget* owner, const std::string& title, const std::string& initialFolder);
+QString BrowseForFolder(QWidget* owner, const QString& title, const QString& initialFolder);

@@ -50,8 +50,8 @@ public:
     void SetMemoLine(int index, const QString& line);
 
     // The folder field as the system's 8-bit text.
-    std::string Directory() const;
-    void SetDirectory(const std::string& folder);
+    QString Directory() const;
+    void SetDirectory(const QString& folder);
 
     // Index of the chosen profile, -1 when none.
     int FormatIndex() const;

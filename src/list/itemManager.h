@@ -3,6 +3,8 @@
 #include "core/SimpleXML.h"
 #include "core/tobject.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,9 +19,9 @@ public:
 
     const std::unique_ptr<TJclSimpleXML> Document;
 
-    void AddItem(const std::string& FileName, std::int32_t FormatIndex, const std::string& Path);
+    void AddItem(const QString& FileName, std::int32_t FormatIndex, const QString& Path);
     std::int32_t ItemFormat(int Index) const;
-    std::string ItemPath(int Index) const;
+    QString ItemPath(int Index) const;
     void ClearItems();
     int Count() const;
 };

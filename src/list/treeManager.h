@@ -21,7 +21,7 @@ public:
     // One node per file, in order, with the profile and folder that
     // GItemManager holds for the same position; empties GItemManager.
     // Nothing happens for no files.
-    void AddItems(const std::vector<std::string>* Files);
+    void AddItems(const QStringList* Files);
 
     // The list view's handlers of the control's events.
     void TreeResize(TObject* Sender);
