@@ -40,8 +40,9 @@ bool Taken(const QString& path)
 // The longest file name the folder of path holds, in bytes.
 std::size_t NameMax(const QString& path)
 {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString folder = slash < 0 ? QStringLiteral(".") : path.left(slash + 1);
+    QString folder = path.left(path.size() - ExtractFileName(path).size());
+    if (folder.isEmpty())
+        folder = QStringLiteral(".");
     const long max = ::pathconf(Native(folder).c_str(), _PC_NAME_MAX);
     return max > 0 ? std::size_t(max) : 255;
 }
