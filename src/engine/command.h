@@ -8,10 +8,10 @@
 #include "engine/_consts.h"
 #include "platform/VirtualTrees.h"
 
+#include <QStringList>
+
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <vector>
 
 // Converts the queue: one encoder run per top-level node of the list, in
 // order, with the item's status, the marker of the converting row, the

@@ -2,9 +2,9 @@
 
 #include "list/fileFormatDlg.h"
 
+#include <QStringList>
+
 #include <functional>
-#include <string>
-#include <vector>
 
 class QWidget;
 

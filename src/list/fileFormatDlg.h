@@ -8,8 +8,6 @@
 #include <QPointer>
 #include <QStringList>
 
-#include <string>
-
 class QPlainTextEdit;
 class QToolButton;
 class TLabel;
@@ -49,7 +47,7 @@ public:
     void AddMemoLine(const QString& line);
     void SetMemoLine(int index, const QString& line);
 
-    // The folder field as the system's 8-bit text.
+    // The folder field.
     QString Directory() const;
     void SetDirectory(const QString& folder);
 

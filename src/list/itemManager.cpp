@@ -3,6 +3,9 @@
 #include "core/codepage.h"
 #include "core/exceptions.h"
 
+#include <string>
+#include <string_view>
+
 TItemManager* GItemManager = nullptr;
 
 namespace {

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 
 // The pending-additions buffer: the profile and folder chosen in the Add
 // Files dialog for each new file, until AddItems turns them into nodes.

@@ -4,8 +4,7 @@
 #include "engine/_consts.h"
 #include "platform/VirtualTrees.h"
 
-#include <string>
-#include <vector>
+#include <QStringList>
 
 // Answers the list control's events from the node records and turns the
 // pending additions into list nodes.
