@@ -1,5 +1,7 @@
 #pragma once
 
+// The main window's controller (TUIHook): its commands, the run's display and the files it opens.
+
 #include "core/tobject.h"
 #include "platform/desktopbus.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The items clipmill-batch reads from its list files, and what became of each.
+
 #include "core/exceptions.h"
 #include "core/itemconversion.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The process runner (TDosCommand): one child at a time, its output as lines, its end.
+
 #include "core/tobject.h"
 
 #include <QString>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The conversion rules: output folder and name, encoder arguments, verdict and failure reason.
+
 #include <QString>
 #include <QStringList>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The paths a drop or the command line brings in, sorted into lists and files.
+
 #include <QStringList>
 
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The conversion of one queue item, for the window's runner and clipmill-batch alike.
+
 #include "core/DosCommand.h"
 #include "core/conversion.h"
 #include "core/overwriteManager.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Free output names: the unique-name rule, claims and reservations (TOverwriteManager).
+
 #include "core/tobject.h"
 
 #include <QString>

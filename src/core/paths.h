@@ -1,5 +1,7 @@
 #pragma once
 
+// The path rules: file-name part, extension, trailing separator.
+
 #include <QString>
 
 // The path rules. Paths are wide strings inside the program and use "/"; the

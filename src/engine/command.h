@@ -1,5 +1,7 @@
 #pragma once
 
+// The queue runner of the window (TCommand).
+
 #include "core/DosCommand.h"
 #include "core/itemconversion.h"
 #include "core/overwriteManager.h"

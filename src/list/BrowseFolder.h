@@ -1,5 +1,7 @@
 #pragma once
 
+// The folder chooser of the Add Files and Item Property dialogs.
+
 #include <QString>
 
 class QWidget;

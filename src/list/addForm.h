@@ -1,5 +1,7 @@
 #pragma once
 
+// The Add Files dialog (TaddDlg) and the flow that leads through it.
+
 #include "list/fileFormatDlg.h"
 
 #include <QStringList>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The window the Add Files and Item Property dialogs share (TFileFormatDlg).
+
 #include "core/tobject.h"
 
 #include <QDialog>

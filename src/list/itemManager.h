@@ -1,5 +1,7 @@
 #pragma once
 
+// The pending-additions buffer (TItemManager).
+
 #include "core/SimpleXML.h"
 #include "core/tobject.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// List-file export and import for the window (TSaveManager).
+
 #include "core/tobject.h"
 
 #include <QString>

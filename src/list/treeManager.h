@@ -1,5 +1,7 @@
 #pragma once
 
+// The list view: the list control's events answered from the item records (TTreeManager).
+
 #include "core/tobject.h"
 #include "engine/_consts.h"
 #include "platform/VirtualTrees.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The file open and save dialogs, the folder chooser and web pages, each with a test seam.
+
 #include "core/tobject.h"
 
 #include <QString>
