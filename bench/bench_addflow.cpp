@@ -36,10 +36,10 @@ int main(int argc, char** argv)
     SetProgramFolderForTesting(folder.path() + QLatin1Char('/'));
 
     constexpr int FileCount = 10000;
-    std::vector<std::string> files;
+    QStringList files;
     files.reserve(FileCount);
     for (int i = 0; i < FileCount; ++i)
-        files.push_back("/home/user/Videos/season " + std::to_string(i / 100) + "/episode " + std::to_string(i) + ".mp4");
+        files.push_back(QStringLiteral("/home/user/Videos/season %1/episode %2.mp4").arg(i / 100).arg(i));
 
     std::printf("add flow with %d files (list box fill, dialog, buffer, AddItems)\n", FileCount);
     std::vector<double> totals, dialogParts, nodeParts;

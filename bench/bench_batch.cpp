@@ -102,12 +102,12 @@ struct TBench
     double Shell(const QString& run, int jobs)
     {
         const QString outputs = OutputFolder(run);
-        const std::string encoder = QString(Folder + QStringLiteral("bin/ffmpeg")).toStdString();
+        const QString encoder = Folder + QStringLiteral("bin/ffmpeg");
         QByteArray commands;
         for (const QString& source : Sources) {
-            const std::string output = outputs.toStdString() + OutputNameOf(source.toStdString(), Ext);
-            for (const std::string& word : EncoderArguments(encoder, source.toStdString(), Params, output))
-                commands += ShellQuoted(word) + ' ';
+            const QString output = outputs + OutputNameOf(source, QString::fromStdString(Ext));
+            for (const QString& word : EncoderArguments(encoder, source, Params, output))
+                commands += ShellQuoted(word.toStdString()) + ' ';
             commands += "</dev/null >/dev/null 2>&1\n";
         }
         const QString path = Folder + run + QStringLiteral(".sh");

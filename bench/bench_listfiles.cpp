@@ -1,7 +1,6 @@
 // Export and import of a long list file: time of each, memory the imported
 // items keep, and the same file parsed by pugixml as the yardstick.
 #include "core/SimpleXML.h"
-#include "core/codepage.h"
 #include "engine/_consts.h"
 #include "list/saveManager.h"
 #include "list/treeManager.h"
@@ -134,7 +133,7 @@ int main(int argc, char** argv)
     if (!dir.isValid())
         Fail("no temporary folder");
     const QString listName = dir.filePath(QStringLiteral("list.zfl"));
-    const std::string listFile = WideToAnsi(listName);
+    const QString& listFile = listName;
 
     TVirtualStringTree tree;
     TTreeManager treeManager(&tree);
@@ -207,7 +206,7 @@ int main(int argc, char** argv)
     }});
     reading.push_back({[&] {
         pugi::xml_document document;
-        if (!document.load_file(listFile.c_str()))
+        if (!document.load_file(listFile.toLocal8Bit().constData()))
             Fail("pugixml could not read the file");
     }});
 #endif

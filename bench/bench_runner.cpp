@@ -99,7 +99,11 @@ struct TRunner
     {
         bool done = false;
         GCommand->OnQueueDone = [&](TObject*, bool) { done = true; };
-        GCommand->OnProgress = [&](TObject*, int) { Commands.push_back(GCommand->Arguments()); };
+        GCommand->OnProgress = [&](TObject*, int) {
+            std::vector<std::string>& words = Commands.emplace_back();
+            for (const QString& word : GCommand->Arguments())
+                words.push_back(word.toStdString());
+        };
         QElapsedTimer clock;
         clock.start();
         GCommand->StartQueue();

@@ -2,6 +2,7 @@
 // every profile for what a run takes from it. A catalogue may be rejected
 // with the reader's error; one that loads answers for each of its profiles
 // and for no other index.
+#include "core/codepage.h"
 #include "core/commandManager.h"
 #include "core/conversion.h"
 #include "core/exceptions.h"
@@ -40,8 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string params = catalogue.GetParams(i);
             const std::string ext = catalogue.GetExt(i);
             // What a run makes of them.
-            const std::string output = "/out/" + OutputNameOf("/in/clip.avi", ext);
-            if (EncoderArguments("/bin/ffmpeg", "/in/clip.avi", params, output).size() < 4)
+            const QString source = QStringLiteral("/in/clip.avi");
+            const QString output = QStringLiteral("/out/") + OutputNameOf(source, AnsiToWide(ext));
+            if (EncoderArguments(QStringLiteral("/bin/ffmpeg"), source, params, output).size() < 4)
                 std::abort();
         }
         try {

@@ -1,7 +1,6 @@
 // Imports arbitrary bytes as a list file into a list, as the Import command
 // does. An import may fail with the errors the program reports; whatever it
 // added must export and import again to the same items.
-#include "core/codepage.h"
 #include "core/exceptions.h"
 #include "engine/_consts.h"
 #include "list/saveManager.h"
@@ -24,8 +23,8 @@ namespace {
 struct TFixture
 {
     QTemporaryDir Dir;
-    std::string Input = WideToAnsi(Dir.filePath(QStringLiteral("input.zfl")));
-    std::string Exported = WideToAnsi(Dir.filePath(QStringLiteral("exported.zfl")));
+    QString Input = Dir.filePath(QStringLiteral("input.zfl"));
+    QString Exported = Dir.filePath(QStringLiteral("exported.zfl"));
     TVirtualStringTree Tree;
     TTreeManager Trees{&Tree};
     TSaveManager Saves{&Tree};
@@ -48,9 +47,9 @@ TItems ItemsOf(const TVirtualStringTree& tree)
     return items;
 }
 
-bool WriteFile(const std::string& name, const std::uint8_t* data, std::size_t size)
+bool WriteFile(const QString& name, const std::uint8_t* data, std::size_t size)
 {
-    QFile file(AnsiToWide(name));
+    QFile file(name);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
         && file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) == static_cast<qint64>(size);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+// The splash window shown while the main window is built.
+
 #include "core/tobject.h"
 
 #include <QWidget>

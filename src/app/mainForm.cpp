@@ -227,12 +227,9 @@ TmainDlg::TmainDlg()
 
     ProgressBar1 = new TFSProgressBar(this);
     ProgressBar1->setGeometry(16, 432, 828, 17);
+    // The desert scheme's faces within the window's own frame colour.
+    ProgressBar1->SetColorScheme(csDesert);
     ProgressBar1->SetColorBorder(FrameBlue);
-    ProgressBar1->SetBackColorFace(0xC6ECFF);
-    ProgressBar1->SetBackColorGrad(clWhite);
-    ProgressBar1->SetForeColorFace(0x9BDEFF);
-    ProgressBar1->SetForeColorGrad(0x007BB7);
-    ProgressBar1->SetColorScheme(csCustom);
     ProgressBar1->SetMax(100);
     ProgressBar1->SetMin(0);
     ProgressBar1->SetPosition(0);

@@ -1,5 +1,7 @@
 #pragma once
 
+// The main window's controls and layout (TmainDlg).
+
 #include "core/tobject.h"
 #include "platform/imagelist.h"
 #include "platform/menus.h"

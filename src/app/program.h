@@ -1,5 +1,7 @@
 #pragma once
 
+// The window program from start to end: its command line, the splash and the main window.
+
 #include <QStringList>
 
 #include <array>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The queue kept in a file while the window program runs, and offered back after a crash.
+
 #include "core/recoveryfiles.h"
 #include "core/tobject.h"
 

@@ -367,7 +367,7 @@ void TUIHook::ImportClick(TObject*)
     ImportList(dialog.FileName);
 }
 
-void TUIHook::ImportList(const std::string& FileName)
+void TUIHook::ImportList(const QString& FileName)
 {
     try {
         GSaveManager->LoadList(FileName);
@@ -397,11 +397,11 @@ void TUIHook::OpenPaths(const QStringList& Paths)
     const TDroppedPaths dropped = ExpandDroppedPaths(Paths, extensions);
     // A list that cannot be read is named in its box, and costs nothing
     // else that was given.
-    for (const std::string& list : dropped.Lists) {
+    for (const QString& list : dropped.Lists) {
         try {
             ImportList(list);
         } catch (const Exception& error) {
-            ShowErrorBox(Exception(QStringLiteral("Cannot read the list file \"%1\": %2").arg(AnsiToWide(list), error.Message())));
+            ShowErrorBox(Exception(QStringLiteral("Cannot read the list file \"%1\": %2").arg(list, error.Message())));
         }
     }
     if (!dropped.Refused.empty()) {
@@ -410,7 +410,7 @@ void TUIHook::OpenPaths(const QStringList& Paths)
             lines.push_back(NotTextMessage(name));
         ShowErrorBox(Exception(lines.join(QLatin1Char('\n'))));
     }
-    if (!dropped.Files.empty())
+    if (!dropped.Files.isEmpty())
         AddFilesDialogFlow(dropped.Files, [this] {
             RefreshCounter(0);
             QueueChanged();
@@ -428,14 +428,14 @@ void TUIHook::ExportClick(TObject*)
     dialog.Options |= ofOverwritePrompt;
     if (!dialog.Execute())
         return;
-    const QString chosen = AnsiToWide(dialog.FileName);
+    const QString& chosen = dialog.FileName;
     const QString fileName = ListFileName(chosen);
     if (fileName != chosen && QFileInfo::exists(fileName)) {
         const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(fileName).fileName());
         if (MessageBox(mainDlg, question, ApplicationTitle(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
             return;
     }
-    GSaveManager->SaveList(WideToAnsi(fileName));
+    GSaveManager->SaveList(fileName);
 }
 
 void TUIHook::DeleteClick(TObject*)

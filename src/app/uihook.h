@@ -1,5 +1,7 @@
 #pragma once
 
+// The main window's controller (TUIHook): its commands, the run's display and the files it opens.
+
 #include "core/tobject.h"
 #include "platform/desktopbus.h"
 
@@ -91,7 +93,7 @@ public:
 
 private:
     static void FreeSingletons();
-    void ImportList(const std::string& FileName);
+    void ImportList(const QString& FileName);
     // Made at the first run, so that a program that converts nothing never
     // connects to the session bus.
     TDesktopBus& Desktop();

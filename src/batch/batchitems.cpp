@@ -29,7 +29,7 @@ std::vector<TBatchItem> ReadBatchLists(const QStringList& Files)
                 item.FileName = AnsiToWide(read.FileName);
                 if (NamesFileOnlyAsBytes(read.FileName, item.FileName)) {
                     item.Status = TItemState::Failed;
-                    item.Message = WideToAnsi(NotTextMessage(item.FileName));
+                    item.Message = NotTextMessage(item.FileName);
                 }
                 item.FormatIndex = read.FormatIndex;
                 item.SavePath = AnsiToWide(read.SavePath);

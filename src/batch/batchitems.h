@@ -1,12 +1,13 @@
 #pragma once
 
+// The items clipmill-batch reads from its list files, and what became of each.
+
 #include "core/exceptions.h"
 #include "core/itemconversion.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <string>
 #include <vector>
 
 // One item of the lists and, once it has run, what became of it.
@@ -20,11 +21,11 @@ struct TBatchItem
 
     TItemState Status = TItemState::Waiting;
     // The file the encoder was told to write; empty when none was started.
-    std::string Output;
+    QString Output;
     double Seconds = 0;
     // Why the item failed; an item whose name cannot be used is failed from
     // the start.
-    std::string Message;
+    QString Message;
 };
 
 // A list file the batch program cannot take; the message names the file.

@@ -1,5 +1,7 @@
 #pragma once
 
+// The command line of clipmill-batch: its options, lists and item ranges.
+
 #include "core/exceptions.h"
 
 #include <QStringList>

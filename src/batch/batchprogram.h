@@ -1,5 +1,7 @@
 #pragma once
 
+// The clipmill-batch program as a whole, from command line to exit status.
+
 #include <QStringList>
 
 // Exit statuses of the batch program.

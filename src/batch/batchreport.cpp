@@ -1,5 +1,6 @@
 #include "batch/batchreport.h"
 
+#include "core/codepage.h"
 #include "core/progress.h"
 
 #include <algorithm>
@@ -134,10 +135,11 @@ std::string NotConvertedLine(const std::vector<TBatchItem*>& Items)
 std::string ItemLine(const TBatchItem& Item, int Total)
 {
     std::string line = Tag(Item.Number, Total) + " " + StatusWord(Item.Status) + " " + Fixed(Item.Seconds, 1) + " s";
-    if (!Item.Output.empty())
-        line += " -> " + ShellQuoted(Item.Output);
-    if (Item.Status == TItemState::Failed && !Item.Message.empty())
-        line += ": " + OneLine(Item.Message);
+    // The terminal takes the system's 8-bit text.
+    if (!Item.Output.isEmpty())
+        line += " -> " + ShellQuoted(WideToAnsi(Item.Output));
+    if (Item.Status == TItemState::Failed && !Item.Message.isEmpty())
+        line += ": " + OneLine(WideToAnsi(Item.Message));
     return line;
 }
 

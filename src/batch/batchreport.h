@@ -1,5 +1,7 @@
 #pragma once
 
+// What clipmill-batch writes: one line per item, the summary, and the live line on a terminal.
+
 #include "batch/batchitems.h"
 #include "batch/batchrunner.h"
 

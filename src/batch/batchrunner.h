@@ -1,5 +1,7 @@
 #pragma once
 
+// The batch runner: the items converted with several encoders at once.
+
 #include "batch/batchitems.h"
 #include "core/DosCommand.h"
 #include "core/itemconversion.h"

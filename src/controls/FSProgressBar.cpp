@@ -1,5 +1,6 @@
 #include "controls/FSProgressBar.h"
 
+#include "controls/assign.h"
 #include "controls/controlaccessible.h"
 #include "controls/controlpaint.h"
 
@@ -80,9 +81,8 @@ void TFSProgressBar::SetColor(int index, TColor value)
 
 void TFSProgressBar::SetColorScheme(TColorScheme value)
 {
-    if (value == FColorScheme)
+    if (!Assign(FColorScheme, value))
         return;
-    FColorScheme = value;
     if (value != csCustom)
         FColors = SchemeColors(value);
     update();
@@ -90,31 +90,20 @@ void TFSProgressBar::SetColorScheme(TColorScheme value)
 
 void TFSProgressBar::SetMax(int value)
 {
-    if (value == FMax)
-        return;
-    if (value < FMin)
-        return;
-    FMax = value;
-    repaint();
+    if (value >= FMin && Assign(FMax, value))
+        repaint();
 }
 
 void TFSProgressBar::SetMin(int value)
 {
-    if (value == FMin)
-        return;
-    if (value > FMax)
-        return;
-    FMin = value;
-    repaint();
+    if (value <= FMax && Assign(FMin, value))
+        repaint();
 }
 
 void TFSProgressBar::SetPosition(int value)
 {
-    if (value == FPosition)
+    if (value < FMin || !Assign(FPosition, value))
         return;
-    if (value < FMin)
-        return;
-    FPosition = value;
     repaint();
     QAccessibleValueChangeEvent event(this, value);
     QAccessible::updateAccessibility(&event);
@@ -122,18 +111,14 @@ void TFSProgressBar::SetPosition(int value)
 
 void TFSProgressBar::SetStep(int value)
 {
-    if (value == FStep)
-        return;
-    FStep = value;
-    repaint();
+    if (Assign(FStep, value))
+        repaint();
 }
 
 void TFSProgressBar::SetOrientation(TProgressBarOrientation value)
 {
-    if (value == FOrientation)
-        return;
-    FOrientation = value;
-    update();
+    if (Assign(FOrientation, value))
+        update();
 }
 
 int TFSProgressBar::FillEnd() const

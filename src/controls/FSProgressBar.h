@@ -1,5 +1,7 @@
 #pragma once
 
+// The gradient progress bar of the main window (TFSProgressBar).
+
 #include "core/tobject.h"
 #include "platform/canvas.h"
 

@@ -1,5 +1,6 @@
 #include "controls/FlatEditUnit.h"
 
+#include "controls/assign.h"
 #include "controls/controlpaint.h"
 #include "core/codepage.h"
 #include "core/exceptions.h"
@@ -78,18 +79,14 @@ int TMyCustomFlatEdit::asInteger() const
 
 void TMyCustomFlatEdit::SetColorFocused(TColor value)
 {
-    if (value == FColorFocused)
-        return;
-    FColorFocused = value;
-    RedrawFrame();
+    if (Assign(FColorFocused, value))
+        RedrawFrame();
 }
 
 void TMyCustomFlatEdit::SetColorBorder(TColor value)
 {
-    if (value == FColorBorder)
-        return;
-    FColorBorder = value;
-    RedrawFrame();
+    if (Assign(FColorBorder, value))
+        RedrawFrame();
 }
 
 void TMyCustomFlatEdit::SetColorFlat(TColor value)
@@ -103,9 +100,8 @@ void TMyCustomFlatEdit::SetColorFlat(TColor value)
 
 void TMyCustomFlatEdit::SetParentColor(bool value)
 {
-    if (value == FParentColor)
+    if (!Assign(FParentColor, value))
         return;
-    FParentColor = value;
     if (value && parentWidget())
         TakeParentColor();
     RedrawFrame();
@@ -439,34 +435,26 @@ void TMyFlatComboBox::SetColor(TColor value)
 
 void TMyFlatComboBox::SetColorArrow(TColor value)
 {
-    if (value == FColorArrow)
-        return;
-    FColorArrow = value;
-    update();
+    if (Assign(FColorArrow, value))
+        update();
 }
 
 void TMyFlatComboBox::SetColorArrowBackground(TColor value)
 {
-    if (value == FColorArrowBackground)
-        return;
-    FColorArrowBackground = value;
-    update();
+    if (Assign(FColorArrowBackground, value))
+        update();
 }
 
 void TMyFlatComboBox::SetColorBorder(TColor value)
 {
-    if (value == FColorBorder)
-        return;
-    FColorBorder = value;
-    update();
+    if (Assign(FColorBorder, value))
+        update();
 }
 
 void TMyFlatComboBox::SetItemHeight(int value)
 {
-    if (value <= 0 || value == FItemHeight)
-        return;
-    FItemHeight = value;
-    view()->doItemsLayout();
+    if (value > 0 && Assign(FItemHeight, value))
+        view()->doItemsLayout();
 }
 
 TFont TMyFlatComboBox::Font() const
@@ -634,9 +622,8 @@ void TMyFlatComboBox::UpdateActive()
 
 void TMyFlatComboBox::SetDroppedDown(bool value)
 {
-    if (FDroppedDown == value)
+    if (!Assign(FDroppedDown, value))
         return;
-    FDroppedDown = value;
     UpdateActive();
     update();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+// The flat edit and combo box controls of the dialogs.
+
 #include "core/tobject.h"
 #include "platform/canvas.h"
 

@@ -1,5 +1,6 @@
 #include "controls/LinePanelUnit.h"
 
+#include "controls/assign.h"
 #include "controls/controlpaint.h"
 
 #include <QEvent>
@@ -14,26 +15,20 @@ TLinePanel::TLinePanel(QWidget* parent)
 
 void TLinePanel::SetLineColor(TColor value)
 {
-    if (value == FLineColor)
-        return;
-    FLineColor = value;
-    update();
+    if (Assign(FLineColor, value))
+        update();
 }
 
 void TLinePanel::SetLineBorders(TLineBorders value)
 {
-    if (value == FLineBorders)
-        return;
-    FLineBorders = value;
-    update();
+    if (Assign(FLineBorders, value))
+        update();
 }
 
 void TLinePanel::SetCaption(const QString& value)
 {
-    if (FCaption == value)
-        return;
-    FCaption = value;
-    update();
+    if (Assign(FCaption, value))
+        update();
 }
 
 TFont TLinePanel::Font() const
@@ -64,25 +59,20 @@ void TLinePanel::SetColor(TColor value)
 
 void TLinePanel::SetParentColor(bool value)
 {
-    if (value == FParentColor)
-        return;
-    FParentColor = value;
-    update();
+    if (Assign(FParentColor, value))
+        update();
 }
 
 void TLinePanel::SetAlignment(TAlignment value)
 {
-    if (value == FAlignment)
-        return;
-    FAlignment = value;
-    update();
+    if (Assign(FAlignment, value))
+        update();
 }
 
 void TLinePanel::SetBorderWidth(int value)
 {
-    if (value == FBorderWidth)
+    if (!Assign(FBorderWidth, value))
         return;
-    FBorderWidth = value;
     setContentsMargins(value, value, value, value);
     update();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+// A panel with a caption and lines on chosen sides (TLinePanel).
+
 #include "core/tobject.h"
 #include "platform/canvas.h"
 #include "platform/label.h"

@@ -1,5 +1,6 @@
 #include "controls/MyButtonEx.h"
 
+#include "controls/assign.h"
 #include "controls/controlaccessible.h"
 #include "controls/controlpaint.h"
 #include "platform/accessible.h"
@@ -23,9 +24,8 @@ TMyButtonEx::TMyButtonEx(QWidget* parent)
 
 void TMyButtonEx::SetCaption(const QString& value)
 {
-    if (FCaption == value)
+    if (!Assign(FCaption, value))
         return;
-    FCaption = value;
     if (FShortcutId != 0)
         releaseShortcut(FShortcutId);
     FShortcutId = 0;
@@ -57,10 +57,8 @@ void TMyButtonEx::SetEnabled(bool value)
 
 void TMyButtonEx::SetColorField(TColor& field, TColor value)
 {
-    if (value == field)
-        return;
-    field = value;
-    update();
+    if (Assign(field, value))
+        update();
 }
 
 void TMyButtonEx::SetGlyph(const QImage& value)
@@ -71,10 +69,8 @@ void TMyButtonEx::SetGlyph(const QImage& value)
 
 void TMyButtonEx::SetDrawFocus(bool value)
 {
-    if (value == FDrawFocus)
-        return;
-    FDrawFocus = value;
-    update();
+    if (Assign(FDrawFocus, value))
+        update();
 }
 
 bool TMyButtonEx::CanClick() const

@@ -1,5 +1,7 @@
 #pragma once
 
+// The rounded gradient push button of the dialogs (TMyButtonEx).
+
 #include "core/tobject.h"
 #include "platform/canvas.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The flat balloon hint window for the whole application (TMyFlatHint).
+
 #include "core/tobject.h"
 #include "platform/canvas.h"
 #include "platform/hints.h"

@@ -1,5 +1,6 @@
 #include "controls/MyListBox.h"
 
+#include "controls/assign.h"
 #include "controls/controlpaint.h"
 
 #include <QEvent>
@@ -66,10 +67,8 @@ void TMyListBox::SetImageIndex(int value)
 
 void TMyListBox::SetItemHeight(int value)
 {
-    if (value <= 0 || value == FItemHeight)
-        return;
-    FItemHeight = value;
-    doItemsLayout();
+    if (value > 0 && Assign(FItemHeight, value))
+        doItemsLayout();
 }
 
 QStringList TMyListBox::Items() const

@@ -1,5 +1,7 @@
 #pragma once
 
+// The owner-drawn list box of the dialogs (TMyListBox).
+
 #include "core/tobject.h"
 #include "platform/canvas.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// What the custom controls share for painting: rounding, off-screen painting, colours, visibility.
+
 #include "platform/canvas.h"
 
 #include <QImage>

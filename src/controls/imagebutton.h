@@ -1,5 +1,7 @@
 #pragma once
 
+// A push button drawn from pictures (TImageButton).
+
 #include "core/tobject.h"
 #include "platform/canvas.h"
 #include "platform/mouse.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The windows' own colours and the looks of their buttons, in one place.
+
 #include "platform/color.h"
 
 class TMyButtonEx;

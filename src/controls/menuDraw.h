@@ -1,5 +1,7 @@
 #pragma once
 
+// The owner drawing of the list's popup menu in the program's style.
+
 #include "core/tobject.h"
 #include "platform/canvas.h"
 

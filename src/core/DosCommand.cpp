@@ -196,7 +196,7 @@ void TDosCommand::Release()
 
 void TDosCommand::Execute()
 {
-    if (CommandLine.empty())
+    if (CommandLine.isEmpty())
         return;
     if (FRunning) {
         // The earlier child still gets its one OnTerminated.
@@ -207,19 +207,22 @@ void TDosCommand::Execute()
     }
     Release();
 
-    const std::vector<std::string> words = Arguments.empty() ? SplitWords(CommandLine) : Arguments;
+    QStringList words = Arguments;
+    if (words.isEmpty())
+        for (const std::string& word : SplitWords(WideToAnsi(CommandLine)))
+            words.push_back(AnsiToWide(word));
     const unsigned generation = ++FGeneration;
     FRunning = true;
     FStopRequested = false;
     FSplitter = TLineSplitter();
 
-    if (words.empty()) {
+    if (words.isEmpty()) {
         QueueFailedStart(TStartFailure::Missing, {});
         return;
     }
     // Checked here rather than left to the start, which costs a pipe each
     // time it fails and cannot tell a missing program from one not allowed to run.
-    const QString program = ProgramPath(AnsiToWide(words.front()));
+    const QString program = ProgramPath(words.front());
     if (program.isEmpty()) {
         QueueFailedStart(TStartFailure::Missing, words.front());
         return;
@@ -257,14 +260,10 @@ void TDosCommand::Execute()
         },
         Qt::QueuedConnection);
 
-    QStringList arguments;
-    arguments.reserve(qsizetype(words.size()) - 1);
-    for (std::size_t i = 1; i < words.size(); ++i)
-        arguments.push_back(AnsiToWide(words[i]));
-    process->start(program, arguments, QIODevice::ReadOnly);
+    process->start(program, words.mid(1), QIODevice::ReadOnly);
 }
 
-void TDosCommand::QueueFailedStart(TStartFailure why, const std::string& program)
+void TDosCommand::QueueFailedStart(TStartFailure why, const QString& program)
 {
     QMetaObject::invokeMethod(
         FContext.get(),
@@ -322,7 +321,7 @@ void TDosCommand::Finished(unsigned generation, int exitCode, bool crashed)
     Raise(OnTerminated, this, code);
 }
 
-void TDosCommand::FailedToStart(unsigned generation, const std::string& commandLine, const std::string& program, TStartFailure why)
+void TDosCommand::FailedToStart(unsigned generation, const QString& commandLine, const QString& program, TStartFailure why)
 {
     if (generation != FGeneration || !FRunning)
         return;

@@ -1,6 +1,11 @@
 #pragma once
 
+// The process runner (TDosCommand): one child at a time, its output as lines, its end.
+
 #include "core/tobject.h"
+
+#include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -64,8 +69,8 @@ public:
     ~TDosCommand() override;
 
     // The whole command line: shown when the program cannot be started.
-    std::string CommandLine;
-    std::vector<std::string> Arguments;
+    QString CommandLine;
+    QStringList Arguments;
 
     // Starts the child and returns at once; OnTerminated follows exactly
     // once. Nothing happens for an empty CommandLine. A child still running
@@ -82,7 +87,7 @@ public:
     // Tells the user that a command could not be started; CommandLine is the
     // whole command, Program its program. The application installs it; without
     // one, nothing is shown.
-    using TFailedStartHook = std::function<void(const std::string& CommandLine, const std::string& Program, TStartFailure Why)>;
+    using TFailedStartHook = std::function<void(const QString& CommandLine, const QString& Program, TStartFailure Why)>;
     static void SetFailedStartHook(TFailedStartHook Hook);
 
     TEvent<const std::string& /*NewLine*/, TOutputType> OnNewLine;
@@ -94,8 +99,8 @@ public:
 private:
     void ReadOutput();
     void Finished(unsigned generation, int exitCode, bool crashed);
-    void QueueFailedStart(TStartFailure why, const std::string& program);
-    void FailedToStart(unsigned generation, const std::string& commandLine, const std::string& program, TStartFailure why);
+    void QueueFailedStart(TStartFailure why, const QString& program);
+    void FailedToStart(unsigned generation, const QString& commandLine, const QString& program, TStartFailure why);
     void EmitLine(const std::string& line, TOutputType type);
     void KillAndReap();
     void Release();

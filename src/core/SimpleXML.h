@@ -1,5 +1,7 @@
 #pragma once
 
+// The XML documents of the program's own files (TJclSimpleXML): catalogue, buffer, list files.
+
 #include "core/exceptions.h"
 #include "core/tobject.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// A pool of small memory blocks for the XML documents.
+
 #include <array>
 #include <cstddef>
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The conversions between the system's 8-bit text and wide strings, and the checks of 8-bit names.
+
 #include <QString>
 
 #include <cstddef>

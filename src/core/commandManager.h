@@ -1,5 +1,7 @@
 #pragma once
 
+// The catalogue of output profiles (TCommandManager).
+
 #include "core/SimpleXML.h"
 #include "core/tobject.h"
 

@@ -10,63 +10,59 @@
 #include <QFileInfo>
 
 #include <array>
-#include <utility>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-std::string GlobalSavePath;
+QString GlobalSavePath;
 
 namespace {
-std::string Quoted(const std::string& text)
+QString Quoted(const QString& text)
 {
-    return '"' + text + '"';
+    return QLatin1Char('"') + text + QLatin1Char('"');
 }
 } // namespace
 
-std::string EncoderPath()
+QString EncoderPath()
 {
-    return WideToAnsi(ProgramFolder()) + "bin/ffmpeg";
+    return ProgramFolder() + QStringLiteral("bin/ffmpeg");
 }
 
-std::string OutputFolderOf(const QString& SavePath)
+QString OutputFolderOf(const QString& SavePath)
 {
-    std::string folder = WideToAnsi(SavePath);
-    if (SavePath.isEmpty()) {
+    QString folder = SavePath;
+    if (folder.isEmpty()) {
         folder = GlobalSavePath;
-        if (folder.empty())
-            folder = WideToAnsi(DefaultOutputFolder());
+        if (folder.isEmpty())
+            folder = DefaultOutputFolder();
     }
     return WithTrailingSeparator(folder);
 }
 
-std::string OutputNameOf(const std::string& Source, const std::string& Ext)
+QString OutputNameOf(const QString& Source, const QString& Ext)
 {
-    return ChangeFileExt(ExtractFileName(Source), "." + Ext);
+    return ChangeFileExt(ExtractFileName(Source), QLatin1Char('.') + Ext);
 }
 
-std::string AbsolutePath(const std::string& Path)
+QString AbsolutePath(const QString& Path)
 {
-    const QFileInfo info(AnsiToWide(Path));
-    return info.isAbsolute() ? Path : WideToAnsi(info.absoluteFilePath());
+    const QFileInfo info(Path);
+    return info.isAbsolute() ? Path : info.absoluteFilePath();
 }
 
-std::vector<std::string> EncoderArguments(
-    const std::string& Encoder, const std::string& Source, const std::string& Params, const std::string& Output, bool Overwrite)
+QStringList EncoderArguments(
+    const QString& Encoder, const QString& Source, const std::string& Params, const QString& Output, bool Overwrite)
 {
-    std::vector<std::string> arguments{Encoder, "-i", Source};
-    for (std::string& word : SplitWords(Params))
-        arguments.push_back(std::move(word));
+    QStringList arguments{Encoder, QStringLiteral("-i"), Source};
+    for (const std::string& word : SplitWords(Params))
+        arguments.push_back(AnsiToWide(word));
     if (Overwrite)
-        arguments.emplace_back("-y");
+        arguments.push_back(QStringLiteral("-y"));
     arguments.push_back(Output);
     return arguments;
 }
 
-std::string EncoderCommandLine(
-    const std::string& Encoder, const std::string& Source, const std::string& Params, const std::string& Output, bool Overwrite)
+QString EncoderCommandLine(const QString& Encoder, const QString& Source, const std::string& Params, const QString& Output, bool Overwrite)
 {
-    return Quoted(Encoder) + " -i " + Quoted(Source) + " " + Params + (Overwrite ? " -y " : " ") + Quoted(Output);
+    return Quoted(Encoder) + QStringLiteral(" -i ") + Quoted(Source) + QLatin1Char(' ') + AnsiToWide(Params)
+        + (Overwrite ? QStringLiteral(" -y ") : QStringLiteral(" ")) + Quoted(Output);
 }
 
 bool ReportsWriteFailure(std::string_view Line)
@@ -79,12 +75,10 @@ bool ReportsWriteFailure(std::string_view Line)
     return false;
 }
 
-bool OutputUsable(const std::string& Path)
+bool OutputUsable(const QString& Path)
 {
-    struct stat info
-    {
-    };
-    return ::stat(Path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+    const QFileInfo info(Path);
+    return info.isFile() && info.size() > 0;
 }
 
 void TOutputTail::Add(std::string_view Line)
@@ -103,20 +97,21 @@ void TOutputTail::Clear()
     FWriteFailed = false;
 }
 
-bool ConversionSucceeded(std::uint32_t ExitCode, const std::string& Output, const TOutputTail& Tail)
+bool ConversionSucceeded(std::uint32_t ExitCode, const QString& Output, const TOutputTail& Tail)
 {
     return ExitCode == 0 && OutputUsable(Output) && !Tail.WriteFailed();
 }
 
-std::string FailureReason(std::uint32_t ExitCode, const std::string& Encoder, const TOutputTail& Tail, const TEncoderProgress& Progress)
+QString FailureReason(std::uint32_t ExitCode, const QString& Encoder, const TOutputTail& Tail, const TEncoderProgress& Progress)
 {
     if (ExitCode == 0 && !Tail.WriteFailed())
-        return "output missing or empty";
+        return QStringLiteral("output missing or empty");
     if (!Progress.LastMessage().empty())
-        return Progress.LastMessage();
+        return AnsiToWide(Progress.LastMessage());
     if (ExitCode == ExitCodeNotStarted) {
-        const QFileInfo encoder(AnsiToWide(Encoder));
-        return "the encoder " + Encoder + (encoder.exists() || encoder.isSymLink() ? " cannot be run" : " does not exist");
+        const QFileInfo encoder(Encoder);
+        return QStringLiteral("the encoder %1 %2")
+            .arg(Encoder, encoder.exists() || encoder.isSymLink() ? QStringLiteral("cannot be run") : QStringLiteral("does not exist"));
     }
-    return "the encoder ended with code " + std::to_string(ExitCode);
+    return QStringLiteral("the encoder ended with code %1").arg(ExitCode);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+// The conversion rules: output folder and name, encoder arguments, verdict and failure reason.
+
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <deque>
@@ -13,34 +16,35 @@
 
 // The output folder for items without one of their own; empty means
 // DefaultOutputFolder(). Nothing sets it.
-extern std::string GlobalSavePath;
+extern QString GlobalSavePath;
 
 // The encoder: "bin/ffmpeg" beside the program.
-std::string EncoderPath();
+QString EncoderPath();
 
 // The folder an item's output goes to, ending with "/": the item's own folder
 // (SavePath), else GlobalSavePath, else DefaultOutputFolder().
-std::string OutputFolderOf(const QString& SavePath);
+QString OutputFolderOf(const QString& SavePath);
 
 // The output's file name: the source's file-name part with Ext (without the
 // dot) in place of its extension.
-std::string OutputNameOf(const std::string& Source, const std::string& Ext);
+QString OutputNameOf(const QString& Source, const QString& Ext);
 
 // Relative paths are taken from the current folder, so that no name can reach
 // the encoder looking like an option or a protocol.
-std::string AbsolutePath(const std::string& Path);
+QString AbsolutePath(const QString& Path);
 
 // The encoder's argument vector: the encoder, -i, the source, the profile's
 // parameters split into words as a shell splits them, -y when Overwrite, the
 // output. Overwrite is given only for an output that the program has claimed
-// itself: the encoder then writes into that empty file.
-std::vector<std::string> EncoderArguments(
-    const std::string& Encoder, const std::string& Source, const std::string& Params, const std::string& Output, bool Overwrite = false);
+// itself: the encoder then writes into that empty file. Params are the
+// catalogue's 8-bit text.
+QStringList EncoderArguments(
+    const QString& Encoder, const QString& Source, const std::string& Params, const QString& Output, bool Overwrite = false);
 
 // The same run as one string, for the record and the failed-start box:
 // "encoder" -i "source" params [-y] "output".
-std::string EncoderCommandLine(
-    const std::string& Encoder, const std::string& Source, const std::string& Params, const std::string& Output, bool Overwrite = false);
+QString EncoderCommandLine(
+    const QString& Encoder, const QString& Source, const std::string& Params, const QString& Output, bool Overwrite = false);
 
 // Whether a line of the encoder's output says that writing the output failed
 // (a full disk, a size limit): the encoder may still end with exit code 0.
@@ -48,7 +52,7 @@ bool ReportsWriteFailure(std::string_view Line);
 
 // Whether an encoder that ended well left an output worth the name: a file
 // that exists and is not empty.
-bool OutputUsable(const std::string& Path);
+bool OutputUsable(const QString& Path);
 
 class TEncoderProgress;
 class TOutputTail;
@@ -57,7 +61,7 @@ class TOutputTail;
 // user: the output missing or empty after a good end, the encoder's own last
 // message, an encoder that could not be started, or its exit code. A stop
 // and an unknown format are for the caller to tell.
-std::string FailureReason(std::uint32_t ExitCode, const std::string& Encoder, const TOutputTail& Tail, const TEncoderProgress& Progress);
+QString FailureReason(std::uint32_t ExitCode, const QString& Encoder, const TOutputTail& Tail, const TEncoderProgress& Progress);
 
 // The last few whole lines an encoder wrote, each cut to a sensible length,
 // and whether any line of the run reported a write failure.
@@ -80,4 +84,4 @@ private:
 // Whether an encoder run converted its item: exit code 0 alone is not
 // enough, as a full disk can end the encoder well with nothing or a fragment
 // written.
-bool ConversionSucceeded(std::uint32_t ExitCode, const std::string& Output, const TOutputTail& Tail);
+bool ConversionSucceeded(std::uint32_t ExitCode, const QString& Output, const TOutputTail& Tail);

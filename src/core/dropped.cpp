@@ -1,6 +1,5 @@
 #include "core/dropped.h"
 
-#include "core/codepage.h"
 #include "core/paths.h"
 
 #include <QDirIterator>
@@ -46,12 +45,12 @@ TDroppedPaths ExpandDroppedPaths(const QStringList& Paths, const std::vector<QSt
             }
             std::sort(found.begin(), found.end());
             for (const QString& file : found)
-                result.Files.push_back(WideToAnsi(file));
+                result.Files.push_back(file);
         } else if (info.exists()) {
             if (ExtractFileExt(path).compare(QLatin1String(".zfl"), Qt::CaseInsensitive) == 0)
-                result.Lists.push_back(WideToAnsi(info.absoluteFilePath()));
+                result.Lists.push_back(info.absoluteFilePath());
             else
-                result.Files.push_back(WideToAnsi(info.absoluteFilePath()));
+                result.Files.push_back(info.absoluteFilePath());
         } else if (undecodable(path)) {
             result.Refused.push_back(path);
         }

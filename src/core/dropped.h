@@ -1,18 +1,19 @@
 #pragma once
 
+// The paths a drop or the command line brings in, sorted into lists and files.
+
 #include <QStringList>
 
-#include <string>
 #include <vector>
 
 // What a drop onto the window, or the paths on the command line, bring in.
 struct TDroppedPaths
 {
     // List files (".zfl"), in the order given.
-    std::vector<std::string> Lists;
+    QStringList Lists;
     // Files for the Add Files dialog: files given as they are, and from each
     // folder every file below it with a supported extension, sorted by path.
-    std::vector<std::string> Files;
+    QStringList Files;
     // Names given or found whose bytes are not valid text: no file of the
     // queue can be named by them (shown with a replacement character).
     std::vector<QString> Refused;

@@ -1,5 +1,7 @@
 #pragma once
 
+// The system's exception classes with their messages, and the integer reading that raises one.
+
 #include <QString>
 
 #include <exception>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The size of a file by its name.
+
 #include <QtGlobal>
 
 #include <string>

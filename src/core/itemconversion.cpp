@@ -53,9 +53,9 @@ void TItemConversion::Start(const TCommandManager* Catalogue, const QString& Fil
             known = false;
         }
     }
-    const std::string source = AbsolutePath(WideToAnsi(FileName));
+    const QString source = AbsolutePath(FileName);
     FOutputFolder = OutputFolderOf(SavePath);
-    FOutputName = OutputNameOf(source, ext);
+    FOutputName = OutputNameOf(source, AnsiToWide(ext));
     FOutput.clear();
     FArguments.clear();
     FTail.Clear();
@@ -67,7 +67,7 @@ void TItemConversion::Start(const TCommandManager* Catalogue, const QString& Fil
     FState = TItemState::Converting;
 
     if (!known) {
-        FReason = "no format " + std::to_string(FormatIndex) + " in the format catalogue " + WideToAnsi(ProgramFolder()) + "command";
+        FReason = QStringLiteral("no format %1 in the format catalogue %2command").arg(QString::number(FormatIndex), ProgramFolder());
         QMetaObject::invokeMethod(
             FContext.get(), [this] { Ended(ExitCodeNoProfile); }, Qt::QueuedConnection);
         return;
@@ -77,8 +77,8 @@ void TItemConversion::Start(const TCommandManager* Catalogue, const QString& Fil
     // the encoder may then overwrite that claim (and nothing else). A folder
     // that cannot take the claim is left to the encoder, which reports it
     // and, without leave to overwrite, touches nothing.
-    const std::string wanted = AbsolutePath(FOutputFolder + FOutputName);
-    std::string error;
+    const QString wanted = AbsolutePath(FOutputFolder + FOutputName);
+    QString error;
     FClaim = FNames.Claim(wanted, error);
     FOutput = FClaim.Empty() ? FNames.UniqueName(wanted) : FClaim.Path;
     const bool overwrite = !FClaim.Empty();
@@ -114,7 +114,7 @@ void TItemConversion::Ended(std::uint32_t exitCode)
         Unclaim();
         if (FStopRequested && launched) {
             FState = TItemState::Stopped;
-            FReason = "Stopped";
+            FReason = QStringLiteral("Stopped");
         } else {
             FState = TItemState::Failed;
             if (launched)

@@ -1,5 +1,7 @@
 #pragma once
 
+// The conversion of one queue item, for the window's runner and clipmill-batch alike.
+
 #include "core/DosCommand.h"
 #include "core/conversion.h"
 #include "core/overwriteManager.h"
@@ -8,11 +10,11 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 class QObject;
 class TCommandManager;
@@ -49,11 +51,11 @@ public:
 
     // The item's output folder (ending with "/") and file name as its format
     // makes them, before the unique-name rule.
-    const std::string& OutputFolder() const { return FOutputFolder; }
-    const std::string& OutputName() const { return FOutputName; }
+    const QString& OutputFolder() const { return FOutputFolder; }
+    const QString& OutputName() const { return FOutputName; }
     // The file the encoder was told to write; empty when none was started.
-    const std::string& Output() const { return FOutput; }
-    const std::vector<std::string>& Arguments() const { return FArguments; }
+    const QString& Output() const { return FOutput; }
+    const QStringList& Arguments() const { return FArguments; }
     const TOutputTail& Tail() const { return FTail; }
     const TEncoderProgress& Progress() const { return FProgress; }
     // Seconds since the start; the item's whole time once it has ended.
@@ -62,7 +64,7 @@ public:
     TItemState State() const { return FState; }
     // Why the item did not convert: "Stopped", a missing format, or what
     // the encoder and its output tell; empty after success.
-    const std::string& Reason() const { return FReason; }
+    const QString& Reason() const { return FReason; }
 
     // Sender: the process. Raised for each whole line, after the progress
     // has taken it.
@@ -80,18 +82,18 @@ private:
 
     TDosCommand& FProcess;
     TOverwriteManager& FNames;
-    std::string FEncoder;
-    std::string FOutputFolder;
-    std::string FOutputName;
-    std::string FOutput;
+    QString FEncoder;
+    QString FOutputFolder;
+    QString FOutputName;
+    QString FOutput;
     TOutputClaim FClaim;
-    std::vector<std::string> FArguments;
+    QStringList FArguments;
     TOutputTail FTail;
     TEncoderProgress FProgress;
     QElapsedTimer FClock;
     double FSeconds = 0;
     TItemState FState = TItemState::Waiting;
-    std::string FReason;
+    QString FReason;
     bool FStopRequested = false;
     std::unique_ptr<QObject> FContext; // receives the queued end of an item that could not launch
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+// The reading rules of list files, for every program that imports one.
+
 #include <cstdint>
 #include <functional>
 #include <string_view>

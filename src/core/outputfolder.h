@@ -1,5 +1,7 @@
 #pragma once
 
+// Where items without an output folder of their own go.
+
 #include <QString>
 
 // The output folder for items without one of their own, ending with "/":

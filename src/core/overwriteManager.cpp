@@ -16,44 +16,67 @@
 TOverwriteManager* GOverwriteManager = nullptr;
 
 namespace {
-bool Taken(const std::string& path)
+// The file system takes names as the system's 8-bit strings, and counts a
+// name's length in their bytes.
+std::string Native(const QString& path)
+{
+    return WideToAnsi(path);
+}
+
+std::size_t Length(const QString& name)
+{
+    return Native(name).size();
+}
+
+bool Taken(const QString& path)
 {
     // A dangling link counts too: writing to it would create its target.
     struct stat info
     {
     };
-    return ::lstat(path.c_str(), &info) == 0;
+    return ::lstat(Native(path).c_str(), &info) == 0;
 }
 
 // The longest file name the folder of path holds, in bytes.
-std::size_t NameMax(const std::string& path)
+std::size_t NameMax(const QString& path)
 {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    const long max = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    QString folder = path.left(path.size() - ExtractFileName(path).size());
+    if (folder.isEmpty())
+        folder = QStringLiteral(".");
+    const long max = ::pathconf(Native(folder).c_str(), _PC_NAME_MAX);
     return max > 0 ? std::size_t(max) : 255;
 }
 
-// Stem + suffix + ext, the stem cut (at a character's start) so that the
+// Folder + stem + suffix + ext, the stem cut (between characters) so that the
 // file name fits in max bytes.
-std::string Fitted(std::string_view folder, std::string_view stem, const std::string& suffix, std::string_view ext, std::size_t max)
+QString Fitted(const QString& folder, const QString& stem, const QString& suffix, const QString& ext, std::size_t max)
 {
-    const std::size_t room = max > suffix.size() + ext.size() ? max - suffix.size() - ext.size() : 0;
-    std::size_t keep = std::min(stem.size(), room);
-    while (keep > 0 && keep < stem.size() && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80)
-        --keep;
-    std::string name(folder);
-    name.append(stem.substr(0, keep)).append(suffix).append(ext);
-    return name;
+    const std::size_t fixed = Length(suffix) + Length(ext);
+    std::size_t room = max > fixed ? max - fixed : 0;
+    qsizetype keep = 0;
+    while (keep < stem.size()) {
+        const qsizetype width = stem[keep].isHighSurrogate() && keep + 1 < stem.size() ? 2 : 1;
+        const std::size_t bytes = Length(stem.mid(keep, width));
+        if (bytes > room)
+            break;
+        room -= bytes;
+        keep += width;
+    }
+    return folder + stem.left(keep) + suffix + ext;
 }
 
-std::string Key(const std::string& name)
+QString Key(const QString& name)
 {
-    const QString path = QDir::cleanPath(QFileInfo(AnsiToWide(name)).absoluteFilePath());
+    const QString path = QDir::cleanPath(QFileInfo(name).absoluteFilePath());
     const QFileInfo info(path);
     // The folder by its canonical path, so that two ways to one folder meet.
     const QString folder = info.dir().canonicalPath();
-    return WideToAnsi(folder.isEmpty() ? path : folder + QLatin1Char('/') + info.fileName());
+    return folder.isEmpty() ? path : folder + QLatin1Char('/') + info.fileName();
+}
+
+QString ErrorText(const QString& name, int error)
+{
+    return name + QStringLiteral(": ") + AnsiToWide(std::strerror(error));
 }
 } // namespace
 
@@ -62,48 +85,49 @@ bool TOutputClaim::Holds() const
     struct stat info
     {
     };
-    return !Path.empty() && ::lstat(Path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == Device && info.st_ino == Inode;
+    return !Path.isEmpty() && ::lstat(Native(Path).c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == Device
+        && info.st_ino == Inode;
 }
 
 void TOutputClaim::RemoveFile()
 {
     if (Holds())
-        ::unlink(Path.c_str());
+        ::unlink(Native(Path).c_str());
     *this = TOutputClaim{};
 }
 
-std::string TOverwriteManager::UniqueName(const std::string& Name) const
+QString TOverwriteManager::UniqueName(const QString& Name) const
 {
-    std::string result = Name;
-    const std::string_view file = ExtractFileName(Name);
-    const std::string_view ext = ExtractFileExt(file);
-    const std::string_view folder(Name.data(), Name.size() - file.size());
-    const std::string_view stem = file.substr(0, file.size() - ext.size());
+    QString result = Name;
+    const QString file = ExtractFileName(Name);
+    const QString ext = ExtractFileExt(file);
+    const QString folder = Name.left(Name.size() - file.size());
+    const QString stem = file.left(file.size() - ext.size());
     const std::size_t max = NameMax(Name);
-    if (file.size() > max)
+    if (Length(file) > max)
         result = Fitted(folder, stem, {}, ext, max);
     int counter = 2;
     while (Reserved(result) || Taken(result)) {
-        if (counter == 2 && ExtractFileName(result).size() + 2 <= max)
-            result = ChangeFileExt(result, "_2" + std::string(ext));
+        if (counter == 2 && Length(ExtractFileName(result)) + 2 <= max)
+            result = ChangeFileExt(result, QStringLiteral("_2") + ext);
         else
-            result = Fitted(folder, stem, "_" + std::to_string(++counter), ext, max);
+            result = Fitted(folder, stem, QStringLiteral("_%1").arg(++counter), ext, max);
     }
     return result;
 }
 
-TOutputClaim TOverwriteManager::Claim(const std::string& Name, std::string& Error)
+TOutputClaim TOverwriteManager::Claim(const QString& Name, QString& Error)
 {
-    std::string name = Name;
+    QString name = Name;
     // Another program may take each name we pick; a bound keeps a folder that
     // refuses in some unforeseen way from holding us forever.
     for (int attempt = 0; attempt < 10000; ++attempt) {
         name = UniqueName(name);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        const int fd = ::open(Native(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            Error = name + ": " + std::strerror(errno);
+            Error = ErrorText(name, errno);
             return {};
         }
         struct stat info
@@ -115,28 +139,28 @@ TOutputClaim TOverwriteManager::Claim(const std::string& Name, std::string& Erro
         const int error = errno;
         ::close(fd);
         if (!known) {
-            ::unlink(name.c_str());
-            Error = name + ": " + std::strerror(error);
+            ::unlink(Native(name).c_str());
+            Error = ErrorText(name, error);
             return {};
         }
         Reserve(name);
         return {name, info.st_dev, info.st_ino};
     }
-    Error = name + ": no free name";
+    Error = name + QStringLiteral(": no free name");
     return {};
 }
 
-void TOverwriteManager::Reserve(const std::string& Name)
+void TOverwriteManager::Reserve(const QString& Name)
 {
     FReserved.insert(Key(Name));
 }
 
-void TOverwriteManager::Release(const std::string& Name)
+void TOverwriteManager::Release(const QString& Name)
 {
     FReserved.erase(Key(Name));
 }
 
-bool TOverwriteManager::Reserved(const std::string& Name) const
+bool TOverwriteManager::Reserved(const QString& Name) const
 {
     return !FReserved.empty() && FReserved.contains(Key(Name));
 }

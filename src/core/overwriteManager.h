@@ -1,9 +1,12 @@
 #pragma once
 
+// Free output names: the unique-name rule, claims and reservations (TOverwriteManager).
+
 #include "core/tobject.h"
 
+#include <QString>
+
 #include <set>
-#include <string>
 
 #include <sys/types.h>
 
@@ -12,11 +15,11 @@
 // and only this very file may later be removed as a fragment.
 struct TOutputClaim
 {
-    std::string Path; // empty when nothing is claimed
+    QString Path; // empty when nothing is claimed
     dev_t Device = 0;
     ino_t Inode = 0;
 
-    bool Empty() const { return Path.empty(); }
+    bool Empty() const { return Path.isEmpty(); }
     // Whether Path still names the file that was claimed (the encoder writes
     // into it in place; a file put there by someone else is not ours).
     bool Holds() const;
@@ -33,25 +36,25 @@ public:
     // clip_2.mp4, then clip_2_2.mp4. Once one more "_2" would make the file
     // name longer than its folder allows, the shortest free "clip_N.mp4" with
     // a counter follows instead.
-    std::string UniqueName(const std::string& Name) const;
+    QString UniqueName(const QString& Name) const;
 
     // Claims the first free name from Name on (as UniqueName) by creating it
     // empty and exclusively, and reserves it; a name that someone else took
     // in between is passed over. On failure (a missing or read-only folder)
     // the claim is empty and Error says why.
-    TOutputClaim Claim(const std::string& Name, std::string& Error);
+    TOutputClaim Claim(const QString& Name, QString& Error);
 
     // An encoder may not have made its output yet while another item picks a
     // name: items converting side by side reserve theirs from their start to
     // their end. The same file under another spelling ("a/./b", a link to
     // the folder) is the same reservation.
-    void Reserve(const std::string& Name);
-    void Release(const std::string& Name);
+    void Reserve(const QString& Name);
+    void Release(const QString& Name);
 
 private:
-    bool Reserved(const std::string& Name) const;
+    bool Reserved(const QString& Name) const;
 
-    std::set<std::string> FReserved;
+    std::set<QString> FReserved;
 };
 
 extern TOverwriteManager* GOverwriteManager;

@@ -1,5 +1,7 @@
 #pragma once
 
+// What an encoder's output tells of a conversion's progress and failure.
+
 #include <string>
 #include <string_view>
 

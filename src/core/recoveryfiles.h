@@ -1,5 +1,7 @@
 #pragma once
 
+// The files of the queue kept for recovery, and their folder.
+
 #include "core/tobject.h"
 
 #include <QString>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The end signals (SIGTERM, SIGINT, SIGHUP) turned into an event.
+
 #include "core/tobject.h"
 
 #include <memory>

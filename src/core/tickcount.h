@@ -1,5 +1,7 @@
 #pragma once
 
+// The tick counter (GetTickCount).
+
 #include <cstdint>
 
 // Milliseconds of a monotonic clock, as a 32-bit counter; differences are

@@ -1,5 +1,7 @@
 #pragma once
 
+// The GUI timer (TTimer).
+
 #include "core/tobject.h"
 
 #include <memory>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The root class outside Qt's object tree, and the event slots.
+
 #include <functional>
 #include <utility>
 

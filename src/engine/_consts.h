@@ -1,5 +1,7 @@
 #pragma once
 
+// The queue items' records (TItemData, TItemNodeData) and their states.
+
 #include <QString>
 
 #include <cstdint>

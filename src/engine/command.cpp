@@ -1,6 +1,5 @@
 #include "engine/command.h"
 
-#include "core/codepage.h"
 #include "core/commandManager.h"
 #include "core/overwriteManager.h"
 #include "core/tickcount.h"
@@ -119,7 +118,7 @@ void TCommand::FinishItem(TObject* Sender, std::uint32_t ExitCode)
         return;
     const TItemState state = FItem->State();
     if (CurrentItem)
-        CurrentItem->Data.FailReason = state == TItemState::Done ? QString() : AnsiToWide(FItem->Reason());
+        CurrentItem->Data.FailReason = state == TItemState::Done ? QString() : FItem->Reason();
     const std::uint32_t count = RunCount;
     if (count > 0) {
         Position = int((RunIndex + 1) * 100u / count);
@@ -161,7 +160,7 @@ void TCommand::ReadLine()
     }
 }
 
-const std::vector<std::string>& TCommand::Arguments() const
+const QStringList& TCommand::Arguments() const
 {
     return FItem->Arguments();
 }

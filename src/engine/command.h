@@ -1,5 +1,7 @@
 #pragma once
 
+// The queue runner of the window (TCommand).
+
 #include "core/DosCommand.h"
 #include "core/itemconversion.h"
 #include "core/overwriteManager.h"
@@ -8,10 +10,10 @@
 #include "engine/_consts.h"
 #include "platform/VirtualTrees.h"
 
+#include <QStringList>
+
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <vector>
 
 // Converts the queue: one encoder run per top-level node of the list, in
 // order, with the item's status, the marker of the converting row, the
@@ -32,10 +34,10 @@ public:
     bool Idle = true;
     TVirtualStringTree* Tree;
     std::unique_ptr<TDosCommand> Process;
-    std::string EncoderPath;
+    QString EncoderPath;
     std::uint32_t CurrentIndex = 0;
-    std::string OutputFolder;
-    std::string OutputName;
+    QString OutputFolder;
+    QString OutputName;
     PVirtualNode CurrentNode = nullptr;
     TItemNodeData* CurrentItem = nullptr;
     // The overall position shown, 0..100: whole items when they end, and the
@@ -81,7 +83,7 @@ public:
 
     // The encoder's arguments for the current item: the encoder, -i, the
     // source, the profile's parameters as words, the output.
-    const std::vector<std::string>& Arguments() const;
+    const QStringList& Arguments() const;
 
 private:
     void EndRun(bool Stopped);

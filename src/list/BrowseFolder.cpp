@@ -2,7 +2,7 @@
 
 #include "platform/dialogs.h"
 
-std::string BrowseForFolder(QWidget* owner, const std::string& title, const std::string& initialFolder)
+QString BrowseForFolder(QWidget* owner, const QString& title, const QString& initialFolder)
 {
     return ChooseFolder(owner, title, initialFolder);
 }

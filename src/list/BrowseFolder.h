@@ -1,6 +1,8 @@
 #pragma once
 
-#include <string>
+// The folder chooser of the Add Files and Item Property dialogs.
+
+#include <QString>
 
 class QWidget;
 
@@ -8,4 +10,4 @@ class QWidget;
 // when initialFolder is not empty, on that folder. Returns the chosen
 // folder's path, or an empty string when the user cancelled or the place
 // has no path in the file system.
-std::string BrowseForFolder(QWidget* owner, const std::string& title, const std::string& initialFolder);
+QString BrowseForFolder(QWidget* owner, const QString& title, const QString& initialFolder);

@@ -1,5 +1,7 @@
 #pragma once
 
+// The Item Property dialog (TItemDlg).
+
 #include "list/fileFormatDlg.h"
 
 // The Item Property dialog: one item's file, name and size, and its profile

@@ -2,7 +2,6 @@
 
 #include "controls/FlatEditUnit.h"
 #include "controls/MyListBox.h"
-#include "core/codepage.h"
 #include "list/itemManager.h"
 #include "list/treeManager.h"
 #include "platform/dialogs.h"
@@ -29,10 +28,10 @@ QString TaddDlg::SaveToLine() const
     return QStringLiteral("save to: %1").arg(folder.isEmpty() ? QStringLiteral("use global path") : folder);
 }
 
-void TaddDlg::ShowFiles(const std::vector<std::string>& files)
+void TaddDlg::ShowFiles(const QStringList& files)
 {
-    for (const std::string& file : files)
-        MyListBox1->addItem(AnsiToWide(file));
+    for (const QString& file : files)
+        MyListBox1->addItem(file);
     AddMemoLine(QStringLiteral("file count: %1").arg(files.size()));
     AddMemoLine(QStringLiteral("format: %1").arg(ComboBox1->currentText()));
     AddMemoLine(SaveToLine());
@@ -55,7 +54,7 @@ void TaddDlg::btDirectoryClick()
 
 void AddFilesFlow(QWidget* mainWindow, const std::function<void()>& refreshCounter)
 {
-    std::vector<std::string> files;
+    QStringList files;
     bool chosen = false;
     {
         TOpenDialog dialog(nullptr);
@@ -76,7 +75,7 @@ void AddFilesFlow(QWidget* mainWindow, const std::function<void()>& refreshCount
         refreshCounter();
 }
 
-void AddFilesDialogFlow(const std::vector<std::string>& files, const std::function<void()>& refreshCounter)
+void AddFilesDialogFlow(const QStringList& files, const std::function<void()>& refreshCounter)
 {
     {
         std::unique_ptr<TaddDlg> dialog(new TaddDlg());
@@ -87,9 +86,9 @@ void AddFilesDialogFlow(const std::vector<std::string>& files, const std::functi
         ShowModal(dialog.get());
         if (dialog->Confirmed) {
             const int format = dialog->FormatIndex();
-            const std::string folder = dialog->Directory();
+            const QString folder = dialog->Directory();
             try {
-                for (const std::string& file : files)
+                for (const QString& file : files)
                     GItemManager->AddItem(file, format, folder);
                 GTreeManager->AddItems(&files);
             } catch (...) {

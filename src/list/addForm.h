@@ -1,10 +1,12 @@
 #pragma once
 
+// The Add Files dialog (TaddDlg) and the flow that leads through it.
+
 #include "list/fileFormatDlg.h"
 
+#include <QStringList>
+
 #include <functional>
-#include <string>
-#include <vector>
 
 class QWidget;
 
@@ -16,7 +18,7 @@ public:
     TaddDlg();
 
     // Fills the file list and the five information lines.
-    void ShowFiles(const std::vector<std::string>& files);
+    void ShowFiles(const QStringList& files);
 
     void ComboBox1Change();
     void btDirectoryClick() override;
@@ -40,4 +42,4 @@ void AddFilesFlow(QWidget* mainWindow, const std::function<void()>& refreshCount
 // The add flow from the Add Files dialog on, for files that came another way
 // (a drop, the command line): the dialog, then the new list items.
 // refreshCounter runs at the end, as in AddFilesFlow.
-void AddFilesDialogFlow(const std::vector<std::string>& files, const std::function<void()>& refreshCounter);
+void AddFilesDialogFlow(const QStringList& files, const std::function<void()>& refreshCounter);

@@ -252,21 +252,21 @@ void TFileFormatDlg::btnCancelClick()
 
 bool TFileFormatDlg::ChooseDirectory()
 {
-    const std::string folder = BrowseForFolder(this, "Save Directory", std::string());
-    if (folder.empty())
+    const QString folder = BrowseForFolder(this, QStringLiteral("Save Directory"), QString());
+    if (folder.isEmpty())
         return false;
     SetDirectory(WithTrailingSeparator(folder));
     return true;
 }
 
-std::string TFileFormatDlg::Directory() const
+QString TFileFormatDlg::Directory() const
 {
-    return WideToAnsi(etDirectory->text());
+    return etDirectory->text();
 }
 
-void TFileFormatDlg::SetDirectory(const std::string& folder)
+void TFileFormatDlg::SetDirectory(const QString& folder)
 {
-    etDirectory->setText(AnsiToWide(folder));
+    etDirectory->setText(folder);
 }
 
 int TFileFormatDlg::FormatIndex() const

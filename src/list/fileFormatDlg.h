@@ -1,5 +1,7 @@
 #pragma once
 
+// The window the Add Files and Item Property dialogs share (TFileFormatDlg).
+
 #include "core/tobject.h"
 
 #include <QDialog>
@@ -7,8 +9,6 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
-
-#include <string>
 
 class QPlainTextEdit;
 class QToolButton;
@@ -49,9 +49,9 @@ public:
     void AddMemoLine(const QString& line);
     void SetMemoLine(int index, const QString& line);
 
-    // The folder field as the system's 8-bit text.
-    std::string Directory() const;
-    void SetDirectory(const std::string& folder);
+    // The folder field.
+    QString Directory() const;
+    void SetDirectory(const QString& folder);
 
     // Index of the chosen profile, -1 when none.
     int FormatIndex() const;

@@ -1,6 +1,10 @@
 #include "list/itemManager.h"
 
+#include "core/codepage.h"
 #include "core/exceptions.h"
+
+#include <string>
+#include <string_view>
 
 TItemManager* GItemManager = nullptr;
 
@@ -21,12 +25,13 @@ TItemManager::TItemManager()
 
 TItemManager::~TItemManager() = default;
 
-void TItemManager::AddItem(const std::string& FileName, std::int32_t FormatIndex, const std::string& Path)
+// The buffer is an XML document, which holds the system's 8-bit text.
+void TItemManager::AddItem(const QString& FileName, std::int32_t FormatIndex, const QString& Path)
 {
     TJclSimpleXMLElem& item = Document->Root().Items().Add("item");
-    item.Items().Add("filename", FileName);
+    item.Items().Add("filename", WideToAnsi(FileName));
     item.Items().Add("format", std::to_string(FormatIndex));
-    item.Items().Add("path", Path);
+    item.Items().Add("path", WideToAnsi(Path));
 }
 
 std::int32_t TItemManager::ItemFormat(int Index) const
@@ -34,9 +39,9 @@ std::int32_t TItemManager::ItemFormat(int Index) const
     return StrToInt(ChildValue(Document->Root().Items().Item(Index), "format"));
 }
 
-std::string TItemManager::ItemPath(int Index) const
+QString TItemManager::ItemPath(int Index) const
 {
-    return std::string(ChildValue(Document->Root().Items().Item(Index), "path"));
+    return AnsiToWide(ChildValue(Document->Root().Items().Item(Index), "path"));
 }
 
 void TItemManager::ClearItems()

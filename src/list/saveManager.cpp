@@ -228,7 +228,7 @@ TSaveManager::TSaveManager(TVirtualStringTree* ATree)
 
 TSaveManager::~TSaveManager() = default;
 
-void TSaveManager::SaveList(const std::string& FileName)
+void TSaveManager::SaveList(const QString& FileName)
 {
     // The document is left as after any export: empty, in the list format.
     ResetToListFormat(*Document);
@@ -237,7 +237,7 @@ void TSaveManager::SaveList(const std::string& FileName)
     while (first && !recordOf(first))
         first = Tree->GetNextSibling(first);
 
-    TReplacingFile file(AnsiToWide(FileName));
+    TReplacingFile file(FileName);
     TListWriter out(file);
     out.Put(ListDeclaration);
     if (!first) {
@@ -255,12 +255,11 @@ void TSaveManager::SaveList(const std::string& FileName)
     file.Commit();
 }
 
-void TSaveManager::LoadList(const std::string& FileName)
+void TSaveManager::LoadList(const QString& FileName)
 {
-    const QString name = AnsiToWide(FileName);
-    if (!QFileInfo::exists(name))
+    if (!QFileInfo::exists(FileName))
         return;
-    Document->LoadFromFile(name);
+    Document->LoadFromFile(FileName);
 
     // The read items are dropped once they are in the list, whatever happens.
     QStringList refused;

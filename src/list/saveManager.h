@@ -1,5 +1,7 @@
 #pragma once
 
+// List-file export and import for the window (TSaveManager).
+
 #include "core/tobject.h"
 
 #include <QString>
@@ -30,13 +32,13 @@ public:
     // file of that name is replaced only once the new one is complete; when
     // the file cannot be written it stays as it was (EFCreateError for a new
     // file, EFOpenError for an existing one).
-    void SaveList(const std::string& FileName);
+    void SaveList(const QString& FileName);
 
     // Appends the file's items after the existing ones, each waiting. A name
     // that no file has does nothing. A file that cannot be read (EFOpenError)
     // or is not well-formed (EJclSimpleXMLError) adds nothing; a format that
     // is not a decimal integer (EConvertError) stops the import at that item.
-    void LoadList(const std::string& FileName);
+    void LoadList(const QString& FileName);
 };
 
 extern TSaveManager* GSaveManager;

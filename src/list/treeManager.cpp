@@ -1,6 +1,5 @@
 #include "list/treeManager.h"
 
-#include "core/codepage.h"
 #include "list/itemManager.h"
 
 #include <utility>
@@ -74,15 +73,15 @@ TTreeManager::~TTreeManager()
     Tree->OnBeforeCellPaint = nullptr;
 }
 
-void TTreeManager::AddItems(const std::vector<std::string>* Files)
+void TTreeManager::AddItems(const QStringList* Files)
 {
-    if (!Files || Files->empty())
+    if (!Files || Files->isEmpty())
         return;
-    for (std::size_t i = 0; i < Files->size(); ++i) {
+    for (qsizetype i = 0; i < Files->size(); ++i) {
         TItemData item;
-        item.FileName = AnsiToWide((*Files)[i]);
+        item.FileName = (*Files)[i];
         item.FormatIndex = GItemManager->ItemFormat(int(i));
-        item.SavePath = AnsiToWide(GItemManager->ItemPath(int(i)));
+        item.SavePath = GItemManager->ItemPath(int(i));
         item.Running = false;
         item.MarqueePos = 0;
         MakeItemNode(Tree, item);

@@ -1,11 +1,12 @@
 #pragma once
 
+// The list view: the list control's events answered from the item records (TTreeManager).
+
 #include "core/tobject.h"
 #include "engine/_consts.h"
 #include "platform/VirtualTrees.h"
 
-#include <string>
-#include <vector>
+#include <QStringList>
 
 // Answers the list control's events from the node records and turns the
 // pending additions into list nodes.
@@ -21,7 +22,7 @@ public:
     // One node per file, in order, with the profile and folder that
     // GItemManager holds for the same position; empties GItemManager.
     // Nothing happens for no files.
-    void AddItems(const std::vector<std::string>* Files);
+    void AddItems(const QStringList* Files);
 
     // The list view's handlers of the control's events.
     void TreeResize(TObject* Sender);

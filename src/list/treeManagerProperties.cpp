@@ -25,21 +25,20 @@ void TTreeManager::ShowProperties(PVirtualNode Node)
     ItemDlg = dialog.get();
     const auto clear = qScopeGuard([] { ItemDlg = nullptr; });
 
-    const std::string fileName = WideToAnsi(data->Data.FileName);
-    dialog->MyListBox1->addItem(AnsiToWide(fileName));
+    dialog->MyListBox1->addItem(data->Data.FileName);
     // An index the catalogue lacks leaves no profile selected.
     const int format = data->Data.FormatIndex;
     dialog->ComboBox1->setCurrentIndex(format >= 0 && format < dialog->ComboBox1->count() ? format : -1);
-    dialog->SetDirectory(WideToAnsi(data->Data.SavePath));
+    dialog->SetDirectory(data->Data.SavePath);
     dialog->AddMemoLine(QStringLiteral("file name: %1").arg(ExtractFileName(data->Data.FileName)));
-    dialog->AddMemoLine(QStringLiteral("file size: %1 Bytes").arg(FileSizeOf(fileName)));
+    dialog->AddMemoLine(QStringLiteral("file size: %1 Bytes").arg(FileSizeOf(WideToAnsi(data->Data.FileName))));
 
     ShowModal(dialog.get());
 
     if (dialog->Confirmed && (!GCommand || GCommand->Idle)) {
         const TListUpdate update(Tree);
         data->Data.FormatIndex = dialog->FormatIndex();
-        data->Data.SavePath = AnsiToWide(dialog->Directory());
+        data->Data.SavePath = dialog->Directory();
         Tree->InvalidateNode(Node);
     }
 }

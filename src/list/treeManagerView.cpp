@@ -25,9 +25,8 @@ QString ItemHint(const TItemData& Item)
     const std::vector<std::string>& formats = GCommandManager->Formats();
     if (Item.FormatIndex < 0 || std::size_t(Item.FormatIndex) >= formats.size())
         throw EListError::OutOfBounds(Item.FormatIndex);
-    const std::string text = "[File Name]: " + WideToAnsi(Item.FileName) + "\n[format]: " + formats[std::size_t(Item.FormatIndex)]
-        + "\n[path]: " + WideToAnsi(Item.SavePath);
-    return AnsiToWide(text);
+    return QStringLiteral("[File Name]: %1\n[format]: %2\n[path]: %3")
+        .arg(Item.FileName, AnsiToWide(formats[std::size_t(Item.FormatIndex)]), Item.SavePath);
 }
 
 QString ItemStateLine(const TItemNodeData& Data, double Fraction, double SecondsLeft)
@@ -70,7 +69,7 @@ QString ItemAccessibleText(const TItemNodeData& Data, int Column, PVirtualNode N
             return {};
         return AnsiToWide(formats[std::size_t(Data.Data.FormatIndex)]);
     }
-    case 2: return AnsiToWide(OutputFolderOf(Data.Data.SavePath));
+    case 2: return OutputFolderOf(Data.Data.SavePath);
     case 3: {
         const bool current = GCommand && !GCommand->Idle && Node == GCommand->CurrentNode;
         return ItemStatusText(Data, current ? GCommand->ItemFraction() : -1);

@@ -1,5 +1,7 @@
 #pragma once
 
+// The list control (TVirtualStringTree): nodes with records, painted a visible row at a time.
+
 #include "core/blockpool.h"
 #include "core/tobject.h"
 #include "platform/canvas.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// What a screen reader learns of the platform layer's own controls.
+
 #include <QString>
 
 class QObject;

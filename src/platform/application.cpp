@@ -1,7 +1,6 @@
 #include "platform/application.h"
 
 #include "core/DosCommand.h"
-#include "core/codepage.h"
 #include "core/exceptions.h"
 #include "platform/fonts.h"
 #include "platform/messagebox.h"
@@ -53,9 +52,10 @@ void ShowErrorBox(const std::exception& error)
 
 void InstallFailedStartBox()
 {
-    TDosCommand::SetFailedStartHook([](const std::string& commandLine, const std::string& program, TStartFailure why) {
-        const std::string text = why == TStartFailure::NotExecutable ? program + " is not executable." : commandLine + " doesn't exist.";
-        MessageBox(nullptr, AnsiToWide(text), ApplicationTitle(), MB_OK | MB_ICONSTOP);
+    TDosCommand::SetFailedStartHook([](const QString& commandLine, const QString& program, TStartFailure why) {
+        const QString text = why == TStartFailure::NotExecutable ? program + QStringLiteral(" is not executable.")
+                                                                 : commandLine + QStringLiteral(" doesn't exist.");
+        MessageBox(nullptr, text, ApplicationTitle(), MB_OK | MB_ICONSTOP);
     });
 }
 

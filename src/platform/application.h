@@ -1,5 +1,7 @@
 #pragma once
 
+// The application object (TApplication): title, error box, failed-start box.
+
 #include <QApplication>
 #include <QPoint>
 #include <QRect>

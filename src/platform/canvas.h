@@ -1,5 +1,7 @@
 #pragma once
 
+// The canvas the controls paint on (TCanvas), and its rectangles, pens, brushes and fonts.
+
 #include "platform/color.h"
 
 #include <QFont>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Colour values in the system's form (TColor) and the system colours.
+
 #include <QColor>
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The screen's cursor table.
+
 #include <QCursor>
 
 // The screen's cursor table: controls name a cursor by its index.

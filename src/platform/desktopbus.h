@@ -1,5 +1,7 @@
 #pragma once
 
+// The run's progress and end shown by the desktop, over the session bus.
+
 #include <QDBusConnection>
 #include <QString>
 

@@ -165,7 +165,7 @@ TFileDialogSeam::~TFileDialogSeam()
     activeSeam<TFileDialogSeam>() = FPrevious;
 }
 
-void TFileDialogSeam::QueueFiles(std::vector<std::string> files, int filterIndex)
+void TFileDialogSeam::QueueFiles(QStringList files, int filterIndex)
 {
     Answers.push_back(TAnswer{true, std::move(files), filterIndex});
 }
@@ -199,8 +199,7 @@ TSaveDialog::TSaveDialog(QWidget* owner)
 bool TFileDialog::Execute()
 {
     if (TFileDialogSeam* seam = activeSeam<TFileDialogSeam>()) {
-        seam->Calls.push_back(TFileDialogCall{
-            FKind, AnsiToWide(Filter), FilterIndex, Options, AnsiToWide(Title), AnsiToWide(InitialDir), AnsiToWide(FileName)});
+        seam->Calls.push_back(TFileDialogCall{FKind, AnsiToWide(Filter), FilterIndex, Options, AnsiToWide(Title), InitialDir, FileName});
         if (seam->Answers.empty())
             return false;
         TFileDialogSeam::TAnswer answer = std::move(seam->Answers.front());
@@ -208,7 +207,7 @@ bool TFileDialog::Execute()
         if (!answer.Confirmed)
             return false;
         Files = std::move(answer.Files);
-        FileName = Files.empty() ? std::string() : Files.front();
+        FileName = Files.isEmpty() ? QString() : Files.front();
         if (answer.FilterIndex > 0)
             FilterIndex = answer.FilterIndex;
         return true;
@@ -236,19 +235,17 @@ bool TFileDialog::Execute()
         if (FilterIndex >= 1 && FilterIndex <= filters.size())
             dialog.selectNameFilter(filters[FilterIndex - 1]);
     }
-    if (!InitialDir.empty())
-        dialog.setDirectory(AnsiToWide(InitialDir));
-    if (!FileName.empty())
-        dialog.selectFile(AnsiToWide(FileName));
+    if (!InitialDir.isEmpty())
+        dialog.setDirectory(InitialDir);
+    if (!FileName.isEmpty())
+        dialog.selectFile(FileName);
 
     dialog.WatchTypedName();
     if (dialog.exec() != QDialog::Accepted)
         return false;
 
-    Files.clear();
-    for (const QString& file : dialog.ChosenFiles())
-        Files.push_back(WideToAnsi(file));
-    FileName = Files.empty() ? std::string() : Files.front();
+    Files = dialog.ChosenFiles();
+    FileName = Files.isEmpty() ? QString() : Files.front();
     const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
     if (chosen >= 0)
         FilterIndex = int(chosen) + 1;
@@ -268,29 +265,29 @@ TFolderChooserSeam::~TFolderChooserSeam()
     activeSeam<TFolderChooserSeam>() = FPrevious;
 }
 
-std::string ChooseFolder(QWidget* owner, const std::string& title, const std::string& initialFolder)
+QString ChooseFolder(QWidget* owner, const QString& title, const QString& initialFolder)
 {
     if (TFolderChooserSeam* seam = activeSeam<TFolderChooserSeam>()) {
-        seam->Calls.push_back(TFolderChooserCall{AnsiToWide(title), AnsiToWide(initialFolder), owner});
+        seam->Calls.push_back(TFolderChooserCall{title, initialFolder, owner});
         if (seam->Answers.empty())
-            return std::string();
-        std::string answer = std::move(seam->Answers.front());
+            return QString();
+        QString answer = std::move(seam->Answers.front());
         seam->Answers.pop_front();
         return answer;
     }
 
-    QFileDialog dialog(owner, AnsiToWide(title));
+    QFileDialog dialog(owner, title);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (!initialFolder.empty())
-        dialog.setDirectory(AnsiToWide(initialFolder));
+    if (!initialFolder.isEmpty())
+        dialog.setDirectory(initialFolder);
     if (dialog.exec() != QDialog::Accepted)
-        return std::string();
+        return QString();
     // Only a place with a local path counts as a folder.
     const QList<QUrl> urls = dialog.selectedUrls();
     if (urls.isEmpty() || !urls.front().isLocalFile())
-        return std::string();
-    return WideToAnsi(urls.front().toLocalFile());
+        return QString();
+    return urls.front().toLocalFile();
 }
 
 // --- web pages --------------------------------------------------------------

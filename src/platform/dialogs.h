@@ -1,5 +1,7 @@
 #pragma once
 
+// The file open and save dialogs, the folder chooser and web pages, each with a test seam.
+
 #include "core/tobject.h"
 
 #include <QString>
@@ -52,8 +54,8 @@ struct TFileDialogCall
     QString FileName;
 };
 
-// Common part of the open and save dialogs. Strings are the system's 8-bit
-// strings; FilterIndex counts from 1 as the system's dialogs do.
+// Common part of the open and save dialogs. Filter and Title are the
+// program's 8-bit texts; FilterIndex counts from 1 as the system's dialogs do.
 class TFileDialog : public TObject
 {
 public:
@@ -63,9 +65,9 @@ public:
     int FilterIndex = 1;
     TOpenOptions Options = ofHideReadOnly | ofEnableSizing;
     std::string Title;
-    std::string InitialDir;
-    std::string FileName; // the first chosen file after Execute
-    std::vector<std::string> Files; // every chosen file, in the dialog's order
+    QString InitialDir;
+    QString FileName; // the first chosen file after Execute
+    QStringList Files; // every chosen file, in the dialog's order
 
     // Shows the dialog modally; true when the user confirmed. On cancel
     // FileName, Files and FilterIndex keep their values.
@@ -105,11 +107,11 @@ public:
     struct TAnswer
     {
         bool Confirmed = false;
-        std::vector<std::string> Files;
+        QStringList Files;
         int FilterIndex = 0; // 0 keeps the dialog's own FilterIndex
     };
 
-    void QueueFiles(std::vector<std::string> files, int filterIndex = 0);
+    void QueueFiles(QStringList files, int filterIndex = 0);
     void QueueCancel();
 
     std::deque<TAnswer> Answers;
@@ -121,7 +123,7 @@ private:
 
 // The system's folder chooser: returns the chosen folder's local path, or an
 // empty string when cancelled. Opens on initialFolder when it is not empty.
-std::string ChooseFolder(QWidget* owner, const std::string& title, const std::string& initialFolder);
+QString ChooseFolder(QWidget* owner, const QString& title, const QString& initialFolder);
 
 struct TFolderChooserCall
 {
@@ -140,7 +142,7 @@ public:
     TFolderChooserSeam(const TFolderChooserSeam&) = delete;
     TFolderChooserSeam& operator=(const TFolderChooserSeam&) = delete;
 
-    std::deque<std::string> Answers;
+    std::deque<QString> Answers;
     std::vector<TFolderChooserCall> Calls;
 
 private:

@@ -1,5 +1,7 @@
 #include "platform/extctrls.h"
 
+#include "core/paths.h"
+
 #include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,7 +18,7 @@ QImage ReadPicture(const QString& path, const char* format)
 QImage ReadPictureFor(const QString& path, const char* format, qreal ratio)
 {
     if (ratio > 1.0) {
-        const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+        const qsizetype dot = ExtensionStart(path);
         QString twice = path;
         twice.insert(dot < 0 ? path.size() : dot, QLatin1String("@2x"));
         QImage picture = ReadPicture(twice, format);

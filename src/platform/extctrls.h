@@ -1,5 +1,7 @@
 #pragma once
 
+// Pictures and shapes (TImage, TShape), and painting through an off-screen picture.
+
 #include "core/tobject.h"
 #include "platform/canvas.h"
 

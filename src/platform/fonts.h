@@ -1,5 +1,7 @@
 #pragma once
 
+// The fonts the windows name, mapped onto fonts Linux has.
+
 #include "platform/canvas.h"
 
 // Maps the font families the windows name onto families Linux has; called

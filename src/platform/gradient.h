@@ -1,5 +1,7 @@
 #pragma once
 
+// Gradient fills in bands, as the controls draw them.
+
 #include "platform/canvas.h"
 
 enum TGradientDirection { gdTopToBottom, gdLeftToRight };

@@ -1,5 +1,7 @@
 #pragma once
 
+// The hint machinery: the hint window, the hint manager and where a hint is shown.
+
 #include "core/tobject.h"
 #include "platform/canvas.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Picture lists drawn by index (TImageList).
+
 #include "core/tobject.h"
 
 #include <QImage>

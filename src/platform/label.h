@@ -1,5 +1,7 @@
 #pragma once
 
+// The text label that paints over its parent (TLabel).
+
 #include "core/tobject.h"
 #include "platform/canvas.h"
 #include "platform/mouse.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Popup menus with owner-drawn items (TPopupMenu, TMenuItem).
+
 #include "core/tobject.h"
 #include "platform/canvas.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The system's message box, with its flags, answers and test seam.
+
 #include <QString>
 
 #include <functional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The mouse events as the controls report them.
+
 #include "core/tobject.h"
 
 #include <Qt>

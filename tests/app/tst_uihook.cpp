@@ -276,8 +276,8 @@ private Q_SLOTS:
         AddItems({QStringLiteral("slow.avi"), QStringLiteral("b.avi")});
         Tree()->SetSelected(Tree()->GetFirst(), true);
         TFileDialogSeam dialogs;
-        dialogs.QueueFiles({FFolder.FilePath(QStringLiteral("x.zfl")).toStdString()});
-        dialogs.QueueFiles({FFolder.FilePath(QStringLiteral("x.zfl")).toStdString()});
+        dialogs.QueueFiles({FFolder.FilePath(QStringLiteral("x.zfl"))});
+        dialogs.QueueFiles({FFolder.FilePath(QStringLiteral("x.zfl"))});
         FForm->UIHook()->ConvertClick(nullptr);
         QTRY_VERIFY(SlowItemStarted());
         const QString counter = Counter();
@@ -317,7 +317,7 @@ private Q_SLOTS:
 
         TFileDialogSeam dialogs;
         const QString list = FFolder.FilePath(QStringLiteral("two.zfl"));
-        dialogs.QueueFiles({list.toStdString()});
+        dialogs.QueueFiles({list});
         FForm->btnExport->OnClick(FForm->btnExport);
         QVERIFY(QFile::exists(list));
         QCOMPARE(Counter(), QStringLiteral("2 files, finished 0 of 2")); // export does not count
@@ -325,7 +325,7 @@ private Q_SLOTS:
         dialogs.QueueCancel();
         FForm->btnImport->OnClick(FForm->btnImport);
         QCOMPARE(Counter(), QStringLiteral("2 files, finished 0 of 2"));
-        dialogs.QueueFiles({list.toStdString()});
+        dialogs.QueueFiles({list});
         FForm->btnImport->OnClick(FForm->btnImport);
         QCOMPARE(Tree()->TotalCount(), 4u);
         QCOMPARE(Counter(), QStringLiteral("4 files, finished 0 of 4"));
@@ -363,7 +363,7 @@ private Q_SLOTS:
         QVERIFY(FFolder.Write(QStringLiteral("bad.zfl"), "<list>" + items + "</list>"));
         AddItems({QStringLiteral("a.avi"), QStringLiteral("b.avi")});
         TFileDialogSeam dialogs;
-        dialogs.QueueFiles({FFolder.FilePath(QStringLiteral("bad.zfl")).toStdString()});
+        dialogs.QueueFiles({FFolder.FilePath(QStringLiteral("bad.zfl"))});
         TMessageBoxSeam boxes;
         QString counterWhenShown;
         boxes.OnShow = [&](const TMessageBoxCall&) { counterWhenShown = Counter(); };
@@ -398,7 +398,7 @@ private Q_SLOTS:
         QDir(FFolder.Dir.path()).mkpath(QStringLiteral("my.lists"));
         AddItems({QStringLiteral("a.avi")});
         TFileDialogSeam dialogs;
-        dialogs.QueueFiles({FFolder.FilePath(chosen).toStdString()});
+        dialogs.QueueFiles({FFolder.FilePath(chosen)});
         FForm->UIHook()->ExportClick(nullptr);
         QVERIFY(QFile::exists(FFolder.FilePath(written)));
         QVERIFY(QFile::remove(FFolder.FilePath(written)));
@@ -430,7 +430,7 @@ private Q_SLOTS:
         AddItems({QStringLiteral("a.avi"), QStringLiteral("b.avi")});
         TFileDialogSeam dialogs;
         TMessageBoxSeam boxes(answer);
-        dialogs.QueueFiles({FFolder.FilePath(chosen).toStdString()});
+        dialogs.QueueFiles({FFolder.FilePath(chosen)});
         FForm->btnExport->OnClick(FForm->btnExport);
 
         QCOMPARE(dialogs.Calls.size(), size_t(1));
@@ -545,8 +545,7 @@ private Q_SLOTS:
         ShowForm();
         TFileDialogSeam dialogs;
         TModalSeam forms;
-        dialogs.QueueFiles(
-            {FFolder.FilePath(QStringLiteral("a.avi")).toStdString(), FFolder.FilePath(QStringLiteral("b.avi")).toStdString()});
+        dialogs.QueueFiles({FFolder.FilePath(QStringLiteral("a.avi")), FFolder.FilePath(QStringLiteral("b.avi"))});
         forms.Actions.push_back([](QDialog* dialog) { static_cast<TaddDlg*>(dialog)->btnOkClick(); });
         QTest::mouseClick(FForm->lbAdd, Qt::LeftButton);
         QCOMPARE(dialogs.Calls.size(), size_t(1));

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-Q_DECLARE_METATYPE(std::vector<std::string>)
-
 // The path rules and the rules that turn an item into an encoder run.
 class TestConversion : public QObject
 {
@@ -75,11 +73,6 @@ private Q_SLOTS:
         QCOMPARE(ExtractFileName(path), name);
         QCOMPARE(ExtractFileExt(path), ext);
         QCOMPARE(ChangeFileExt(path, QStringLiteral(".mp4")), changed);
-        // The 8-bit forms cut at the same places.
-        const std::string bytes = path.toStdString();
-        QCOMPARE(QString::fromStdString(std::string(ExtractFileName(bytes))), name);
-        QCOMPARE(QString::fromStdString(std::string(ExtractFileExt(bytes))), ext);
-        QCOMPARE(QString::fromStdString(ChangeFileExt(bytes, ".mp4")), changed);
     }
 
     void trailingSeparator_data()
@@ -101,7 +94,6 @@ private Q_SLOTS:
         QFETCH(QString, folder);
         QFETCH(QString, withSeparator);
         QCOMPARE(WithTrailingSeparator(folder), withSeparator);
-        QCOMPARE(QString::fromStdString(WithTrailingSeparator(folder.toStdString())), withSeparator);
     }
 
     void outputFolder_data()
@@ -128,9 +120,9 @@ private Q_SLOTS:
         QFETCH(QString, savePath);
         QFETCH(QString, global);
         QFETCH(QString, folder);
-        GlobalSavePath = global.toStdString();
+        GlobalSavePath = global;
         const auto reset = qScopeGuard([] { GlobalSavePath.clear(); });
-        QCOMPARE(QString::fromStdString(OutputFolderOf(savePath)), QString(folder).replace(QLatin1Char('@'), FFolder.Path()));
+        QCOMPARE(OutputFolderOf(savePath), QString(folder).replace(QLatin1Char('@'), FFolder.Path()));
     }
 
     void outputName_data()
@@ -160,21 +152,20 @@ private Q_SLOTS:
         QFETCH(QString, source);
         QFETCH(QString, ext);
         QFETCH(QString, name);
-        QCOMPARE(QString::fromStdString(OutputNameOf(source.toStdString(), ext.toStdString())), name);
+        QCOMPARE(OutputNameOf(source, ext), name);
     }
 
     void encoderRun()
     {
         const std::string params = "-c:v copy -metadata \"title=a b\" -x 'c d'";
         QCOMPARE(EncoderArguments("/p/bin/ffmpeg", "/in/-x.avi", params, "/out/-x.mp4"),
-            (std::vector<std::string>{
-                "/p/bin/ffmpeg", "-i", "/in/-x.avi", "-c:v", "copy", "-metadata", "title=a b", "-x", "c d", "/out/-x.mp4"}));
+            (QStringList{"/p/bin/ffmpeg", "-i", "/in/-x.avi", "-c:v", "copy", "-metadata", "title=a b", "-x", "c d", "/out/-x.mp4"}));
         QCOMPARE(EncoderCommandLine("/p/bin/ffmpeg", "/in/-x.avi", params, "/out/-x.mp4"),
-            std::string("\"/p/bin/ffmpeg\" -i \"/in/-x.avi\" -c:v copy -metadata \"title=a b\" -x 'c d' \"/out/-x.mp4\""));
-        QCOMPARE(EncoderPath(), FFolder.Path().toStdString() + "bin/ffmpeg");
+            QString("\"/p/bin/ffmpeg\" -i \"/in/-x.avi\" -c:v copy -metadata \"title=a b\" -x 'c d' \"/out/-x.mp4\""));
+        QCOMPARE(EncoderPath(), FFolder.Path() + "bin/ffmpeg");
         // A relative name is made absolute, so it cannot pass for an option.
-        QCOMPARE(AbsolutePath("/in/a.avi"), std::string("/in/a.avi"));
-        QCOMPARE(QString::fromStdString(AbsolutePath("-i.avi")), QDir::current().absoluteFilePath(QStringLiteral("-i.avi")));
+        QCOMPARE(AbsolutePath("/in/a.avi"), QString("/in/a.avi"));
+        QCOMPARE(AbsolutePath("-i.avi"), QDir::current().absoluteFilePath(QStringLiteral("-i.avi")));
     }
 
     void uniqueName_data()
@@ -229,7 +220,7 @@ private Q_SLOTS:
                 QVERIFY(QFile(folder + path).open(QIODevice::WriteOnly));
         }
         const TOverwriteManager names;
-        QCOMPARE(QString::fromStdString(names.UniqueName(QString(folder + name).toStdString())), folder + unique);
+        QCOMPARE(names.UniqueName(folder + name), folder + unique);
     }
 
     void reservedNamesAreTaken_data()
@@ -258,10 +249,10 @@ private Q_SLOTS:
             QVERIFY(QFile(folder + path).open(QIODevice::WriteOnly));
         TOverwriteManager names;
         for (const QString& name : reserved)
-            names.Reserve(QString(folder + name).toStdString());
+            names.Reserve(folder + name);
         for (const QString& name : released)
-            names.Release(QString(folder + name).toStdString());
-        QCOMPARE(QString::fromStdString(names.UniqueName(QString(folder + "a.mp4").toStdString())), folder + unique);
+            names.Release(folder + name);
+        QCOMPARE(names.UniqueName(folder + "a.mp4"), folder + unique);
     }
 
     void danglingLinkIsNotOverwritten()
@@ -270,7 +261,7 @@ private Q_SLOTS:
         const QString folder = dir.path() + QLatin1Char('/');
         QVERIFY(QFile::link(folder + QStringLiteral("nowhere/x"), folder + QStringLiteral("a.mp4")));
         const TOverwriteManager names;
-        QCOMPARE(QString::fromStdString(names.UniqueName(QString(folder + "a.mp4").toStdString())), folder + "a_2.mp4");
+        QCOMPARE(names.UniqueName(folder + "a.mp4"), folder + "a_2.mp4");
     }
 };
 

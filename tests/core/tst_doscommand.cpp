@@ -84,7 +84,7 @@ struct TRun
 
     explicit TRun(const std::string& commandLine)
     {
-        Command->CommandLine = commandLine;
+        Command->CommandLine = QString::fromStdString(commandLine);
         Command->OnNewLine = [this](TObject* sender, const std::string& line, TOutputType type) {
             WrongSender |= sender != Command.get();
             if (type == otEntireLine) {
@@ -225,7 +225,7 @@ private Q_SLOTS:
         // Blanks, quotes, a leading "-" and non-ASCII letters reach the child as given.
         const std::string script = Script(QStringLiteral("args"), "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done");
         TRun run("display only");
-        run.Command->Arguments = {script, "a b", "\"q\" 'r'", "-x", "$HOME", "Ünïcödé"};
+        run.Command->Arguments = {QString::fromStdString(script), "a b", "\"q\" 'r'", "-x", "$HOME", "Ünïcödé"};
         run.Command->Execute();
         QTRY_COMPARE(run.Codes.size(), size_t(1));
         QCOMPARE(run.Lines, (std::vector<std::string>{"[a b]", "[\"q\" 'r']", "[-x]", "[$HOME]", "[Ünïcödé]"}));
@@ -281,7 +281,7 @@ private Q_SLOTS:
         const std::string sleeper = '"' + Script(QStringLiteral("sleeper2"), "exec sleep 600") + '"';
         TRun run(sleeper);
         run.Command->Execute();
-        run.Command->CommandLine = '"' + Script(QStringLiteral("quick"), "exit 5") + '"';
+        run.Command->CommandLine = QString::fromStdString('"' + Script(QStringLiteral("quick"), "exit 5") + '"');
         run.Command->Execute();
         QCOMPARE(run.Codes, std::vector<std::uint32_t>{STILL_ACTIVE});
         QTRY_COMPARE(run.Codes.size(), size_t(2));
@@ -324,12 +324,12 @@ private Q_SLOTS:
         std::vector<std::string> told;
         TRun run(commandLine.toStdString());
         if (hooked) {
-            TDosCommand::SetFailedStartHook([&](const std::string& line, const std::string& name, TStartFailure why) {
+            TDosCommand::SetFailedStartHook([&](const QString& line, const QString& name, TStartFailure why) {
                 // The end is reported only once the user has been told.
                 QVERIFY(run.Codes.empty());
-                QCOMPARE(QString::fromStdString(name), program);
+                QCOMPARE(name, program);
                 QCOMPARE(why, executable ? TStartFailure::Missing : TStartFailure::NotExecutable);
-                told.push_back(line);
+                told.push_back(line.toStdString());
             });
         }
         const auto unhook = qScopeGuard([] { TDosCommand::SetFailedStartHook(nullptr); });
@@ -447,7 +447,7 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv);
         TDosCommand command;
         for (int i = 2; i < argc; ++i)
-            command.Arguments.emplace_back(argv[i]);
+            command.Arguments.push_back(QString::fromLocal8Bit(argv[i]));
         command.CommandLine = command.Arguments.front();
         command.Execute();
         return app.exec();

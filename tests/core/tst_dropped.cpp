@@ -63,9 +63,9 @@ private Q_SLOTS:
         QFETCH(QStringList, lists);
         QFETCH(QStringList, files);
         const auto absolute = [&](const QStringList& names) {
-            std::vector<std::string> out;
+            QStringList out;
             for (const QString& name : names)
-                out.push_back(At(name).toStdString());
+                out.push_back(At(name));
             return out;
         };
         QStringList given;

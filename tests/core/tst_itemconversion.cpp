@@ -116,13 +116,13 @@ private Q_SLOTS:
         WaitForNothingMore();
         QCOMPARE(run.Ended, 1);
         QCOMPARE(run.Conversion.State(), state);
-        QVERIFY2(QString::fromStdString(run.Conversion.Reason()).startsWith(reason), run.Conversion.Reason().c_str());
-        QCOMPARE(run.Conversion.Reason().empty(), state == TItemState::Done);
+        QVERIFY2(run.Conversion.Reason().startsWith(reason), qPrintable(run.Conversion.Reason()));
+        QCOMPARE(run.Conversion.Reason().isEmpty(), state == TItemState::Done);
         QCOMPARE(QDir(FFolder.FilePath(QStringLiteral("convert"))).entryList(QDir::Files), left);
         if (state == TItemState::Done)
             QCOMPARE(Read(Convert(QStringLiteral("ok.mp4"))), QByteArray("SOURCE"));
         // The name is free again for whoever comes next, unless a file has it.
-        QCOMPARE(QString::fromStdString(names.UniqueName(Convert(QStringLiteral("x.mp4")).toStdString())), Convert("x.mp4"));
+        QCOMPARE(names.UniqueName(Convert(QStringLiteral("x.mp4"))), Convert("x.mp4"));
     }
 
     // Two conversions that do not know of each other (two programs), and two
@@ -143,8 +143,7 @@ private Q_SLOTS:
         first.Conversion.Start(FCatalogue.get(), source, 0, QString());
         second.Conversion.Start(FCatalogue.get(), source, 0, link + QLatin1Char('/'));
         third.Conversion.Start(FCatalogue.get(), source, 0, QString());
-        const QStringList outputs{QString::fromStdString(first.Conversion.Output()), QString::fromStdString(second.Conversion.Output()),
-            QString::fromStdString(third.Conversion.Output())};
+        const QStringList outputs{first.Conversion.Output(), second.Conversion.Output(), third.Conversion.Output()};
         QCOMPARE(outputs, (QStringList{Convert("slow_2.mp4"), link + "/slow_2_2.mp4", Convert("slow_2_2_2.mp4")}));
         for (TRun* run : {&first, &second, &third})
             run->Conversion.Stop();

@@ -88,7 +88,7 @@ private Q_SLOTS:
             folder, QString(expected).replace(QLatin1Char('@'), program.path() + QLatin1Char('/')).replace(QLatin1Char('~'), home.path()));
         // Made when missing, and the folder an item without its own goes to.
         QVERIFY(QFileInfo(folder).isDir());
-        QCOMPARE(QString::fromStdString(OutputFolderOf(QString())), folder);
+        QCOMPARE(OutputFolderOf(QString()), folder);
     }
 
     // XDG_CONFIG_HOME moves user-dirs.dirs with the rest of the settings.

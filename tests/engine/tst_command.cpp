@@ -211,16 +211,15 @@ private Q_SLOTS:
         QCOMPARE(runs[3].last(), convert + QStringLiteral("-x: \"q\" 'ü'.mp4"));
         QCOMPARE(GCommand->Process->CommandLine,
             QString("\"" + encoder + "\" -i \"/in/-x: \"q\" 'ü'.avi\" -c:v copy -metadata \"title=a b\" -x 'c d' -y \"" + convert
-                + "-x: \"q\" 'ü'.mp4\"")
-                .toStdString());
-        QCOMPARE(GCommand->EncoderPath, encoder.toStdString());
+                + "-x: \"q\" 'ü'.mp4\""));
+        QCOMPARE(GCommand->EncoderPath, encoder);
         // Folders that do not exist are not made: those items fail.
         QCOMPARE(Statuses(), (std::vector<int>{isDone, isFailed, isFailed, isDone}));
     }
 
     void globalFolderComesSecond()
     {
-        GlobalSavePath = QString(Folder() + QStringLiteral("global/")).toStdString();
+        GlobalSavePath = Folder() + QStringLiteral("global/");
         QVERIFY(QDir(Folder()).mkpath(QStringLiteral("global")));
         AddItem(QStringLiteral("/in/a.avi"));
         AddItem(QStringLiteral("/in/b.avi"), 0, Folder() + QStringLiteral("convert/"));

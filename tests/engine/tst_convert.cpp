@@ -231,8 +231,7 @@ private Q_SLOTS:
         };
         process.OnTerminated = [&](TObject*, std::uint32_t code) { codes.push_back(code); };
         process.CommandLine = "ffmpeg -i ask.avi taken.avi";
-        process.Arguments
-            = {CLIPMILL_FFMPEG, "-i", Source(QStringLiteral("ask.avi")).toStdString(), Output(QStringLiteral("taken.avi")).toStdString()};
+        process.Arguments = {CLIPMILL_FFMPEG, "-i", Source(QStringLiteral("ask.avi")), Output(QStringLiteral("taken.avi"))};
         process.Execute();
         QTRY_COMPARE_WITH_TIMEOUT(codes.size(), size_t(1), 60000);
         QVERIFY(codes[0] != 0);

@@ -138,7 +138,7 @@ private Q_SLOTS:
         files.QueueFiles({"/v/a.avi"});
         TFolderChooserSeam folders;
         for (const QString& answer : answers)
-            folders.Answers.push_back(answer.toStdString());
+            folders.Answers.push_back(answer);
         TModalSeam modal;
         QStringList memo;
         modal.Actions.push_back([&](QDialog* d) {

@@ -41,9 +41,9 @@ struct TFixture
         GItemManager = nullptr;
     }
 
-    void Add(const std::vector<std::string>& files, int format, const std::string& path)
+    void Add(const QStringList& files, int format, const QString& path)
     {
-        for (const std::string& file : files)
+        for (const QString& file : files)
             GItemManager->AddItem(file, format, path);
         GTreeManager->AddItems(&files);
     }
@@ -82,8 +82,8 @@ private Q_SLOTS:
         QCOMPARE(item.Items().Item(2).Name(), std::string("path"));
         QCOMPARE(manager.ItemFormat(0), 3);
         QCOMPARE(manager.ItemFormat(1), -1);
-        QCOMPARE(manager.ItemPath(0), std::string("/out/"));
-        QCOMPARE(manager.ItemPath(2), std::string());
+        QCOMPARE(manager.ItemPath(0), QString("/out/"));
+        QCOMPARE(manager.ItemPath(2), QString());
         manager.ClearItems();
         QCOMPARE(manager.Count(), 0);
     }
@@ -115,7 +115,7 @@ private Q_SLOTS:
     {
         TFixture f;
         GItemManager->AddItem("/v/x.avi", 1, "");
-        const std::vector<std::string> none;
+        const QStringList none;
         GTreeManager->AddItems(&none);
         GTreeManager->AddItems(nullptr);
         QCOMPARE(f.Tree->TotalCount(), 0u);

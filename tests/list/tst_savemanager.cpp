@@ -153,12 +153,12 @@ private:
 
     QStringList Load(const QString& fileName)
     {
-        return ErrorBoxes([&] { FSave->LoadList(WideToAnsi(fileName)); });
+        return ErrorBoxes([&] { FSave->LoadList(fileName); });
     }
 
     QStringList Save(const QString& fileName)
     {
-        return ErrorBoxes([&] { FSave->SaveList(WideToAnsi(fileName)); });
+        return ErrorBoxes([&] { FSave->SaveList(fileName); });
     }
 
     QStringList Entries(const QString& folder) const { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); }

@@ -1,4 +1,3 @@
-#include "core/codepage.h"
 #include "core/exceptions.h"
 #include "core/filesize.h"
 #include "platform/dialogs.h"
@@ -77,17 +76,17 @@ private Q_SLOTS:
         open.Filter = "Video|*.avi|All|*.*";
         open.Options |= ofAllowMultiSelect;
         QVERIFY(open.Execute());
-        QCOMPARE(open.Files, (std::vector<std::string>{"/v/a.avi", "/v/b c.mp4"}));
-        QCOMPARE(open.FileName, std::string("/v/a.avi"));
+        QCOMPARE(open.Files, (QStringList{"/v/a.avi", "/v/b c.mp4"}));
+        QCOMPARE(open.FileName, QString("/v/a.avi"));
         QCOMPARE(open.FilterIndex, 1);
 
         // A cancel keeps what the last confirmed choice left.
         QVERIFY(!open.Execute());
-        QCOMPARE(open.FileName, std::string("/v/a.avi"));
+        QCOMPARE(open.FileName, QString("/v/a.avi"));
 
         TSaveDialog save;
         QVERIFY(save.Execute());
-        QCOMPARE(save.FileName, std::string("/l/list.zfl"));
+        QCOMPARE(save.FileName, QString("/l/list.zfl"));
         QCOMPARE(save.FilterIndex, 2);
 
         // Nothing queued: the dialog counts as cancelled.
@@ -112,7 +111,7 @@ private Q_SLOTS:
         TOpenDialog open;
         open.Filter = "All Supported Formats|*.avi;*.mp4|All Files|*.*";
         open.Options |= ofAllowMultiSelect;
-        open.InitialDir = dir.path().toStdString();
+        open.InitialDir = dir.path();
 
         QStringList shownFilters;
         QFileDialog::FileMode mode = QFileDialog::AnyFile;
@@ -130,9 +129,9 @@ private Q_SLOTS:
         QVERIFY(open.Execute());
         QCOMPARE(mode, QFileDialog::ExistingFiles);
         QCOMPARE(shownFilters, (QStringList{"All Supported Formats", "All Files"}));
-        QCOMPARE(open.Files.size(), size_t(2));
-        QCOMPARE(QString::fromStdString(open.Files[0]), dir.filePath("a.avi"));
-        QCOMPARE(QString::fromStdString(open.Files[1]), dir.filePath("b.mp4"));
+        QCOMPARE(open.Files.size(), 2);
+        QCOMPARE(open.Files[0], dir.filePath("a.avi"));
+        QCOMPARE(open.Files[1], dir.filePath("b.mp4"));
         QCOMPARE(open.FilterIndex, 1);
     }
 
@@ -171,7 +170,7 @@ private Q_SLOTS:
         else
             dialog = std::make_unique<TOpenDialog>();
         dialog->Filter = "Zavo File List File|*.zfl";
-        dialog->InitialDir = dir.path().toStdString();
+        dialog->InitialDir = dir.path();
         if (save)
             QFile::remove(wanted); // a new file: no question
 
@@ -205,8 +204,8 @@ private Q_SLOTS:
         QVERIFY(typedIn);
         QCOMPARE(otherMarked, QStringList());
         QVERIFY(confirmed);
-        QCOMPARE(dialog->Files.size(), size_t(1));
-        QCOMPARE(AnsiToWide(dialog->FileName), wanted);
+        QCOMPARE(dialog->Files.size(), 1);
+        QCOMPARE(dialog->FileName, wanted);
     }
 
     // A typed name of an existing file is asked about before it is replaced.
@@ -218,7 +217,7 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         TSaveDialog dialog;
         dialog.Options |= ofOverwritePrompt;
-        dialog.InitialDir = dir.path().toStdString();
+        dialog.InitialDir = dir.path();
         TMessageBoxSeam boxes(IDNO);
         bool asks = false;
         bool stayedOpen = false;
@@ -248,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(boxes.Calls.size(), size_t(2));
         QCOMPARE(boxes.Calls[0].Text, QStringLiteral("my\"list.zfl already exists.\nDo you want to replace it?"));
         QCOMPARE(boxes.Calls[0].Flags, unsigned(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
-        QCOMPARE(AnsiToWide(dialog.FileName), dir.filePath(typed));
+        QCOMPARE(dialog.FileName, dir.filePath(typed));
     }
 
     // A question whose second button is the default takes Return as No.
@@ -277,9 +276,9 @@ private Q_SLOTS:
         TFolderChooserSeam seam;
         seam.Answers = {"/srv/out", ""};
         QWidget owner;
-        QCOMPARE(ChooseFolder(&owner, "Save Directory", ""), std::string("/srv/out"));
-        QCOMPARE(ChooseFolder(nullptr, "Save Directory", "/tmp"), std::string());
-        QCOMPARE(ChooseFolder(nullptr, "t", ""), std::string()); // queue empty
+        QCOMPARE(ChooseFolder(&owner, "Save Directory", ""), QString("/srv/out"));
+        QCOMPARE(ChooseFolder(nullptr, "Save Directory", "/tmp"), QString());
+        QCOMPARE(ChooseFolder(nullptr, "t", ""), QString()); // queue empty
         QCOMPARE(seam.Calls.size(), size_t(3));
         QCOMPARE(seam.Calls[0].Title, QStringLiteral("Save Directory"));
         QCOMPARE(seam.Calls[0].Owner, &owner);
@@ -297,7 +296,7 @@ private Q_SLOTS:
             shownDir = dialog->directory().absolutePath();
             dialog->reject();
         });
-        QCOMPARE(ChooseFolder(nullptr, "Save Directory", dir.path().toStdString()), std::string());
+        QCOMPARE(ChooseFolder(nullptr, "Save Directory", dir.path()), QString());
         QCOMPARE(shownDir, dir.path());
     }
 

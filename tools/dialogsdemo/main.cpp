@@ -48,8 +48,7 @@ int main(int argc, char** argv)
             GTreeManager->ShowProperties(MakeItemNode(&tree, data));
         } else {
             TFileDialogSeam files;
-            files.QueueFiles(
-                {clip.toStdString(), "/home/user/Videos/concert.mp4", "/home/user/Videos/lecture 01.wmv", "/home/user/Videos/trailer.mov"});
+            files.QueueFiles({clip, "/home/user/Videos/concert.mp4", "/home/user/Videos/lecture 01.wmv", "/home/user/Videos/trailer.mov"});
             AddFilesFlow(nullptr, [&] { std::printf("%u files in the list\n", tree.TotalCount()); });
         }
     });
