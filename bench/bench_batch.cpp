@@ -18,6 +18,7 @@
 #include "core/conversion.h"
 #include "core/programfolder.h"
 #include "machine.h"
+#include "median.h"
 
 #include "shellscript.h"
 
@@ -43,15 +44,6 @@ const int Clips = 16;
 QByteArray XmlEscaped(const QString& text)
 {
     return text.toHtmlEscaped().toUtf8();
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // One profile of the catalogue, by its position.

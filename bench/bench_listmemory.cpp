@@ -17,6 +17,7 @@
 // Usage: bench_listmemory [rounds]   (5 by default; at least 2)
 
 #include "machine.h"
+#include "median.h"
 #include "xserver.h"
 
 #include <QByteArray>
@@ -51,15 +52,6 @@ double Now()
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return NAN;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // A "Name:   123 kB" line of a process's status, in bytes; -1 when missing.

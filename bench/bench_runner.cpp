@@ -22,6 +22,7 @@
 #include "platform/fonts.h"
 
 #include "machine.h"
+#include "median.h"
 #include "shellscript.h"
 #include "xserver.h"
 
@@ -66,15 +67,6 @@ struct TCpu
             Seconds(self.ru_stime)};
     }
 };
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // The figures of the rounds after the first.
 std::vector<double> Warm(const std::vector<double>& values)
