@@ -1,18 +1,24 @@
 // The batch program as a user runs it, a whole process per run, on 16
-// one-second clips to the MP3 profile (a single-threaded encoder):
-//  (a) -j 2 against -j 1 on a 2-core machine: speed-up, target >= 1.7x;
-//  (b) -j 1 against a shell loop running the same encoder command lines:
-//      wall time ratio, target <= 1.03x.
-// Beside (a), the same command lines two at a time through xargs show what
-// the machine allows at that moment.
-// The contenders take turns in every round; the first round is shown as the cold
-// one beside the median of the others. Prints figures; never fails on them.
-// Usage: bench_batch [rounds]
+// one-second clips, in two profiles: the catalogue's first (H.264 video, an
+// encoder that uses more than one core) and MP3 (a single-threaded encoder).
+// In each profile the program runs with -j 1 and -j 2 beside the same encoder
+// command lines run from the shell: one after another (a loop), and two at a
+// time through GNU parallel and through xargs, runners that add little of
+// their own. Printed:
+//  -j 1 against the shell loop: wall time ratio, target <= 1.03x;
+//  -j 2 against -j 1, and against parallel -j 2 of the same command lines:
+//      ratios, shown without a target (what two at a time gives depends on
+//      how many cores the encoder already uses).
+// The contenders take turns in every round, a different one going first each
+// round; the first round is shown as the cold one beside the median of the
+// others. Prints figures; never fails on them.
+// Usage: bench_batch [rounds]   (7 by default; at least 2)
 
 #include "core/commandManager.h"
 #include "core/conversion.h"
 #include "core/programfolder.h"
 #include "machine.h"
+#include "median.h"
 
 #include "shellscript.h"
 
@@ -26,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,22 +46,22 @@ QByteArray XmlEscaped(const QString& text)
     return text.toHtmlEscaped().toUtf8();
 }
 
-double Median(std::vector<double> values)
+// One profile of the catalogue, by its position.
+struct TProfile
 {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+    int Format = -1;
+    std::string Name;
+    std::string Params;
+    std::string Ext;
+};
+
+// How the shell runs the command lines.
+enum class TShellRunner { Loop, Parallel, Xargs };
 
 struct TBench
 {
     QString Folder; // the program folder, ending with "/"
     std::vector<QString> Sources;
-    int Format = -1;
-    std::string Params;
-    std::string Ext;
     int Failed = 0;
 
     // A fresh output folder for one run, so every run writes the same names.
@@ -73,12 +80,12 @@ struct TBench
         return count;
     }
 
-    double Program(int jobs, const QString& run)
+    double Program(const TProfile& profile, int jobs, const QString& run)
     {
         const QString outputs = OutputFolder(run);
         QByteArray list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<list>\r\n";
         for (const QString& source : Sources)
-            list += "  <item>\r\n    <filename>" + XmlEscaped(source) + "</filename>\r\n    <format>" + QByteArray::number(Format)
+            list += "  <item>\r\n    <filename>" + XmlEscaped(source) + "</filename>\r\n    <format>" + QByteArray::number(profile.Format)
                 + "</format>\r\n    <path>" + XmlEscaped(outputs) + "</path>\r\n  </item>\r\n";
         list += "</list>\r\n";
         const QString listFile = Folder + run + QStringLiteral(".zfl");
@@ -97,16 +104,16 @@ struct TBench
         return seconds;
     }
 
-    // The same encoder runs from the shell: one after another, or `jobs` at
-    // a time through xargs, a runner that adds nothing of its own.
-    double Shell(const QString& run, int jobs)
+    // The same encoder runs from the shell: one after another, or two at a
+    // time through GNU parallel or xargs.
+    double Shell(const TProfile& profile, const QString& run, TShellRunner runner)
     {
         const QString outputs = OutputFolder(run);
         const QString encoder = Folder + QStringLiteral("bin/ffmpeg");
         QByteArray commands;
         for (const QString& source : Sources) {
-            const QString output = outputs + OutputNameOf(source, QString::fromStdString(Ext));
-            for (const QString& word : EncoderArguments(encoder, source, Params, output))
+            const QString output = outputs + OutputNameOf(source, QString::fromStdString(profile.Ext));
+            for (const QString& word : EncoderArguments(encoder, source, profile.Params, output))
                 commands += ShellQuoted(word.toStdString()) + ' ';
             commands += "</dev/null >/dev/null 2>&1\n";
         }
@@ -115,11 +122,16 @@ struct TBench
         QProcess shell;
         QElapsedTimer clock;
         clock.start();
-        if (jobs == 1) {
-            shell.start(QStringLiteral("/bin/sh"), {path});
-        } else {
+        switch (runner) {
+        case TShellRunner::Loop: shell.start(QStringLiteral("/bin/sh"), {path}); break;
+        case TShellRunner::Parallel:
             shell.setStandardInputFile(path);
-            shell.start(QStringLiteral("xargs"), {"-d", "\n", "-P", QString::number(jobs), "-I{}", "/bin/sh", "-c", "{}"});
+            shell.start(QStringLiteral("parallel"), {"--will-cite", "-j", "2"});
+            break;
+        case TShellRunner::Xargs:
+            shell.setStandardInputFile(path);
+            shell.start(QStringLiteral("xargs"), {"-d", "\n", "-P", "2", "-I{}", "/bin/sh", "-c", "{}"});
+            break;
         }
         shell.waitForFinished(-1);
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
@@ -128,6 +140,60 @@ struct TBench
         return seconds;
     }
 };
+// The contenders of one profile, each with its figures of every round.
+struct TContender
+{
+    const char* Name;
+    std::function<double(const QString& run)> Run;
+    std::vector<double> Times;
+};
+
+// Runs the profile's contenders in turns for the given rounds and prints them.
+void MeasureProfile(TBench& bench, const TProfile& profile, int rounds, const char* label)
+{
+    std::printf("\n%s profile %d \"%s\", load average %s\n", label, profile.Format, profile.Name.c_str(), LoadAverage().c_str());
+    std::fflush(stdout);
+    const QString tag = QStringLiteral("p%1").arg(profile.Format);
+    std::vector<TContender> contenders{
+        {"-j 1", [&](const QString& run) { return bench.Program(profile, 1, run); }, {}},
+        {"-j 2", [&](const QString& run) { return bench.Program(profile, 2, run); }, {}},
+        {"shell loop", [&](const QString& run) { return bench.Shell(profile, run, TShellRunner::Loop); }, {}},
+        {"parallel -j 2", [&](const QString& run) { return bench.Shell(profile, run, TShellRunner::Parallel); }, {}},
+        {"xargs -P 2", [&](const QString& run) { return bench.Shell(profile, run, TShellRunner::Xargs); }, {}},
+    };
+    const int count = int(contenders.size());
+    const int failedBefore = bench.Failed;
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < count; ++turn) {
+            TContender& contender = contenders[std::size_t((round + turn) % count)];
+            contender.Times.push_back(contender.Run(tag + QStringLiteral("r%1t%2").arg(round).arg(turn)));
+        }
+        std::printf("  round %d:", round + 1);
+        for (const TContender& contender : contenders)
+            std::printf(" %s %.2f s;", contender.Name, contender.Times.back());
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    const auto warm = [](const std::vector<double>& times) { return Median(std::vector<double>(times.begin() + 1, times.end())); };
+    std::printf("  %d clips, %d rounds (%d runs failed), load average after %s:\n", Clips, rounds, bench.Failed - failedBefore,
+        LoadAverage().c_str());
+    for (const TContender& contender : contenders)
+        std::printf("    %-14s median %.2f s, cold %.2f s\n", contender.Name, warm(contender.Times), contender.Times.front());
+    const auto& one = contenders[0].Times;
+    const auto& two = contenders[1].Times;
+    const auto& loop = contenders[2].Times;
+    const auto& parallel = contenders[3].Times;
+    const auto& xargs = contenders[4].Times;
+    const double ratio = warm(one) / warm(loop);
+    std::printf("  -j 1 against the shell loop: ratio %.3f (cold %.3f) (target <= 1.03: %s)\n", ratio, one.front() / loop.front(),
+        ratio <= 1.03 ? "met" : "MISSED");
+    std::printf("  -j 2 against -j 1: %.2fx faster (cold %.2fx); the shell's own two at a time against its loop: parallel %.2fx, "
+                "xargs %.2fx\n",
+        warm(one) / warm(two), one.front() / two.front(), warm(loop) / warm(parallel), warm(loop) / warm(xargs));
+    std::printf("  -j 2 against parallel -j 2 of the same command lines: time ratio %.3f (cold %.3f); against xargs -P 2: %.3f\n",
+        warm(two) / warm(parallel), two.front() / parallel.front(), warm(two) / warm(xargs));
+    std::fflush(stdout);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -150,15 +216,18 @@ int main(int argc, char** argv)
 
     SetProgramFolderForTesting(bench.Folder);
     const TCommandManager catalogue;
-    for (int i = 0; i < int(catalogue.Formats().size()) && bench.Format < 0; ++i)
+    const auto profileAt = [&](int format) {
+        return TProfile{format, catalogue.Formats()[std::size_t(format)], catalogue.GetParams(format), catalogue.GetExt(format)};
+    };
+    TProfile mp3;
+    for (int i = 0; i < int(catalogue.Formats().size()) && mp3.Format < 0; ++i)
         if (catalogue.GetExt(i) == "mp3")
-            bench.Format = i;
-    if (bench.Format < 0) {
-        std::printf("no MP3 profile in the shipped catalogue\n");
+            mp3 = profileAt(i);
+    if (catalogue.Formats().empty() || mp3.Format < 0) {
+        std::printf("no first profile or no MP3 profile in the shipped catalogue\n");
         return 1;
     }
-    bench.Params = catalogue.GetParams(bench.Format);
-    bench.Ext = catalogue.GetExt(bench.Format);
+    const TProfile first = profileAt(0);
 
     std::printf("making %d one-second clips (320x240 MPEG-4 video, MP3 sound) on %d cores, load average %s...\n", Clips,
         QThread::idealThreadCount(), LoadAverage().c_str());
@@ -174,31 +243,7 @@ int main(int argc, char** argv)
         QFile::copy(bench.Folder + QStringLiteral("in/clip.avi"), bench.Sources.back());
     }
 
-    // Each round runs the four, starting with a different one each time.
-    std::vector<double> one, two, shell, shellTwo;
-    for (int round = 0; round < rounds; ++round) {
-        for (int turn = 0; turn < 4; ++turn) {
-            const QString run = QStringLiteral("r%1t%2").arg(round).arg(turn);
-            switch ((round + turn) % 4) {
-            case 0: one.push_back(bench.Program(1, run)); break;
-            case 1: two.push_back(bench.Program(2, run)); break;
-            case 2: shell.push_back(bench.Shell(run, 1)); break;
-            case 3: shellTwo.push_back(bench.Shell(run, 2)); break;
-            }
-        }
-        std::printf("round %d: -j 1 %.2f s, -j 2 %.2f s, shell loop %.2f s, xargs -P 2 %.2f s\n", round + 1, one.back(), two.back(),
-            shell.back(), shellTwo.back());
-        std::fflush(stdout);
-    }
-    const auto warm = [](const std::vector<double>& times) { return Median(std::vector<double>(times.begin() + 1, times.end())); };
-    std::printf("%d clips, %d rounds (%d runs failed), load average after %s:\n", Clips, rounds, bench.Failed, LoadAverage().c_str());
-    std::printf("  -j 1        cold %.2f s, median %.2f s\n", one.front(), warm(one));
-    std::printf("  -j 2        cold %.2f s, median %.2f s\n", two.front(), warm(two));
-    std::printf("  shell loop  cold %.2f s, median %.2f s\n", shell.front(), warm(shell));
-    std::printf("  xargs -P 2  cold %.2f s, median %.2f s\n", shellTwo.front(), warm(shellTwo));
-    std::printf("(a) -j 2 against -j 1: %.2fx faster (cold %.2fx) (target >= 1.7x); the shell's own two at a time: %.2fx\n",
-        warm(one) / warm(two), one.front() / two.front(), warm(shell) / warm(shellTwo));
-    std::printf(
-        "(b) -j 1 against the shell loop: ratio %.3f (cold %.3f) (target <= 1.03)\n", warm(one) / warm(shell), one.front() / shell.front());
+    MeasureProfile(bench, first, rounds, "(a) the first");
+    MeasureProfile(bench, mp3, rounds, "(b) the MP3");
     return 0;
 }

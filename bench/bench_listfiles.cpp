@@ -1,5 +1,7 @@
 // Export and import of a long list file: time of each, memory the imported
-// items keep, and the same file parsed by pugixml as the yardstick.
+// items keep, and the same file parsed by pugixml as the yardstick. Every
+// import a user makes is the first in its process, so the cold first run
+// leads; the median of the warm runs after it stands beside it.
 #include "core/SimpleXML.h"
 #include "engine/_consts.h"
 #include "list/saveManager.h"
@@ -96,10 +98,10 @@ TFigure Measure(const std::function<void()>& run, const std::function<void()>& p
 
 void Print(const char* what, const TFigure& figure, const TFigure* reference = nullptr)
 {
-    std::printf("%-42s %8.1f %8.1f %8.1f %8.1f", what, figure.Cpu, figure.Wall, figure.ColdCpu, figure.ColdWall);
+    std::printf("%-42s %9.1f %9.1f %8.1f %8.1f", what, figure.ColdCpu, figure.ColdWall, figure.Cpu, figure.Wall);
     if (reference)
-        std::printf(
-            "   %6.2fx %6.2fx %6.2fx", figure.Cpu / reference->Cpu, figure.Wall / reference->Wall, figure.ColdWall / reference->ColdWall);
+        std::printf("   %6.2fx %6.2fx %6.2fx", figure.ColdCpu / reference->ColdCpu, figure.ColdWall / reference->ColdWall,
+            figure.Wall / reference->Wall);
     std::printf("\n");
 }
 
@@ -222,9 +224,9 @@ int main(int argc, char** argv)
     if (tree.TotalCount() != unsigned(ItemCount))
         Fail("the import did not give every item back");
 
-    std::printf("list file: %d items, %.0f characters per path, %lld bytes; medians of runs 2 to %d, beside the cold first run\n",
+    std::printf("list file: %d items, %.0f characters per path, %lld bytes; the cold first run, beside the medians of runs 2 to %d\n",
         ItemCount, double(pathChars) / ItemCount, static_cast<long long>(bytes.size()), Runs);
-    std::printf("%-42s %8s %8s %8s %8s   %-22s\n", "", "CPU ms", "wall ms", "cold CPU", "cold wall", "ratio CPU, wall, cold wall");
+    std::printf("%-42s %9s %9s %8s %8s   %-22s\n", "", "cold CPU", "cold wall", "CPU ms", "wall ms", "ratio cold CPU, cold wall, wall");
     Print("export (SaveList)", exportTime);
     Print("  vs the bytes in one write", exportTime, &plainWrite);
     Print("  vs the bytes in one replacing write", exportTime, &safeWrite);

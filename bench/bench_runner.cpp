@@ -1,15 +1,30 @@
-// The queue runner against a shell loop doing the same work:
+// The queue runner against a shell loop doing the same work, with the list
+// shown: a list control of the main window's size and look, on a display
+// server of the benchmark's own (Xvfb), painted as the runner changes its rows.
 //  (a) 1000 items with /bin/true as the encoder: time per item, target <= 1.25x;
 //  (b) 40 one-second clips through the real encoder: wall time, target <= 1.03x;
-//  (c) the program's own CPU time during (b) against the encoder's, target <= 1%.
+//  (c) the program's own CPU time during (b) against the encoder's, target <= 1%
+//      (the display server's drawing is its own process and not counted).
+// The runner and the shell loop take turns, the first of each round changing;
+// the first round is shown as the cold one beside the median of the others.
 // Prints figures; never fails on them.
+// Usage: bench_runner [rounds]   (5 by default; at least 2)
+// Without Xvfb, or with QT_QPA_PLATFORM set by the caller, the list is shown
+// on that platform instead, and the first line says so.
 
+#include "controls/look.h"
 #include "core/commandManager.h"
 #include "core/programfolder.h"
 #include "engine/_consts.h"
 #include "engine/command.h"
+#include "list/treeManager.h"
+#include "platform/VirtualTrees.h"
+#include "platform/fonts.h"
 
+#include "machine.h"
+#include "median.h"
 #include "shellscript.h"
+#include "xserver.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,16 +32,20 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+int Rounds = 5;
+
 double Seconds(const timeval& t)
 {
     return double(t.tv_sec) + double(t.tv_usec) / 1e6;
@@ -49,6 +68,12 @@ struct TCpu
     }
 };
 
+// The figures of the rounds after the first.
+std::vector<double> Warm(const std::vector<double>& values)
+{
+    return values.size() > 1 ? std::vector<double>(values.begin() + 1, values.end()) : values;
+}
+
 // Seconds a shell takes to run the given command lines one after another.
 double ShellLoop(const QString& folder, const std::vector<std::vector<std::string>>& commands)
 {
@@ -68,15 +93,31 @@ double ShellLoop(const QString& folder, const std::vector<std::vector<std::strin
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
+// The main window's list: its size, rows, font and colours, its rows drawn by
+// the same handlers, shown on the screen.
 struct TRunner
 {
     std::unique_ptr<TVirtualStringTree> Tree = std::make_unique<TVirtualStringTree>();
+    std::unique_ptr<TTreeManager> Manager;
     std::vector<std::vector<std::string>> Commands;
     int Failed = 0;
 
     TRunner()
     {
         Tree->SetNodeDataType(TNodeDataType::Of<TItemNodeData>());
+        Tree->resize(828, 249);
+        Tree->Header.Columns = {{700}, {100}};
+        Tree->Header.AutoSizeIndex = 0;
+        Tree->Header.Visible = false;
+        Tree->DefaultNodeHeight = 25;
+        Tree->Color = ListGrey;
+        Tree->SetBorderColor(ListGrey);
+        Tree->Font = TrebuchetFont(16, ListText, false);
+        Tree->setFrameShape(QFrame::NoFrame);
+        Tree->SetBorderWidth(5);
+        Tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        Tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        Manager = std::make_unique<TTreeManager>(Tree.get());
         GCommand = new TCommand(Tree.get());
     }
 
@@ -88,15 +129,18 @@ struct TRunner
 
     void Add(const QString& source, int format)
     {
-        auto* data = Tree->GetNodeData<TItemNodeData>(Tree->AddChild(nullptr));
-        data->Kind = 1;
-        data->Data.FileName = source;
-        data->Data.FormatIndex = format;
+        TItemData item;
+        item.FileName = source;
+        item.FormatIndex = format;
+        MakeItemNode(Tree.get(), item);
     }
 
-    // Wall seconds of one run; records every argument list.
+    // Wall seconds of one run, the list on the screen; records every argument list.
     double Run()
     {
+        Tree->show();
+        if (!QTest::qWaitForWindowExposed(Tree.get()))
+            std::printf("  the list was not shown\n");
         bool done = false;
         GCommand->OnQueueDone = [&](TObject*, bool) { done = true; };
         GCommand->OnProgress = [&](TObject*, int) {
@@ -134,23 +178,78 @@ void Finish()
     GCommandManager = nullptr;
 }
 
+// The argument lists with their output moved to a folder of the shell's own.
+std::vector<std::vector<std::string>> InFolder(std::vector<std::vector<std::string>> commands, const QString& folder)
+{
+    QDir().mkpath(folder);
+    for (auto& words : commands) {
+        std::string& output = words.back();
+        output = folder.toStdString() + output.substr(output.rfind('/') + 1);
+    }
+    return commands;
+}
+
+// One round of the runner on the sources: wall seconds, and the program's and
+// the encoders' CPU seconds during it.
+struct TRound
+{
+    double Wall = 0;
+    TCpu Cpu;
+    std::vector<std::vector<std::string>> Commands;
+    int Failed = 0;
+};
+
+TRound RunnerRound(const std::vector<QString>& sources, int format)
+{
+    TRunner runner;
+    for (const QString& source : sources)
+        runner.Add(source, format);
+    TRound round;
+    const TCpu before = TCpu::Now();
+    round.Wall = runner.Run();
+    const TCpu after = TCpu::Now();
+    round.Cpu = {after.Self - before.Self, after.Children - before.Children, after.SelfSystem - before.SelfSystem};
+    round.Commands = runner.Commands;
+    round.Failed = runner.Failed;
+    return round;
+}
+
 void BenchTrue()
 {
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
     Prepare(folder, QStringLiteral("/bin/true"),
         "<profiles><profile><format>none</format><params>-c copy</params><ext>mp4</ext></profile></profiles>");
-    TRunner runner;
     const int items = 1000;
+    std::vector<QString> sources;
     for (int i = 0; i < items; ++i)
-        runner.Add(folder + QStringLiteral("in/clip%1.avi").arg(i), 0);
-    const TCpu before = TCpu::Now();
-    const double ours = runner.Run();
-    const TCpu after = TCpu::Now();
-    const double shell = ShellLoop(folder, runner.Commands);
-    std::printf("(a) 1000 items, /bin/true as encoder: runner %.3f ms/item, shell loop %.3f ms/item, ratio %.3f (target <= 1.25); "
-                "program CPU %.3f ms/item\n",
-        ours * 1000 / items, shell * 1000 / items, ours / shell, (after.Self - before.Self) * 1000 / items);
+        sources.push_back(folder + QStringLiteral("in/clip%1.avi").arg(i));
+    std::vector<double> ours, shell, self;
+    std::vector<std::vector<std::string>> commands;
+    for (int round = 0; round < Rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((round + turn) % 2 == 0) {
+                const TRound run = RunnerRound(sources, 0);
+                ours.push_back(run.Wall);
+                self.push_back(run.Cpu.Self);
+                commands = run.Commands;
+            } else if (!commands.empty()) {
+                shell.push_back(ShellLoop(folder, commands));
+            } else {
+                // The shell's first turn comes before the runner's: it runs the
+                // lines the runner will give, taken from an untimed run.
+                commands = RunnerRound(sources, 0).Commands;
+                shell.push_back(ShellLoop(folder, commands));
+            }
+        }
+    }
+    std::printf("(a) %d items, /bin/true as encoder, %d rounds: runner median %.3f ms/item (cold %.3f), shell loop median %.3f ms/item "
+                "(cold %.3f), ratio %.3f (cold %.3f) (target <= 1.25: %s); program CPU median %.3f ms/item (cold %.3f)\n",
+        items, Rounds, Median(Warm(ours)) * 1000 / items, ours.front() * 1000 / items, Median(Warm(shell)) * 1000 / items,
+        shell.front() * 1000 / items, Median(Warm(ours)) / Median(Warm(shell)), ours.front() / shell.front(),
+        Median(Warm(ours)) / Median(Warm(shell)) <= 1.25 ? "met" : "MISSED", Median(Warm(self)) * 1000 / items,
+        self.front() * 1000 / items);
+    std::fflush(stdout);
     Finish();
 }
 
@@ -180,51 +279,71 @@ void BenchClips()
         QFile::copy(folder + QStringLiteral("in/clip.avi"), sources.back());
     }
 
-    // The machine is shared: the two take turns, and the best round of each counts.
-    const int rounds = 2;
-    double ours = 1e9;
-    double shell = 1e9;
-    double self = 0;
-    double system = 0;
-    double encoder = 0;
+    // The machine is shared: the two take turns, each round starting with the other.
+    std::vector<double> ours, shell, share, self, system;
+    std::vector<std::vector<std::string>> commands;
     int failed = 0;
-    for (int round = 0; round < rounds; ++round) {
-        TRunner runner;
-        for (const QString& source : sources)
-            runner.Add(source, format);
-        const TCpu before = TCpu::Now();
-        ours = std::min(ours, runner.Run());
-        const TCpu after = TCpu::Now();
-        self += after.Self - before.Self;
-        system += after.SelfSystem - before.SelfSystem;
-        encoder += after.Children - before.Children;
-        failed += runner.Failed;
-
-        // The same argument lists, written to a folder of their own.
-        const QString outputs = QStringLiteral("shell%1/").arg(round);
-        QDir(folder).mkpath(outputs);
-        std::vector<std::vector<std::string>> commands = runner.Commands;
-        for (auto& words : commands) {
-            std::string& output = words.back();
-            output = QString(folder + outputs).toStdString() + output.substr(output.rfind('/') + 1);
+    for (int round = 0; round < Rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((round + turn) % 2 == 0) {
+                const TRound run = RunnerRound(sources, format);
+                ours.push_back(run.Wall);
+                self.push_back(run.Cpu.Self);
+                system.push_back(run.Cpu.SelfSystem);
+                share.push_back(run.Cpu.Children > 0 ? 100 * run.Cpu.Self / run.Cpu.Children : 0.0);
+                failed += run.Failed;
+                commands = run.Commands;
+            } else {
+                // The runner's argument lists; before its first turn they are
+                // taken from an untimed run. Each shell run writes a folder of its own.
+                if (commands.empty())
+                    commands = RunnerRound(sources, format).Commands;
+                shell.push_back(ShellLoop(folder, InFolder(commands, folder + QStringLiteral("shell%1/").arg(round))));
+            }
         }
-        shell = std::min(shell, ShellLoop(folder, commands));
+        std::printf("  round %d: runner %.2f s (program CPU %.3f s, %.3f%% of the encoders'), shell loop %.2f s\n", round + 1, ours.back(),
+            self.back(), share.back(), shell.back());
+        std::fflush(stdout);
     }
-    std::printf("(b) %d clips through the encoder, best of %d rounds (%d items failed): runner %.2f s, shell loop %.2f s, "
-                "ratio %.3f (target <= 1.03)\n",
-        clips, rounds, failed, ours, shell, ours / shell);
-    std::printf("(c) CPU during the runner's rounds: program %.3f s (%.3f s of it in the kernel), encoder %.2f s, "
-                "ratio %.3f%% (target <= 1%%)\n",
-        self, system, encoder, encoder > 0 ? 100 * self / encoder : 0.0);
+    const double ratio = Median(Warm(ours)) / Median(Warm(shell));
+    std::printf(
+        "(b) %d clips through the encoder, %d rounds (%d items failed), load average %s:\n", clips, Rounds, failed, LoadAverage().c_str());
+    std::printf("    runner median %.2f s (cold %.2f s), shell loop median %.2f s (cold %.2f s), ratio %.3f (cold %.3f) "
+                "(target <= 1.03: %s)\n",
+        Median(Warm(ours)), ours.front(), Median(Warm(shell)), shell.front(), ratio, ours.front() / shell.front(),
+        ratio <= 1.03 ? "met" : "MISSED");
+    std::printf("(c) program CPU per round median %.3f s (cold %.3f s; kernel %.3f s), %.2f ms per item; "
+                "share of the encoders' CPU median %.3f%% (cold %.3f%%) (target <= 1%%: %s)\n",
+        Median(Warm(self)), self.front(), Median(Warm(system)), Median(Warm(self)) * 1000 / clips, Median(Warm(share)), share.front(),
+        Median(Warm(share)) <= 1 ? "met" : "MISSED");
     Finish();
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc > 1)
+        Rounds = std::max(2, std::atoi(argv[1]));
+    // The list is shown on a display server of the benchmark's own unless the
+    // caller chose a platform.
+    TXServer server;
+    std::string where;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::string error;
+        if (server.Start(error)) {
+            qputenv("DISPLAY", server.Display.c_str());
+            qputenv("QT_QPA_PLATFORM", "xcb");
+            where = "shown on Xvfb " + server.Display;
+        } else {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            where = "NOT on a screen (" + error + "): drawn offscreen";
+        }
+    } else {
+        where = "shown on the platform " + qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();
+    }
     QApplication app(argc, argv);
+    std::printf("list %s; %d rounds; load average %s\n", where.c_str(), Rounds, LoadAverage().c_str());
+    std::fflush(stdout);
     BenchTrue();
     BenchClips();
     return 0;

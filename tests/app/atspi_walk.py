@@ -211,7 +211,17 @@ def main():
             subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Zavo Clipmill$", "windowfocus", "--sync"], check=True,
                            timeout=20, stdout=subprocess.DEVNULL)
             wait_for("the window to be active", lambda: window.getState().contains(pyatspi.STATE_ACTIVE), 10)
-            key("alt+c")
+            # A key that reaches the server before the window has taken the
+            # focus is lost; it is pressed again only while nothing started.
+            for attempt in range(3):
+                key("alt+c")
+                try:
+                    wait_for("the run to start", lambda: any(s != "waiting" for s in status_cells(table)), 15)
+                    break
+                except TimeoutError:
+                    if attempt == 2:
+                        raise
+                    print("Alt+C started nothing; pressed again", file=sys.stderr)
             wait_for("both rows to fail", lambda: all(s.startswith("failed: ") for s in status_cells(table)))
             print("status after the run: %r" % status_cells(table))
             text = wait_for("the message at the end of the run", lambda: dialog_text(window))
