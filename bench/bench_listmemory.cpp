@@ -18,6 +18,7 @@
 
 #include "machine.h"
 #include "median.h"
+#include "proc.h"
 #include "xserver.h"
 
 #include <QByteArray>
@@ -52,35 +53,6 @@ double Now()
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-// A "Name:   123 kB" line of a process's status, in bytes; -1 when missing.
-double StatusBytes(pid_t pid, const char* name)
-{
-    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith(name))
-            return double(line.mid(qsizetype(std::strlen(name))).trimmed().split(' ').value(0).toLongLong()) * 1024;
-    return -1;
-}
-
-// The on-CPU time of a process's threads, in seconds; -1 when unreadable.
-double ThreadsCpu(pid_t pid)
-{
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    const QStringList ids = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    if (ids.isEmpty())
-        return -1;
-    long long total = 0;
-    for (const QString& id : ids) {
-        QFile file(tasks.filePath(id + QStringLiteral("/schedstat")));
-        if (!file.open(QIODevice::ReadOnly))
-            return -1;
-        total += file.readAll().split(' ').value(0).toLongLong();
-    }
-    return double(total) / 1e9;
 }
 
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env)

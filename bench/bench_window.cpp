@@ -29,6 +29,8 @@
 //   command are taken when present); --only: the sections to run.
 
 #include "machine.h"
+#include "proc.h"
+#include "xserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,25 +215,6 @@ bool ReadCpu(pid_t pid, TCpu& cpu)
     return true;
 }
 
-// The on-CPU time of a live process's threads, in seconds, counted in
-// nanoseconds by the scheduler: finer than the 10 ms ticks of ReadCpu, which
-// at 20 items would be half a millisecond per item. -1 when unreadable.
-double ThreadsCpu(pid_t pid)
-{
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    const QStringList ids = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    if (ids.isEmpty())
-        return -1;
-    long long total = 0;
-    for (const QString& id : ids) {
-        QFile file(tasks.filePath(id + QStringLiteral("/schedstat")));
-        if (!file.open(QIODevice::ReadOnly))
-            return -1;
-        total += file.readAll().split(' ').value(0).toLongLong();
-    }
-    return double(total) / 1e9;
-}
-
 // Asks the process to end as a session's end would and reads its figures as it
 // lies dead, before it is reaped: the time of all its threads, from its start
 // to its end, and that of the children it reaped.
@@ -256,18 +239,6 @@ bool TerminateReading(TChild& child, TCpu& cpu)
     return read;
 }
 
-// A "Name:   123 kB" line of a /proc file, in kB; -1 when missing.
-long long ProcKilobytes(const QString& path, const QByteArray& name)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith(name))
-            return line.mid(name.size()).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 struct TMapped
 {
     xcb_window_t Window = 0;
@@ -286,38 +257,13 @@ class TScreen
 public:
     ~TScreen() { Stop(); }
 
-    bool Start(const QString& logFolder, std::string& error)
+    bool Start(std::string& error)
     {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) {
-            error = "no pipe";
+        // Room for the main window at scale 2.
+        if (!FServer.Start(error, "2560x1600x24"))
             return false;
-        }
-        // The server writes its display number to the given descriptor once it takes connections.
-        const int asFd = fds[1] == 3 ? 4 : 3;
-        double started = 0;
-        FServer = Spawn({"Xvfb", "-displayfd", std::to_string(asFd), "-screen", "0", "2560x1600x24", "-nolisten", "tcp"}, Environment({}),
-            QString(logFolder + QStringLiteral("xvfb.log")).toStdString(), started, fds[1], asFd);
-        close(fds[1]);
-        GServerPid = FServer.Pid;
-        std::string number;
-        pollfd ready{fds[0], POLLIN, 0};
-        const double deadline = Now() + 20;
-        while (FServer.Pid > 0 && Now() < deadline && number.find('\n') == std::string::npos) {
-            if (poll(&ready, 1, 100) > 0) {
-                char buffer[16];
-                const ssize_t got = read(fds[0], buffer, sizeof buffer);
-                if (got <= 0)
-                    break;
-                number.append(buffer, std::size_t(got));
-            }
-        }
-        close(fds[0]);
-        if (number.find('\n') == std::string::npos) {
-            error = "Xvfb did not start (is it installed?)";
-            return false;
-        }
-        Display = ":" + number.substr(0, number.find('\n'));
+        GServerPid = FServer.Pid();
+        Display = FServer.Display;
         FConnection = xcb_connect(Display.c_str(), nullptr);
         if (xcb_connection_has_error(FConnection)) {
             error = "no connection to " + Display;
@@ -335,11 +281,8 @@ public:
             xcb_disconnect(FConnection);
             FConnection = nullptr;
         }
-        if (FServer.Pid > 0) {
-            FServer.Terminate();
-            GServerPid = -1;
-            FServer.Pid = -1;
-        }
+        FServer.Stop();
+        GServerPid = -1;
     }
 
     // Takes in what is pending and forgets every window seen so far.
@@ -410,7 +353,7 @@ private:
         }
     }
 
-    TChild FServer;
+    TXServer FServer;
     xcb_connection_t* FConnection = nullptr;
     xcb_window_t FRoot = 0;
 };
@@ -1120,7 +1063,7 @@ int main(int argc, char** argv)
     std::printf("%d cores, load average %s\n", QThread::idealThreadCount(), LoadAverage().c_str());
     TScreen screen;
     std::string error;
-    if (!screen.Start(folder, error)) {
+    if (!screen.Start(error)) {
         std::printf("%s\n", error.c_str());
         return 1;
     }

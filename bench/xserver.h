@@ -24,8 +24,9 @@ public:
     TXServer& operator=(const TXServer&) = delete;
     ~TXServer() { Stop(); }
 
-    // Starts the server and waits until it takes connections; Display is then ":N".
-    bool Start(std::string& error)
+    // Starts the server with one screen of the given size and depth and waits
+    // until it takes connections; Display is then ":N".
+    bool Start(std::string& error, const std::string& screen = "1280x1024x24")
     {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -35,7 +36,7 @@ public:
         // The server writes its display number to this descriptor once it is ready.
         const int asFd = fds[1] == 3 ? 4 : 3;
         const std::string fd = std::to_string(asFd);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -77,6 +78,8 @@ public:
         waitpid(FPid, nullptr, 0);
         FPid = -1;
     }
+
+    pid_t Pid() const { return FPid; }
 
     std::string Display;
 

@@ -1,0 +1,50 @@
+#pragma once
+
+// What the kernel tells of a running process under /proc: the CPU time of its
+// threads and the "Name:  123 kB" lines of its status and memory files.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+// The on-CPU time of a live process's threads, in seconds, counted in
+// nanoseconds by the scheduler: finer than the 10 ms ticks of utime and
+// stime. -1 when unreadable.
+inline double ThreadsCpu(pid_t pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList ids = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (ids.isEmpty())
+        return -1;
+    long long total = 0;
+    for (const QString& id : ids) {
+        QFile file(tasks.filePath(id + QStringLiteral("/schedstat")));
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        total += file.readAll().split(' ').value(0).toLongLong();
+    }
+    return double(total) / 1e9;
+}
+
+// A "Name:   123 kB" line of a /proc file, in kB; -1 when missing.
+inline long long ProcKilobytes(const QString& path, const QByteArray& name)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// The same from a process's status, in bytes; -1 when missing.
+inline double StatusBytes(pid_t pid, const char* name)
+{
+    const long long kb = ProcKilobytes(QStringLiteral("/proc/%1/status").arg(pid), QByteArray(name));
+    return kb < 0 ? -1 : double(kb) * 1024;
+}
