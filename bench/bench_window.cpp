@@ -68,13 +68,6 @@ const int MainHeight = 529;
 const int SplashWidth = 570;
 const int SplashHeight = 330;
 
-double Now()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 // The processes to take down when the benchmark is interrupted.
 volatile pid_t GServerPid = -1;
 volatile pid_t GContenderPid = -1;
@@ -175,14 +168,8 @@ TChild Spawn(const std::vector<std::string>& args, const std::vector<std::string
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     if (keepFd >= 0)
         posix_spawn_file_actions_adddup2(&actions, keepFd, asFd);
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& entry : env)
-        envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
+    std::vector<char*> argv = CStrings(args);
+    std::vector<char*> envp = CStrings(env);
     TChild child;
     started = Now();
     if (posix_spawnp(&child.Pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the kernel tells of a running process under /proc: the CPU time of its
-// threads and the "Name:  123 kB" lines of its status and memory files.
+// Processes the benchmarks start and what the kernel tells of them under
+// /proc: the CPU time of their threads and the "Name:  123 kB" lines of their
+// status and memory files.
 
 #include <QByteArray>
 #include <QDir>
@@ -9,7 +10,31 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+#include <vector>
+
 #include <sys/types.h>
+#include <time.h>
+
+// Seconds on the monotonic clock.
+inline double Now()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The null-terminated array of C strings that exec and posix_spawn take;
+// valid while `words` is.
+inline std::vector<char*> CStrings(const std::vector<std::string>& words)
+{
+    std::vector<char*> array;
+    array.reserve(words.size() + 1);
+    for (const std::string& word : words)
+        array.push_back(const_cast<char*>(word.c_str()));
+    array.push_back(nullptr);
+    return array;
+}
 
 // The on-CPU time of a live process's threads, in seconds, counted in
 // nanoseconds by the scheduler: finer than the 10 ms ticks of utime and
