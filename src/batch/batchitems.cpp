@@ -13,16 +13,19 @@ std::vector<TBatchItem> ReadBatchLists(const QStringList& Files)
     for (const QString& file : Files) {
         if (QFileInfo(file).isDir())
             throw EBatchInput(QStringLiteral("Cannot read the list file \"%1\": it is a folder").arg(file));
+        TListFile list(document);
         try {
-            document.LoadFromFile(file);
+            list.LoadFromFile(file);
         } catch (const EJclSimpleXMLError& error) {
             throw EBatchInput(error.WithContext(QStringLiteral("Cannot read the list file \"%1\"").arg(file)).Message());
         } catch (const Exception& error) {
             throw EBatchInput(error.Message());
         }
         int inFile = 0;
+        TFolderNames folders;
+        items.reserve(items.size() + list.Count());
         try {
-            ReadListItems(document, [&](const TListFileItem& read) {
+            list.ForEachItem([&](const TListFileItem& read) {
                 ++inFile;
                 TBatchItem item;
                 item.Number = int(items.size()) + 1;
@@ -32,7 +35,7 @@ std::vector<TBatchItem> ReadBatchLists(const QStringList& Files)
                     item.Message = NotTextMessage(item.FileName);
                 }
                 item.FormatIndex = read.FormatIndex;
-                item.SavePath = AnsiToWide(read.SavePath);
+                item.SavePath = folders.Wide(read.SavePath);
                 items.push_back(std::move(item));
             });
         } catch (const Exception& error) {

@@ -84,7 +84,8 @@ TJclSimpleXMLElem& TJclSimpleXMLElems::AddNode(TXmlNodeKind kind, std::string_vi
         node.SetValue(value);
     } catch (...) {
         --FCount;
-        DestroyAll({&node});
+        std::vector<TJclSimpleXMLElem*> pending{&node};
+        DestroyAll(pending);
         throw;
     }
     return node;
@@ -97,7 +98,14 @@ void TJclSimpleXMLElems::Delete(int index)
     TJclSimpleXMLElem* gone = FItems[index];
     std::memmove(FItems + index, FItems + index + 1, (FCount - static_cast<std::uint32_t>(index) - 1) * sizeof(TJclSimpleXMLElem*));
     --FCount;
-    DestroyAll({gone});
+    std::vector<TJclSimpleXMLElem*> pending{gone};
+    DestroyAll(pending);
+}
+
+void TJclSimpleXMLElems::DeleteLast(std::vector<TJclSimpleXMLElem*>& scratch)
+{
+    scratch.push_back(FItems[--FCount]);
+    DestroyAll(scratch);
 }
 
 void TJclSimpleXMLElems::Clear()
@@ -109,12 +117,12 @@ void TJclSimpleXMLElems::Clear()
     FItems = nullptr;
     FCount = 0;
     FCapacity = 0;
-    DestroyAll(std::move(pending));
+    DestroyAll(pending);
 }
 
 // Gives the memory of subtrees back without recursion, so that a deeply
 // nested document cannot overflow the stack when it goes.
-void TJclSimpleXMLElems::DestroyAll(std::vector<TJclSimpleXMLElem*> pending)
+void TJclSimpleXMLElems::DestroyAll(std::vector<TJclSimpleXMLElem*>& pending)
 {
     while (!pending.empty()) {
         TJclSimpleXMLElem* node = pending.back();

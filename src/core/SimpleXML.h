@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,6 +68,12 @@ enum class TXmlNodeKind {
 class TJclSimpleXMLElem;
 class TXmlMemory;
 
+// Character data as it stands in a document, with its references replaced
+// as the reader replaces them: raw itself when it has none, else the text
+// put into scratch. For texts the reader has checked (those handed on by
+// TJclSimpleXML's reading with TTakeChild).
+std::string_view DecodeXmlText(std::string_view raw, std::string& scratch);
+
 // The child nodes of an element (or the prolog entries of a document), in
 // document order. Owns them; they live in the memory of their document.
 class TJclSimpleXMLElems
@@ -106,7 +113,10 @@ private:
     ~TJclSimpleXMLElems() = default;
     TJclSimpleXMLElem& Append(TXmlNodeKind kind);
     void Reserve(std::uint32_t capacity);
-    void DestroyAll(std::vector<TJclSimpleXMLElem*> pending);
+    // Destroys the nodes of `pending` with their subtrees; leaves it empty.
+    void DestroyAll(std::vector<TJclSimpleXMLElem*>& pending);
+    // Removes the last child with its subtree; `scratch` is working room.
+    void DeleteLast(std::vector<TJclSimpleXMLElem*>& scratch);
 
     TJclSimpleXMLElem** FItems = nullptr;
     std::uint32_t FCount = 0;
@@ -209,6 +219,18 @@ public:
     // EFOpenError when the file cannot be opened or read.
     void LoadFromFile(const QString& fileName);
 
+    // Reads a document whose root holds a long run of children (a list file)
+    // without keeping them: each element child of the root is handed to Take
+    // as soon as it is read whole, and then dropped, so that reading costs
+    // the memory of one child besides the file's bytes. The texts of a
+    // handed child are views of those bytes as they stand, references not
+    // replaced (DecodeXmlText replaces them); they stay until the document is
+    // cleared or read again. Errors as LoadFromFile, a bad reference
+    // included; children handed on before an error are not taken back, so a
+    // caller keeps what it was handed only once the load returned.
+    using TTakeChild = std::function<void(const TJclSimpleXMLElem& Child)>;
+    void LoadFromFile(const QString& fileName, const TTakeChild& Take);
+
     // The document in the fixed format: declaration, prolog entries, then the
     // root; CR LF after every line, two blanks of indentation per level.
     std::string SaveToString() const;
@@ -218,7 +240,8 @@ public:
     void SaveToFile(const QString& fileName) const;
 
 private:
-    void Load(std::unique_ptr<TXmlArena> arena, size_t size);
+    void Load(std::unique_ptr<TXmlArena> arena, size_t size, const TTakeChild* take);
+    void LoadFile(const QString& fileName, const TTakeChild* take);
 
     // All nodes of the document; a load builds a new one and drops the old
     // one whole.

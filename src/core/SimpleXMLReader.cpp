@@ -101,16 +101,21 @@ class TXmlReader
 public:
     // Texts of the nodes are views into `text`, which must outlive them;
     // decoded texts are copied into `pool`.
-    TXmlReader(std::string_view text, TXmlMemory& pool)
+    // With take, each element child of the root goes to it once read whole,
+    // and is then dropped.
+    TXmlReader(std::string_view text, TXmlMemory& pool, const TJclSimpleXML::TTakeChild* take)
         : FBegin(text.data())
         , FP(text.data())
         , FEnd(text.data() + text.size())
         , FPool(pool)
+        , FTake(take)
     {
     }
 
     // Fills the given (fresh) prolog and root; returns whether a root element was found.
     bool Read(TJclSimpleXMLProlog& prolog, TJclSimpleXMLElem& root);
+    // The text of s..e with its references replaced.
+    void DecodeWhole(std::string& out, const char* s, const char* e) const;
 
 private:
     struct TOpen
@@ -139,6 +144,7 @@ private:
     const char* Find(std::string_view terminator, const char* start, const char* what) const;
 
     void ReadElements(TJclSimpleXMLElem& root);
+    void TakeLastChild(TJclSimpleXMLElem& root);
     bool ReadStartTag(TJclSimpleXMLElem& elem);
     void ReadEndTag(const TOpen& open);
     bool ReadMarkupChild(TOpen& open);
@@ -155,12 +161,16 @@ private:
     void AddTextNode(TJclSimpleXMLElems& items, const char* s, const char* e);
     void SetDecoded(TJclSimpleXMLElem& node, const char* s, const char* e);
     bool Decode(std::string& out, const char* s, const char* e, bool asBytes) const;
+    void CheckReferences(const char* s, const char* e) const;
     char32_t DecodeReference(const char*& q, const char* e) const;
 
     const char* FBegin;
     const char* FP;
     const char* FEnd;
     TXmlMemory& FPool;
+    const TJclSimpleXML::TTakeChild* FTake;
+    std::vector<TJclSimpleXMLElem*> FScratch;
+    bool FRawTexts = false;
     std::string FDecoded;
 };
 
@@ -390,6 +400,8 @@ void TXmlReader::ReadElements(TJclSimpleXMLElem& root)
         open.push_back(TOpen{&root, rootStart});
     while (!open.empty()) {
         TOpen& top = open.back();
+        // Texts of the children handed on stay as they stand.
+        FRawTexts = FTake && open.size() >= 2;
         const char* s = FP;
         FP = FindByte(FP, FEnd, '<');
         if (FP != s)
@@ -404,14 +416,28 @@ void TXmlReader::ReadElements(TJclSimpleXMLElem& root)
             if (!top.Mixed && top.TextBegin)
                 SetDecoded(*top.Elem, top.TextBegin, top.TextEnd);
             open.pop_back();
+            if (open.size() == 1)
+                TakeLastChild(*open.front().Elem);
         } else if (!ReadMarkupChild(top)) {
             MarkMixed(top);
             const char* start = FP;
             TJclSimpleXMLElem& child = top.Elem->FItems.Append(TXmlNodeKind::Element);
             if (!ReadStartTag(child))
                 open.push_back(TOpen{&child, start}); // `top` is not used after this
+            else if (open.size() == 1)
+                TakeLastChild(*top.Elem);
         }
     }
+}
+
+// The root's last child has just been read whole.
+void TXmlReader::TakeLastChild(TJclSimpleXMLElem& root)
+{
+    if (!FTake)
+        return;
+    TJclSimpleXMLElems& children = root.FItems;
+    (*FTake)(*children.FItems[children.FCount - 1]);
+    children.DeleteLast(FScratch);
 }
 
 // Comments, CDATA sections and instructions inside an element become child
@@ -544,16 +570,40 @@ void TXmlReader::AddTextNode(TJclSimpleXMLElems& items, const char* s, const cha
 // that is the character of the number itself).
 void TXmlReader::SetDecoded(TJclSimpleXMLElem& node, const char* s, const char* e)
 {
-    if (FindByte(s, e, '&') == e) {
+    if (FindByte(s, e, '&') == e || FRawTexts) {
+        // A text kept as it stands is still checked, so that its references
+        // fail here, where the position is known.
+        if (FRawTexts)
+            CheckReferences(s, e);
         node.FValue = std::string_view(s, static_cast<size_t>(e - s));
         return;
     }
-    std::string& out = FDecoded;
+    DecodeWhole(FDecoded, s, e);
+    node.FValue = FPool.Copy(FDecoded);
+    node.FOwnsValue = !node.FValue.empty();
+}
+
+void TXmlReader::CheckReferences(const char* s, const char* e) const
+{
+    for (const char* q = FindByte(s, e, '&'); q != e; q = FindByte(q, e, '&'))
+        DecodeReference(q, e);
+}
+
+void TXmlReader::DecodeWhole(std::string& out, const char* s, const char* e) const
+{
     const bool bytes = Decode(out, s, e, true);
     if (bytes && !IsUtf8(out))
         Decode(out, s, e, false);
-    node.FValue = FPool.Copy(out);
-    node.FOwnsValue = !node.FValue.empty();
+}
+
+std::string_view DecodeXmlText(std::string_view raw, std::string& scratch)
+{
+    if (raw.find('&') == std::string_view::npos)
+        return raw;
+    TXmlMemory unused;
+    const TXmlReader reader(raw, unused, nullptr);
+    reader.DecodeWhole(scratch, raw.data(), raw.data() + raw.size());
+    return scratch;
 }
 
 // Replaces the references of s..e. With asBytes, a reference below 256 is
@@ -670,9 +720,9 @@ char* AllocateBytes(size_t size)
 } // namespace
 
 // The document's own copy of the bytes is what the texts point into.
-void TJclSimpleXML::Load(std::unique_ptr<TXmlArena> arena, size_t size)
+void TJclSimpleXML::Load(std::unique_ptr<TXmlArena> arena, size_t size, const TTakeChild* take)
 {
-    TXmlReader reader(std::string_view(arena->Source.get(), size), arena->Pool);
+    TXmlReader reader(std::string_view(arena->Source.get(), size), arena->Pool, take);
     if (!reader.Read(arena->Prolog, arena->Root))
         arena->Root.SetName(Root().Name());
     FArena.swap(arena);
@@ -684,10 +734,20 @@ void TJclSimpleXML::LoadFromString(std::string_view bytes)
     arena->Source.reset(AllocateBytes(bytes.size()));
     if (!bytes.empty())
         std::memcpy(arena->Source.get(), bytes.data(), bytes.size());
-    Load(std::move(arena), bytes.size());
+    Load(std::move(arena), bytes.size(), nullptr);
 }
 
 void TJclSimpleXML::LoadFromFile(const QString& fileName)
+{
+    LoadFile(fileName, nullptr);
+}
+
+void TJclSimpleXML::LoadFromFile(const QString& fileName, const TTakeChild& Take)
+{
+    LoadFile(fileName, &Take);
+}
+
+void TJclSimpleXML::LoadFile(const QString& fileName, const TTakeChild* take)
 {
     const QByteArray path = QFile::encodeName(fileName);
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
@@ -729,5 +789,5 @@ void TJclSimpleXML::LoadFromFile(const QString& fileName)
         throw;
     }
     ::close(fd);
-    Load(std::move(arena), size);
+    Load(std::move(arena), size, take);
 }

@@ -42,7 +42,7 @@ EFCreateError::EFCreateError(const QString& fileName, const QString& systemMessa
 {
 }
 
-int StrToInt(std::string_view text)
+bool TryStrToInt(std::string_view text, int& value)
 {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
@@ -51,19 +51,28 @@ int StrToInt(std::string_view text)
     if (i < text.size() && (text[i] == '-' || text[i] == '+'))
         negative = text[i++] == '-';
     if (i == text.size())
-        throw EConvertError::NotAnInteger(AnsiToWide(text));
-    long long value = 0;
+        return false;
+    long long number = 0;
     for (; i < text.size(); ++i) {
         const char c = text[i];
         if (c < '0' || c > '9')
-            throw EConvertError::NotAnInteger(AnsiToWide(text));
-        value = value * 10 + (c - '0');
-        if (value > static_cast<long long>(std::numeric_limits<int>::max()) + 1)
-            throw EConvertError::NotAnInteger(AnsiToWide(text));
+            return false;
+        number = number * 10 + (c - '0');
+        if (number > static_cast<long long>(std::numeric_limits<int>::max()) + 1)
+            return false;
     }
     if (negative)
-        value = -value;
-    if (value > std::numeric_limits<int>::max())
+        number = -number;
+    if (number > std::numeric_limits<int>::max())
+        return false;
+    value = static_cast<int>(number);
+    return true;
+}
+
+int StrToInt(std::string_view text)
+{
+    int value = 0;
+    if (!TryStrToInt(text, value))
         throw EConvertError::NotAnInteger(AnsiToWide(text));
-    return static_cast<int>(value);
+    return value;
 }

@@ -68,3 +68,5 @@ QString SysErrorMessage(int code);
 // Decimal integer conversion of the system: optional blanks before, an
 // optional sign, digits, nothing after; otherwise EConvertError.
 int StrToInt(std::string_view text);
+// The same conversion without the error: false where StrToInt would raise it.
+bool TryStrToInt(std::string_view text, int& value);

@@ -1,28 +1,81 @@
 #include "core/listfile.h"
 
 #include "core/SimpleXML.h"
+#include "core/codepage.h"
 #include "core/exceptions.h"
 
-void ReadListItems(const TJclSimpleXML& Document, const std::function<void(const TListFileItem&)>& Item, bool WithState)
+TListFile::TListFile(TJclSimpleXML& Document)
+    : FDocument(Document)
 {
-    for (const TJclSimpleXMLElem* child : Document.Root().Items()) {
-        const TJclSimpleXMLElems& fields = child->Items();
+}
+
+void TListFile::LoadFromFile(const QString& FileName, bool WithState)
+{
+    FItems.clear();
+    FStates.clear();
+    FBadFormat.reset();
+    std::string format;
+    FDocument.LoadFromFile(FileName, [&](const TJclSimpleXMLElem& child) {
+        if (FBadFormat)
+            return;
+        const TJclSimpleXMLElems& fields = child.Items();
         const TJclSimpleXMLElem* fileName = fields.ItemNamed("filename");
         if (!fileName)
-            continue;
-        const TJclSimpleXMLElem* format = fields.ItemNamed("format");
-        const TJclSimpleXMLElem* path = fields.ItemNamed("path");
-        TListFileItem item;
+            return;
+        TRecord item{};
+        item.FormatIndex = -1;
+        if (const TJclSimpleXMLElem* formatField = fields.ItemNamed("format")) {
+            const std::string_view text = DecodeXmlText(formatField->Value(), format);
+            int index = 0;
+            if (!TryStrToInt(text, index)) {
+                FBadFormat = std::string(text);
+                return;
+            }
+            item.FormatIndex = index;
+        }
         item.FileName = fileName->Value();
-        item.FormatIndex = format ? StrToInt(format->Value()) : -1;
-        if (path)
+        if (const TJclSimpleXMLElem* path = fields.ItemNamed("path"))
             item.SavePath = path->Value();
+        FItems.push_back(item);
         if (WithState) {
+            TState& state = FStates.emplace_back();
             if (const TJclSimpleXMLElem* status = fields.ItemNamed("status"))
-                item.Status = status->Value();
+                state.Status = status->Value();
             if (const TJclSimpleXMLElem* reason = fields.ItemNamed("reason"))
-                item.Reason = reason->Value();
+                state.Reason = reason->Value();
+        }
+    });
+}
+
+void TListFile::ForEachItem(const std::function<void(const TListFileItem&)>& Item) const
+{
+    std::string fileName, savePath, status, reason;
+    for (std::size_t i = 0; i < FItems.size(); ++i) {
+        const TRecord& record = FItems[i];
+        TListFileItem item;
+        item.FileName = DecodeXmlText(record.FileName, fileName);
+        item.FormatIndex = record.FormatIndex;
+        item.SavePath = DecodeXmlText(record.SavePath, savePath);
+        if (i < FStates.size()) {
+            item.Status = DecodeXmlText(FStates[i].Status, status);
+            item.Reason = DecodeXmlText(FStates[i].Reason, reason);
         }
         Item(item);
     }
+    if (FBadFormat)
+        (void)StrToInt(*FBadFormat); // raises the error of that item
+}
+
+QString TFolderNames::Wide(std::string_view bytes)
+{
+    if (bytes.empty())
+        return {};
+    if (const auto known = FNames.find(bytes); known != FNames.end())
+        return known->second;
+    QString wide = AnsiToWide(bytes);
+    // A list of all different folders gains nothing from the table.
+    constexpr std::size_t MaxFolders = 256;
+    if (FNames.size() < MaxFolders)
+        FNames.emplace(std::string(bytes), wide);
+    return wide;
 }

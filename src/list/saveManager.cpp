@@ -16,7 +16,6 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 TSaveManager* GSaveManager = nullptr;
@@ -194,29 +193,6 @@ private:
 
 constexpr std::string_view ListDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 
-// The items of a list mostly share a few output folders: each folder is
-// converted once and its wide string shared by every item that names it.
-class TFolderNames
-{
-public:
-    QString Wide(std::string_view bytes)
-    {
-        if (bytes.empty())
-            return {};
-        if (const auto known = FNames.find(bytes); known != FNames.end())
-            return known->second;
-        QString wide = AnsiToWide(bytes);
-        // A list of all different folders gains nothing from the table.
-        if (FNames.size() < MaxFolders)
-            FNames.emplace(bytes, wide);
-        return wide;
-    }
-
-private:
-    static constexpr size_t MaxFolders = 256;
-    // Keys are views of the document, which outlives the import loop.
-    std::unordered_map<std::string_view, QString> FNames;
-};
 } // namespace
 
 TSaveManager::TSaveManager(TVirtualStringTree* ATree)
@@ -259,14 +235,14 @@ void TSaveManager::LoadList(const QString& FileName)
 {
     if (!QFileInfo::exists(FileName))
         return;
-    Document->LoadFromFile(FileName);
-
     // The read items are dropped once they are in the list, whatever happens.
+    TListFile list(*Document);
     QStringList refused;
     try {
+        list.LoadFromFile(FileName);
         const TListUpdate update(Tree);
         TFolderNames folders;
-        ReadListItems(*Document, [&](const TListFileItem& item) {
+        list.ForEachItem([&](const TListFileItem& item) {
             TItemData data;
             data.FileName = AnsiToWide(item.FileName);
             if (NamesFileOnlyAsBytes(item.FileName, data.FileName)) {
@@ -309,28 +285,27 @@ void WriteQueueFile(const QString& FileName, const std::vector<TItemNodeData>& I
 std::vector<TItemNodeData> ReadQueueFile(const QString& FileName)
 {
     TJclSimpleXML document;
-    document.LoadFromFile(FileName);
+    TListFile list(document);
+    list.LoadFromFile(FileName, true);
     std::vector<TItemNodeData> items;
+    items.reserve(list.Count());
     TFolderNames folders;
-    ReadListItems(
-        document,
-        [&](const TListFileItem& read) {
-            TItemNodeData& item = items.emplace_back();
-            item.Kind = 1;
-            item.Data.FileName = AnsiToWide(read.FileName);
-            item.Data.FormatIndex = read.FormatIndex;
-            item.Data.SavePath = folders.Wide(read.SavePath);
-            if (read.Status == StatusWord(isDone)) {
-                item.Status = isDone;
-            } else if (read.Status == StatusWord(isFailed)) {
-                item.Status = isFailed;
-                item.Data.FailReason = AnsiToWide(read.Reason);
-            } else if (read.Status == StatusWord(isConverting)) {
-                // Its conversion ended with the program.
-                item.Status = isFailed;
-                item.Data.FailReason = QStringLiteral("interrupted");
-            }
-        },
-        true);
+    list.ForEachItem([&](const TListFileItem& read) {
+        TItemNodeData& item = items.emplace_back();
+        item.Kind = 1;
+        item.Data.FileName = AnsiToWide(read.FileName);
+        item.Data.FormatIndex = read.FormatIndex;
+        item.Data.SavePath = folders.Wide(read.SavePath);
+        if (read.Status == StatusWord(isDone)) {
+            item.Status = isDone;
+        } else if (read.Status == StatusWord(isFailed)) {
+            item.Status = isFailed;
+            item.Data.FailReason = AnsiToWide(read.Reason);
+        } else if (read.Status == StatusWord(isConverting)) {
+            // Its conversion ended with the program.
+            item.Status = isFailed;
+            item.Data.FailReason = QStringLiteral("interrupted");
+        }
+    });
     return items;
 }

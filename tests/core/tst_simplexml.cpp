@@ -486,6 +486,58 @@ private Q_SLOTS:
         QCOMPARE(Dump(read), Dump(doc));
     }
 
+    // A long list is read one child of the root at a time: each is handed
+    // on whole, in order, and then gone from the document.
+    void takesTheRootsChildrenOneByOne()
+    {
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("list.zfl"));
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\"?><list><!-- kept -->"
+                   "<item><filename>a&amp;b</filename><deep><deeper>x</deeper></deep></item>"
+                   "<empty/>stray<item><filename>plain</filename></item></list>");
+        file.close();
+
+        TJclSimpleXML doc;
+        QList<QByteArray> taken;
+        std::vector<std::string_view> values;
+        doc.LoadFromFile(name, [&](const TJclSimpleXMLElem& child) {
+            std::ostringstream out;
+            DumpNode(out, child);
+            taken.push_back(QByteArray::fromStdString(out.str()));
+            if (const TJclSimpleXMLElem* fileName = child.Items().ItemNamed("filename"))
+                values.push_back(fileName->Value());
+        });
+        QCOMPARE(taken, (QList<QByteArray>{"item[filename=\"a&amp;b\",deep[deeper=\"x\"]]", "empty", "item[filename=\"plain\"]"}));
+        QCOMPARE(Dump(doc), QByteArray("list[#comment=\" kept \",#text=\"stray\"]"));
+        // Texts are handed on as they stand; the references are replaced as
+        // the reader replaces them.
+        QCOMPARE(values, (std::vector<std::string_view>{"a&amp;b", "plain"}));
+        std::string scratch;
+        QCOMPARE(DecodeXmlText(values[0], scratch), std::string_view("a&b"));
+        QCOMPARE(DecodeXmlText("caf&#233; &#8211;", scratch), std::string_view("caf\xC3\xA9 \xE2\x80\x93"));
+
+        // Not well-formed after handing some on: an error, the document as it was.
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<list><item><filename>a</filename></item><item></list>");
+        file.close();
+        int handed = 0;
+        QVERIFY_THROWS_EXCEPTION(EJclSimpleXMLError, doc.LoadFromFile(name, [&](const TJclSimpleXMLElem&) { ++handed; }));
+        QCOMPARE(handed, 1);
+        // A bad reference in a text handed on fails at its place.
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<list><item><filename>a &bogus; b</filename></item></list>");
+        file.close();
+        try {
+            doc.LoadFromFile(name, [](const TJclSimpleXMLElem&) {});
+            QFAIL("no error");
+        } catch (const EJclSimpleXMLError& error) {
+            QCOMPARE(error.Column(), 25);
+        }
+        QCOMPARE(Dump(doc), QByteArray("list[#comment=\" kept \",#text=\"stray\"]"));
+    }
+
     void fileErrors()
     {
         QTemporaryDir dir;

@@ -442,6 +442,11 @@ private Q_SLOTS:
         QTest::newRow("end tag that does not match, after a good item") << mismatched << readerMessage(mismatched) << QStringList{};
         const QByteArray unclosed("<list><item><filename>a</filename><format>1</format></item>");
         QTest::newRow("root not closed") << unclosed << readerMessage(unclosed) << QStringList{};
+        // The whole file is read before an item's format is looked at.
+        const QByteArray badFormatThenBroken("<list><item><filename>a</filename><format>x</format></item>"
+                                             "<item><filename>b</file></item></list>");
+        QTest::newRow("format that is not a number, then a broken tag")
+            << badFormatThenBroken << readerMessage(badFormatThenBroken) << QStringList{};
 
         QTest::newRow("format that is not a number stops at that item")
             << QByteArray("<list><item><filename>a</filename><format>1</format></item>"
