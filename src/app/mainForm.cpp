@@ -42,6 +42,11 @@ QImage Art(const QString& name, const char* format = "png", qreal ratio = qGuiAp
     return ReadPictureFor(QStringLiteral(":/art/") + name, format, ratio);
 }
 
+TImageButton::TPictureReader ArtReader(const QString& name)
+{
+    return [name] { return Art(name); };
+}
+
 void SetHint(QWidget* control, const QString& hint)
 {
     SetControlHint(control, hint);
@@ -54,9 +59,11 @@ TImageButton* ToolButton(QWidget* parent, const QString& name, int left, const Q
     auto* button = new TImageButton(parent);
     button->setGeometry(left, 16, 112, 101);
     button->SetImage(Art(QStringLiteral("btn_%1_normal.png").arg(name)));
-    button->SetImageOver(Art(QStringLiteral("btn_%1_hover.png").arg(name)));
-    button->SetImageDown(Art(QStringLiteral("btn_%1_pressed.png").arg(name)));
-    button->SetImageDisable(Art(QStringLiteral("btn_%1_disabled.png").arg(name)));
+    // The other looks are read when shown: a window at rest holds only the
+    // pictures it shows.
+    button->SetImageOver(ArtReader(QStringLiteral("btn_%1_hover.png").arg(name)));
+    button->SetImageDown(ArtReader(QStringLiteral("btn_%1_pressed.png").arg(name)));
+    button->SetImageDisable(ArtReader(QStringLiteral("btn_%1_disabled.png").arg(name)));
     button->SetUseDown(false);
     button->SetEnabled(true);
     SetHint(button, hint);
@@ -69,8 +76,8 @@ TImageButton* TabButton(QWidget* parent, int left)
     auto* button = new TImageButton(parent);
     button->setGeometry(left, 14, 66, 29);
     button->SetImage(Art(QStringLiteral("tab_normal.png")));
-    button->SetImageOver(Art(QStringLiteral("tab_hover.png")));
-    button->SetImageDown(Art(QStringLiteral("tab_pressed.png")));
+    button->SetImageOver(ArtReader(QStringLiteral("tab_hover.png")));
+    button->SetImageDown(ArtReader(QStringLiteral("tab_pressed.png")));
     button->SetUseDown(false);
     button->SetEnabled(true);
     return button;

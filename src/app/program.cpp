@@ -9,6 +9,7 @@
 #include "core/tickcount.h"
 #include "core/version.h"
 #include "platform/application.h"
+#include "platform/extctrls.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -88,8 +89,14 @@ int RunProgram(int argc, char** argv)
         if (mainDlg->UIHook())
             mainDlg->UIHook()->StartRecovery(RecoveryFolder());
         mainDlg->show();
-        // What start-up built and freed goes back once the window has drawn.
-        QTimer::singleShot(StartTrimDelay, [] { TrimHeap(); });
+        // What start-up built and freed goes back once the window has drawn,
+        // and so do the pages of the pictures it read and of the splash's
+        // JPEG decoder, which nothing after it uses.
+        QTimer::singleShot(StartTrimDelay, [] {
+            TrimHeap();
+            ReleaseCompiledPictures(QStringLiteral(":/art"));
+            ReleaseLibraryCode({"/libjpeg.so", "/libqjpeg.so"});
+        });
         const QStringList paths = CommandLinePaths(argc, argv);
         // From the message loop, where the questions, the dialogs that follow
         // and an error box for a bad list belong: first the queue of a

@@ -16,28 +16,60 @@ TImageButton::TImageButton(QWidget* parent)
     setMouseTracking(true);
 }
 
+const QImage& TImageButton::Picture(const TLook& look)
+{
+    if (look.Reader && look.Image.isNull())
+        look.Image = look.Reader();
+    return look.Image;
+}
+
+void TImageButton::SetLook(TLook& look, const QImage& value)
+{
+    look.Image = value;
+    look.Reader = nullptr;
+    update();
+}
+
+void TImageButton::SetLook(TLook& look, TPictureReader reader)
+{
+    look.Image = QImage();
+    look.Reader = std::move(reader);
+    update();
+}
+
 void TImageButton::SetImage(const QImage& value)
 {
-    FImage = value;
-    update();
+    SetLook(FImage, value);
 }
 
 void TImageButton::SetImageOver(const QImage& value)
 {
-    FImageOver = value;
-    update();
+    SetLook(FImageOver, value);
 }
 
 void TImageButton::SetImageDown(const QImage& value)
 {
-    FImageDown = value;
-    update();
+    SetLook(FImageDown, value);
 }
 
 void TImageButton::SetImageDisable(const QImage& value)
 {
-    FImageDisable = value;
-    update();
+    SetLook(FImageDisable, value);
+}
+
+void TImageButton::SetImageOver(TPictureReader reader)
+{
+    SetLook(FImageOver, std::move(reader));
+}
+
+void TImageButton::SetImageDown(TPictureReader reader)
+{
+    SetLook(FImageDown, std::move(reader));
+}
+
+void TImageButton::SetImageDisable(TPictureReader reader)
+{
+    SetLook(FImageDisable, std::move(reader));
 }
 
 void TImageButton::SetEnabled(bool value)
@@ -101,20 +133,26 @@ bool TImageButton::InsidePicture(int x, int y) const
 
 void TImageButton::Paint(TCanvas& canvas)
 {
-    const QImage* picture = &FImage;
+    const TLook* look = &FImage;
     int d = 0;
     if (!FEnabled) {
-        picture = &FImageDisable;
+        look = &FImageDisable;
     } else if (FPressed) {
         d = FUseDown ? 2 : 0;
-        picture = FImageDown.isNull() ? &FImageOver : &FImageDown;
-    } else if (FHover && !FImageOver.isNull()) {
-        picture = &FImageOver;
+        look = FImageDown.IsSet() ? &FImageDown : &FImageOver;
+    } else if (FHover && FImageOver.IsSet()) {
+        look = &FImageOver;
     }
-    const QSize size = PictureSize(*picture);
+    const QImage& picture = Picture(*look);
+    const QSize size = PictureSize(picture);
     FPictureRect = Rect(d, d, size.width() + d, size.height() + d);
-    if (!picture->isNull())
-        canvas.Draw(d, d, *picture);
+    if (!picture.isNull())
+        canvas.Draw(d, d, picture);
+    // The looks not shown now that can be read again are let go.
+    for (const TLook* other : {&FImageOver, &FImageDown, &FImageDisable}) {
+        if (other != look && other->Reader)
+            other->Image = QImage();
+    }
 }
 
 void TImageButton::paintEvent(QPaintEvent* event)

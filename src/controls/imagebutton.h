@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+
 // A push button drawn only from pictures: normal, hover, pressed and
 // disabled. It has its own Enabled flag and click slot; the widget itself
 // stays enabled, so a "disabled" button still tracks the mouse and shows its
@@ -22,15 +24,24 @@ class TImageButton : public QWidget, public TObject
 public:
     explicit TImageButton(QWidget* parent = nullptr);
 
-    const QImage& Image() const { return FImage; }
-    const QImage& ImageOver() const { return FImageOver; }
-    const QImage& ImageDown() const { return FImageDown; }
-    const QImage& ImageDisable() const { return FImageDisable; }
+    // A look given by its reader is read when asked for.
+    const QImage& Image() const { return Picture(FImage); }
+    const QImage& ImageOver() const { return Picture(FImageOver); }
+    const QImage& ImageDown() const { return Picture(FImageDown); }
+    const QImage& ImageDisable() const { return Picture(FImageDisable); }
     // A null picture leaves that look empty.
     void SetImage(const QImage& value);
     void SetImageOver(const QImage& value);
     void SetImageDown(const QImage& value);
     void SetImageDisable(const QImage& value);
+    // A look that shows only now and then (hover, pressed, disabled) can be
+    // given by where its picture is read from instead: it is read when the
+    // button takes that look and let go when the button leaves it, so that
+    // a button at rest holds only the picture it shows.
+    using TPictureReader = std::function<QImage()>;
+    void SetImageOver(TPictureReader reader);
+    void SetImageDown(TPictureReader reader);
+    void SetImageDisable(TPictureReader reader);
 
     bool UseDown() const { return FUseDown; }
     void SetUseDown(bool value) { FUseDown = value; }
@@ -67,12 +78,23 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // A picture held, or read by Reader when needed and then kept until
+    // the button shows another look.
+    struct TLook
+    {
+        mutable QImage Image;
+        TPictureReader Reader;
+        bool IsSet() const { return Reader || !Image.isNull(); }
+    };
+    static const QImage& Picture(const TLook& look);
+    void SetLook(TLook& look, const QImage& value);
+    void SetLook(TLook& look, TPictureReader reader);
     bool InsidePicture(int x, int y) const;
 
-    QImage FImage;
-    QImage FImageOver;
-    QImage FImageDown;
-    QImage FImageDisable;
+    TLook FImage;
+    TLook FImageOver;
+    TLook FImageDown;
+    TLook FImageDisable;
     bool FUseDown = true;
     bool FEnabled = true;
     bool FHover = false;

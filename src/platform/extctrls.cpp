@@ -2,11 +2,19 @@
 
 #include "core/paths.h"
 
+#include <QDirIterator>
 #include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResource>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 QImage ReadPicture(const QString& path, const char* format)
 {
@@ -28,6 +36,55 @@ QImage ReadPictureFor(const QString& path, const char* format, qreal ratio)
         }
     }
     return ReadPicture(path, format);
+}
+
+namespace {
+void DropPages(std::uintptr_t first, std::uintptr_t end)
+{
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    first = (first + page - 1) & ~(page - 1);
+    end &= ~(page - 1);
+    if (first < end)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
+} // namespace
+
+void ReleaseCompiledPictures(const QString& folder)
+{
+    std::uintptr_t first = UINTPTR_MAX;
+    std::uintptr_t end = 0;
+    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QResource file(files.next());
+        if (!file.isValid() || !file.data())
+            continue;
+        const auto at = reinterpret_cast<std::uintptr_t>(file.data());
+        first = std::min(first, at);
+        end = std::max(end, at + static_cast<std::uintptr_t>(file.size()));
+    }
+    // Only whole pages inside the pictures' bytes: they are read-only bytes
+    // of the program file, so dropping them loses nothing.
+    DropPages(first, end);
+}
+
+void ReleaseLibraryCode(std::initializer_list<std::string_view> names)
+{
+    const auto visit = [](dl_phdr_info* info, size_t, void* data) {
+        const auto& wanted = *static_cast<const std::initializer_list<std::string_view>*>(data);
+        const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+        if (std::none_of(wanted.begin(), wanted.end(), [&](std::string_view part) { return name.find(part) != std::string_view::npos; }))
+            return 0;
+        // Never a writable segment: its pages hold the library's state.
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+            const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+            if (segment.p_type == PT_LOAD && !(segment.p_flags & PF_W)) {
+                const std::uintptr_t first = info->dlpi_addr + segment.p_vaddr;
+                DropPages(first, first + segment.p_memsz);
+            }
+        }
+        return 0;
+    };
+    dl_iterate_phdr(visit, &names);
 }
 
 void PaintOffscreen(

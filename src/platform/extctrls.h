@@ -9,6 +9,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
+#include <string_view>
 
 // Paints a control in one step: `paint` draws on a canvas over an off-screen
 // picture of the widget's size, cleared to `background`, which then goes onto
@@ -31,6 +33,18 @@ QImage ReadPicture(const QString& path, const char* format);
 // 1 the twice-as-fine drawing beside it (name@2x.png for name.png) where there
 // is one, marked with its ratio so that it paints at the same logical size.
 QImage ReadPictureFor(const QString& path, const char* format, qreal ratio);
+
+// The pictures compiled into the program (the resources below folder) are
+// read once, at start; their pages then only weigh on the memory the
+// program holds. Gives them back: a picture read again later comes back
+// from the system's file cache.
+void ReleaseCompiledPictures(const QString& folder);
+
+// The same for the code of libraries that served start-up only (the JPEG
+// decoder of the splash): the read-only pages of every loaded library whose
+// file name contains one of names. Called again, it comes back from the
+// file cache.
+void ReleaseLibraryCode(std::initializer_list<std::string_view> names);
 
 // A picture painted over its parent, blended by its own transparency: at its
 // natural size from the top-left (AutoSize sizes the control to it), or

@@ -43,16 +43,24 @@ class TestImageButton : public QObject
 private:
     enum Picture { pNormal = 1, pOver = 2, pDown = 4, pDisable = 8 };
 
-    static void Load(TImageButton& b, int pictures)
+    // With readers, the looks other than the normal one are read when shown.
+    static void Load(TImageButton& b, int pictures, bool readers = false)
     {
+        const auto set
+            = [&](void (TImageButton::*held)(const QImage&), void (TImageButton::*read)(TImageButton::TPictureReader), QColor color) {
+                  if (readers)
+                      (b.*read)([color] { return Solid(20, 10, color); });
+                  else
+                      (b.*held)(Solid(20, 10, color));
+              };
         if (pictures & pNormal)
             b.SetImage(Solid(20, 10, Qt::red));
         if (pictures & pOver)
-            b.SetImageOver(Solid(20, 10, Qt::green));
+            set(&TImageButton::SetImageOver, &TImageButton::SetImageOver, Qt::green);
         if (pictures & pDown)
-            b.SetImageDown(Solid(20, 10, Qt::blue));
+            set(&TImageButton::SetImageDown, &TImageButton::SetImageDown, Qt::blue);
         if (pictures & pDisable)
-            b.SetImageDisable(Solid(20, 10, Qt::gray));
+            set(&TImageButton::SetImageDisable, &TImageButton::SetImageDisable, Qt::gray);
     }
 
 private Q_SLOTS:
@@ -95,18 +103,50 @@ private Q_SLOTS:
         QFETCH(bool, pressed);
         QFETCH(bool, useDown);
         QFETCH(QPoint, origin);
+        for (const bool readers : {false, true}) {
+            TImageButton b;
+            Load(b, pictures, readers);
+            b.SetEnabled(enabled);
+            b.SetUseDown(useDown);
+            if (hover)
+                b.MouseEnter();
+            if (pressed)
+                b.MouseDown(mbLeft, {}, 0, 0);
+            QTEST(Look(b), "look");
+            QCOMPARE(QPoint(b.PictureRect().Left, b.PictureRect().Top), origin);
+            if (Look(b) != QLatin1String("none"))
+                QCOMPARE(b.PictureRect(), Rect(origin.x(), origin.y(), origin.x() + 20, origin.y() + 10));
+        }
+    }
+
+    // A look given by a reader is read when the button takes it, kept while
+    // it shows, and let go once the button shows another.
+    void readLooksAreHeldOnlyWhileShown()
+    {
         TImageButton b;
-        Load(b, pictures);
-        b.SetEnabled(enabled);
-        b.SetUseDown(useDown);
-        if (hover)
-            b.MouseEnter();
-        if (pressed)
-            b.MouseDown(mbLeft, {}, 0, 0);
-        QTEST(Look(b), "look");
-        QCOMPARE(QPoint(b.PictureRect().Left, b.PictureRect().Top), origin);
-        if (Look(b) != QLatin1String("none"))
-            QCOMPARE(b.PictureRect(), Rect(origin.x(), origin.y(), origin.x() + 20, origin.y() + 10));
+        b.SetImage(Solid(20, 10, Qt::red));
+        int reads = 0;
+        b.SetImageOver([&] {
+            ++reads;
+            return Solid(20, 10, Qt::green);
+        });
+        QCOMPARE(Look(b), QStringLiteral("normal"));
+        QCOMPARE(reads, 0);
+        b.MouseEnter();
+        QCOMPARE(Look(b), QStringLiteral("over"));
+        QCOMPARE(Look(b), QStringLiteral("over"));
+        QCOMPARE(reads, 1);
+        b.MouseLeave();
+        QCOMPARE(Look(b), QStringLiteral("normal"));
+        b.MouseEnter();
+        QCOMPARE(Look(b), QStringLiteral("over"));
+        QCOMPARE(reads, 2);
+        // Let go at the first paint of another look; asked for, read again.
+        b.MouseLeave();
+        QCOMPARE(Look(b), QStringLiteral("normal"));
+        QCOMPARE(reads, 2);
+        QVERIFY(!b.ImageOver().isNull());
+        QCOMPARE(reads, 3);
     }
 
     // Each row is a sequence of handler calls, with a paint after every one
