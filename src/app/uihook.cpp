@@ -14,6 +14,7 @@
 #include "core/heap.h"
 #include "core/paths.h"
 #include "core/progress.h"
+#include "core/tickcount.h"
 #include "engine/_consts.h"
 #include "engine/command.h"
 #include "list/addForm.h"
@@ -42,6 +43,9 @@ namespace {
 // bar, the clock and the marker move in one repaint: each repaint is the
 // dearest thing the window does while an item runs.
 constexpr int PositionInterval = 1000;
+// Between item ends the taskbar entry, a small gauge, is told every few
+// seconds: each telling is a message to the desktop.
+constexpr std::uint32_t TaskbarInterval = 3000;
 
 // The label's mouse is the button's: each event goes straight to the
 // button's own handling, as a left button at (0, 0) for presses.
@@ -478,6 +482,7 @@ void TUIHook::ShowTaskbarPosition(int Position)
 {
     if (Position != FTaskbarPosition) {
         FTaskbarPosition = Position;
+        FTaskbarShownAt = GetTickCount();
         Desktop().ShowProgress(Position / 100.0, true);
     }
 }
@@ -520,6 +525,6 @@ void TUIHook::RunnerTick(TObject*)
         FPositionTimer.stop();
         ShowPosition(FPendingPosition);
     }
-    // The taskbar entry is small: once a second, with the clock, is enough.
-    ShowTaskbarPosition(GCommand->Position);
+    if (GetTickCount() - FTaskbarShownAt >= TaskbarInterval)
+        ShowTaskbarPosition(GCommand->Position);
 }

@@ -101,9 +101,10 @@ private:
     // The queue changed: the recovery file follows.
     void QueueChanged();
 
-    // The bar and the taskbar entry follow the converting item a few times a
-    // second at most: the encoder reports many times a second, and each new
-    // position would repaint the bar at once.
+    // Between item ends the bar follows the converting item with the run's
+    // clock, once a second, and the taskbar entry every few seconds: the
+    // encoder reports many times a second, and each new position would
+    // repaint the bar at once. Item ends show at once.
     void ItemPosition(int Position);
     void ShowPosition(int Position);
     void ShowTaskbarPosition(int Position);
@@ -112,6 +113,7 @@ private:
     std::unique_ptr<TQueueRecovery> FRecovery;
     QTimer FPositionTimer;
     int FPendingPosition = 0;
-    // What the taskbar entry was last told; -1 when hidden.
+    // What the taskbar entry was last told; -1 when hidden; and when.
     int FTaskbarPosition = -1;
+    std::uint32_t FTaskbarShownAt = 0;
 };
