@@ -144,21 +144,31 @@ public:
         Put(escaped);
     }
 
-    // One item: the list file's lines, and with its state, the lines that
-    // only a queue kept for recovery has.
-    void Item(const TItemNodeData& item, bool withState)
+    // One item in the list file's lines.
+    void Item(const TItemNodeData& item)
     {
         Field(
             "  <item>\r\n    <filename>", item.Data.FileName, "</filename>\r\n    <format>", "  <item>\r\n    <filename/>\r\n    <format>");
         Number(item.Data.FormatIndex);
-        if (!withState) {
-            Field("</format>\r\n    <path>", item.Data.SavePath, "</path>\r\n  </item>\r\n", "</format>\r\n    <path/>\r\n  </item>\r\n");
-            return;
+        Field("</format>\r\n    <path>", item.Data.SavePath, "</path>\r\n  </item>\r\n", "</format>\r\n    <path/>\r\n  </item>\r\n");
+    }
+
+    // One item of a queue kept for recovery, with its state: one line, and
+    // what the reading rules take as given left out (no folder, waiting), as
+    // the whole queue is written again after each change.
+    void ItemWithState(const TItemNodeData& item)
+    {
+        Field("<item><filename>", item.Data.FileName, "</filename><format>", "<item><filename/><format>");
+        Number(item.Data.FormatIndex);
+        Field("</format><path>", item.Data.SavePath, "</path>", "</format>");
+        if (item.Status != isWaiting) {
+            Put("<status>");
+            Put(StatusWord(item.Status));
+            Put("</status>");
         }
-        Field("</format>\r\n    <path>", item.Data.SavePath, "</path>\r\n    <status>", "</format>\r\n    <path/>\r\n    <status>");
-        Put(StatusWord(item.Status));
-        Field("</status>\r\n    <reason>", item.Status == isFailed ? item.Data.FailReason : QString(), "</reason>\r\n  </item>\r\n",
-            "</status>\r\n  </item>\r\n");
+        if (item.Status == isFailed)
+            Field("<reason>", item.Data.FailReason, "</reason>", {});
+        Put("</item>\n");
     }
 
     void Number(std::int32_t value)
@@ -223,7 +233,7 @@ void TSaveManager::SaveList(const QString& FileName)
         const unsigned count = Tree->TotalCount();
         for (unsigned i = Tree->GetNodeIndex(first); i < count; ++i) {
             if (const TItemNodeData* data = recordOf(Tree->GetNodeAtIndex(i)))
-                out.Item(*data, false);
+                out.Item(*data);
         }
         out.Put("</list>\r\n");
     }
@@ -275,7 +285,7 @@ void WriteQueueFile(const QString& FileName, const std::vector<TItemNodeData>& I
     } else {
         out.Put("<list>\r\n");
         for (const TItemNodeData& item : Items)
-            out.Item(item, true);
+            out.ItemWithState(item);
         out.Put("</list>\r\n");
     }
     out.Flush();

@@ -420,6 +420,46 @@ private Q_SLOTS:
         QCOMPARE(Items(), items);
     }
 
+    // The queue kept for recovery comes back as it was written, each item
+    // with its state; one that was converting comes back failed.
+    void queueFileRoundTrip()
+    {
+        const auto item = [](const QString& name, int format, const QString& folder, std::int32_t status, const QString& reason = {}) {
+            TItemNodeData data;
+            data.Kind = 1;
+            data.Status = status;
+            data.Data.FileName = name;
+            data.Data.FormatIndex = format;
+            data.Data.SavePath = folder;
+            data.Data.FailReason = reason;
+            return data;
+        };
+        const std::vector<TItemNodeData> written{
+            item(QStringLiteral("/v/plain.avi"), 0, {}, isWaiting),
+            item(QStringLiteral("/v/caf\u00e9 \u2013 5\u20ac & <b>.avi"), 12, QStringLiteral("/o/\u00fcber/"), isWaiting),
+            item(QStringLiteral("/v/done.avi"), 3, QStringLiteral("/o/"), isDone),
+            item(QStringLiteral("/v/failed.avi"), -1, {}, isFailed, QStringLiteral("Invalid data found when processing input")),
+            item(QStringLiteral("/v/failed-quietly.avi"), 2, {}, isFailed),
+            item(QStringLiteral("/v/running.avi"), 4, QStringLiteral("/o/"), isConverting),
+        };
+        const QString name = Path("queue.zfl");
+        WriteQueueFile(name, written);
+        const std::vector<TItemNodeData> read = ReadQueueFile(name);
+        QCOMPARE(read.size(), written.size());
+        for (size_t i = 0; i < read.size(); ++i) {
+            const TItemNodeData& expected = written[i];
+            const bool interrupted = expected.Status == isConverting;
+            QCOMPARE(read[i].Data.FileName, expected.Data.FileName);
+            QCOMPARE(read[i].Data.FormatIndex, expected.Data.FormatIndex);
+            QCOMPARE(read[i].Data.SavePath, expected.Data.SavePath);
+            QCOMPARE(read[i].Status, interrupted ? isFailed : expected.Status);
+            QCOMPARE(read[i].Data.FailReason, interrupted ? QStringLiteral("interrupted") : expected.Data.FailReason);
+        }
+        // It is a list file too: Import takes its items.
+        QCOMPARE(Load(name), QStringList());
+        QCOMPARE(Items().size(), qsizetype(written.size()));
+    }
+
     void importErrorsLeaveTheListAsItWas_data()
     {
         QTest::addColumn<QByteArray>("file");
