@@ -53,6 +53,8 @@ TQueueRecovery::~TQueueRecovery()
 
 void TQueueRecovery::Changed()
 {
+    if (!FFiles.Usable())
+        return;
     FPending = true;
     Schedule();
 }
@@ -105,6 +107,8 @@ void TQueueRecovery::Join()
 
 void TQueueRecovery::WriteNow()
 {
+    if (!FFiles.Usable())
+        return;
     FTimer.stop();
     Join();
     FPending = false;

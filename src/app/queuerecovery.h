@@ -29,6 +29,7 @@ public:
     // The queue changed (items, their settings or states). It is written
     // shortly after, at most once a second however often it changes, on a
     // thread of its own: the window pays only for a copy of the records.
+    // Nothing is done where the folder cannot hold this program's files.
     void Changed();
 
     // For each queue that a program left behind when it ended, asks whether

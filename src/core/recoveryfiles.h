@@ -49,6 +49,9 @@ public:
     ~TRecoveryFiles() override;
 
     const QString& FileName() const { return FFileName; }
+    // Whether this program holds its lock, without which a queue file would
+    // look left behind to every other program: none is written then.
+    bool Usable() const { return FLockFd >= 0; }
 
     // The queue files of programs that no longer run, oldest first.
     std::vector<std::unique_ptr<TLeftQueue>> ClaimLeftQueues() const;

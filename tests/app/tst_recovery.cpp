@@ -290,6 +290,24 @@ private Q_SLOTS:
         QCOMPARE(ReadAll(left + QStringLiteral(".damaged")), bytes);
     }
 
+    // A state folder that cannot be made: the program works as before,
+    // without copying or writing its queue.
+    void aFolderThatCannotBeMadeCostsNothing()
+    {
+        QVERIFY(WriteAll(FState->path() + QStringLiteral("/file"), "not a folder"));
+        TmainDlg form;
+        form.UIHook()->StartRecovery(FState->path() + QStringLiteral("/file/clipmill/"));
+        TQueueRecovery& recovery = *form.UIHook()->Recovery();
+        TItemData item;
+        item.FileName = QStringLiteral("/v/a.avi");
+        MakeItemNode(form.VirtualStringTree1, item);
+        recovery.Changed();
+        recovery.WriteNow();
+        QTest::qWait(100);
+        QCOMPARE(recovery.Writes(), 0);
+        QCOMPARE(QDir(FState->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"file"});
+    }
+
     // However often the queue changes, it is written at most once a second,
     // and the last change is always written.
     void writesAreAtMostOneASecond()
