@@ -108,6 +108,8 @@ public:
 
     void Put(std::string_view text)
     {
+        if (text.empty())
+            return;
         if (text.size() > Capacity) {
             Flush();
             FFile.Write(text.data(), text.size());
