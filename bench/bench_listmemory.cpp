@@ -6,6 +6,12 @@
 //      per item, at 100,000 and at 400,000 items; target: the figure at
 //      400,000 within 1.2x of that at 100,000. And the import's peak: VmHWM
 //      less the empty list's VmHWM, per item; target <= 600 B.
+//  (c) the recovery file's cost to an import, as a user gets it: the window
+//      program's whole-process CPU (utime+stime as it is reaped: start,
+//      import, the queue kept for recovery written and removed at the end)
+//      for the 100,000-item list, against the same program with a state
+//      folder that cannot be made, which keeps no queue at all; target:
+//      within 1.05x, each round's pair compared.
 //  (b) clipmill-batch: the peak (the kernel's maximum resident size of the
 //      process) of a run over the same lists, less that of a run over a list
 //      of one item, per item; target <= 600 B. So that the import is what is
@@ -47,6 +53,7 @@ namespace {
 const int Sizes[] = {100000, 400000};
 const double PeakTarget = 600;
 const double ScaleTarget = 1.2;
+const double RecoveryTarget = 1.05;
 
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env)
 {
@@ -69,6 +76,7 @@ struct TMemory
 {
     double Rss = NAN;
     double Peak = NAN;
+    double Cpu = NAN; // seconds of the whole process, the window's only
     std::string Failure;
 };
 
@@ -76,6 +84,7 @@ struct TBench
 {
     QString Folder; // ending with "/"
     std::vector<std::string> WindowEnv;
+    std::vector<std::string> NoRecoveryEnv; // the window's, keeping no queue
     std::vector<std::string> BatchEnv;
 
     QString ListFile(int items) const { return Folder + QStringLiteral("list%1.zfl").arg(items); }
@@ -83,11 +92,10 @@ struct TBench
     // The window program until its import has settled: past its splash, then
     // idle (under 5 ms of CPU in a second) with its resident size still,
     // twice in a row. Ended as a session's end would.
-    TMemory Window(int items) const
+    TMemory Window(int items, const std::vector<std::string>& env) const
     {
         TMemory memory;
-        const pid_t pid
-            = Spawn({QString(Folder + QStringLiteral("program/clipmill")).toStdString(), ListFile(items).toStdString()}, WindowEnv);
+        const pid_t pid = Spawn({QString(Folder + QStringLiteral("program/clipmill")).toStdString(), ListFile(items).toStdString()}, env);
         if (pid <= 0) {
             memory.Failure = "could not start the window program";
             return memory;
@@ -119,9 +127,11 @@ struct TBench
         }
         kill(pid, SIGTERM);
         int status = 0;
-        waitpid(pid, &status, 0);
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
         if (memory.Failure.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 143))
             memory.Failure = "the window program did not end as asked";
+        memory.Cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         return memory;
     }
 
@@ -270,26 +280,34 @@ int main(int argc, char** argv)
         return 1;
     }
     bench.WindowEnv = Environment(bench.Folder + QStringLiteral("home"), server.Display);
+    bench.NoRecoveryEnv = bench.WindowEnv;
+    for (std::string& entry : bench.NoRecoveryEnv) {
+        if (entry.starts_with("XDG_STATE_HOME="))
+            entry = "XDG_STATE_HOME=/dev/null/state";
+    }
     bench.BatchEnv = Environment(bench.Folder + QStringLiteral("home"), {});
     std::printf("lists of %d and %d items (files that do not exist), %d rounds, display %s, load average %s\n", Sizes[0], Sizes[1], rounds,
         server.Display.c_str(), LoadAverage().c_str());
     std::fflush(stdout);
 
     // One round: the window with the empty list and the two long ones, the
-    // batch program with one item and the two long lists, in turn.
+    // batch program with one item and the two long lists, and the window
+    // keeping no queue with the shorter long list, in turn.
     struct TRun
     {
         bool Window;
         int Items;
         std::vector<TMemory> Results;
+        bool NoRecovery = false;
     };
-    std::vector<TRun> runs{
-        {true, 0, {}}, {true, Sizes[0], {}}, {true, Sizes[1], {}}, {false, 1, {}}, {false, Sizes[0], {}}, {false, Sizes[1], {}}};
+    std::vector<TRun> runs{{true, 0, {}}, {true, Sizes[0], {}}, {true, Sizes[1], {}}, {false, 1, {}}, {false, Sizes[0], {}},
+        {false, Sizes[1], {}}, {true, Sizes[0], {}, true}};
     const int count = int(runs.size());
     for (int round = 0; round < rounds; ++round) {
         for (int turn = 0; turn < count; ++turn) {
             TRun& run = runs[std::size_t((round + turn) % count)];
-            run.Results.push_back(run.Window ? bench.Window(run.Items) : bench.Batch(run.Items));
+            run.Results.push_back(
+                run.Window ? bench.Window(run.Items, run.NoRecovery ? bench.NoRecoveryEnv : bench.WindowEnv) : bench.Batch(run.Items));
         }
         std::printf("  round %d (MB):", round + 1);
         for (const TRun& run : runs) {
@@ -297,7 +315,8 @@ int main(int argc, char** argv)
             if (!result.Failure.empty())
                 std::printf(" %s %d FAILED: %s;", run.Window ? "window" : "batch", run.Items, result.Failure.c_str());
             else if (run.Window)
-                std::printf(" window %d RSS %.1f peak %.1f;", run.Items, result.Rss / 1e6, result.Peak / 1e6);
+                std::printf(" window %d%s RSS %.1f peak %.1f CPU %.3f s;", run.Items, run.NoRecovery ? " keeping no queue" : "",
+                    result.Rss / 1e6, result.Peak / 1e6, result.Cpu);
             else
                 std::printf(" batch %d peak %.1f;", run.Items, result.Peak / 1e6);
         }
@@ -340,5 +359,15 @@ int main(int argc, char** argv)
             batch.Add(perItem(runs[std::size_t(4 + size)], runs[3], &TMemory::Peak, round));
         Report("import peak per item at " + std::to_string(Sizes[size]) + " items", batch, "B", 0, PeakTarget);
     }
+    std::printf("(c) the window program's whole-process CPU, import of %d items (s):\n", Sizes[0]);
+    TSeries with, without, ratio;
+    for (int round = 0; round < rounds; ++round) {
+        with.Add(runs[1].Results[std::size_t(round)].Cpu);
+        without.Add(runs[6].Results[std::size_t(round)].Cpu);
+        ratio.Add(runs[1].Results[std::size_t(round)].Cpu / runs[6].Results[std::size_t(round)].Cpu);
+    }
+    Report("with the queue kept for recovery", with, "s", 3);
+    Report("keeping no queue (state folder cannot be made)", without, "s", 3);
+    Report("with against without, pair by pair", ratio, "x", 3, RecoveryTarget);
     return 0;
 }

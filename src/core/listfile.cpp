@@ -15,36 +15,44 @@ void TListFile::LoadFromFile(const QString& FileName, bool WithState)
     FStates.clear();
     FBadFormat.reset();
     std::string format;
-    FDocument.LoadFromFile(FileName, [&](const TJclSimpleXMLElem& child) {
-        if (FBadFormat)
-            return;
-        const TJclSimpleXMLElems& fields = child.Items();
-        const TJclSimpleXMLElem* fileName = fields.ItemNamed("filename");
-        if (!fileName)
-            return;
-        TRecord item{};
-        item.FormatIndex = -1;
-        if (const TJclSimpleXMLElem* formatField = fields.ItemNamed("format")) {
-            const std::string_view text = DecodeXmlText(formatField->Value(), format);
-            int index = 0;
-            if (!TryStrToInt(text, index)) {
-                FBadFormat = std::string(text);
+    try {
+        FDocument.LoadFromFile(FileName, [&](const TJclSimpleXMLElem& child) {
+            if (FBadFormat)
                 return;
+            const TJclSimpleXMLElems& fields = child.Items();
+            const TJclSimpleXMLElem* fileName = fields.ItemNamed("filename");
+            if (!fileName)
+                return;
+            TRecord item{};
+            item.FormatIndex = -1;
+            if (const TJclSimpleXMLElem* formatField = fields.ItemNamed("format")) {
+                const std::string_view text = DecodeXmlText(formatField->Value(), format);
+                int index = 0;
+                if (!TryStrToInt(text, index)) {
+                    FBadFormat = std::string(text);
+                    return;
+                }
+                item.FormatIndex = index;
             }
-            item.FormatIndex = index;
-        }
-        item.FileName = fileName->Value();
-        if (const TJclSimpleXMLElem* path = fields.ItemNamed("path"))
-            item.SavePath = path->Value();
-        FItems.push_back(item);
-        if (WithState) {
-            TState& state = FStates.emplace_back();
-            if (const TJclSimpleXMLElem* status = fields.ItemNamed("status"))
-                state.Status = status->Value();
-            if (const TJclSimpleXMLElem* reason = fields.ItemNamed("reason"))
-                state.Reason = reason->Value();
-        }
-    });
+            item.FileName = fileName->Value();
+            if (const TJclSimpleXMLElem* path = fields.ItemNamed("path"))
+                item.SavePath = path->Value();
+            FItems.push_back(item);
+            if (WithState) {
+                TState& state = FStates.emplace_back();
+                if (const TJclSimpleXMLElem* status = fields.ItemNamed("status"))
+                    state.Status = status->Value();
+                if (const TJclSimpleXMLElem* reason = fields.ItemNamed("reason"))
+                    state.Reason = reason->Value();
+            }
+        });
+    } catch (...) {
+        // The records point into bytes the failed load has let go.
+        FItems.clear();
+        FStates.clear();
+        FBadFormat.reset();
+        throw;
+    }
 }
 
 void TListFile::ForEachItem(const std::function<void(const TListFileItem&)>& Item) const

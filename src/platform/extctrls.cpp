@@ -74,6 +74,18 @@ void ReleaseLibraryCode(std::initializer_list<std::string_view> names)
         const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
         if (std::none_of(wanted.begin(), wanted.end(), [&](std::string_view part) { return name.find(part) != std::string_view::npos; }))
             return 0;
+        // A library whose code was patched when it was loaded holds private
+        // pages that the file does not have: it is left as it is.
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+            const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+            if (segment.p_type != PT_DYNAMIC)
+                continue;
+            for (const auto* entry = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + segment.p_vaddr); entry->d_tag != DT_NULL;
+                 ++entry) {
+                if (entry->d_tag == DT_TEXTREL || (entry->d_tag == DT_FLAGS && (entry->d_un.d_val & DF_TEXTREL)))
+                    return 0;
+            }
+        }
         // Never a writable segment: its pages hold the library's state.
         for (int i = 0; i < info->dlpi_phnum; ++i) {
             const ElfW(Phdr)& segment = info->dlpi_phdr[i];
