@@ -129,31 +129,44 @@ int TQueueRecovery::RestoreLeftQueues(QWidget* Owner)
                 throw Exception(QStringLiteral("the file is empty"));
             items = ReadQueueFile(left->FileName());
         } catch (const Exception& error) {
-            const QString aside = left->SetAside();
+            const QString aside = left->SetAside(QStringLiteral(".damaged"));
             MessageBox(Owner,
                 QStringLiteral("The queue that Zavo Clipmill kept before it ended cannot be read: %1\nIt was set aside as \"%2\".")
                     .arg(error.Message(), aside),
                 ApplicationTitle(), MB_OK | MB_ICONWARNING);
             continue;
         }
-        if (!items.empty()) {
-            const QString question
-                = QString::asprintf("Zavo Clipmill ended before its queue was saved. Restore its %d items?", int(items.size()));
-            if (MessageBox(Owner, question, ApplicationTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES) {
-                {
-                    const TListUpdate update(FTree);
-                    for (TItemNodeData& item : items) {
-                        const std::int32_t status = item.Status;
-                        PVirtualNode node = MakeItemNode(FTree, std::move(item.Data));
-                        FTree->GetNodeData<TItemNodeData>(node)->Status = status;
-                    }
-                }
-                restored += int(items.size());
-                // The items are in this program's file before the old one goes.
-                WriteNow();
-            }
+        if (items.empty()) {
+            left->Remove();
+            continue;
         }
-        left->Remove();
+        const QString question
+            = QString::asprintf("Zavo Clipmill ended before its queue was saved. Restore its %d items?", int(items.size()));
+        switch (MessageBox(Owner, question, ApplicationTitle(), MB_YESNO | MB_ICONQUESTION)) {
+        case IDYES: {
+            {
+                const TListUpdate update(FTree);
+                for (TItemNodeData& item : items) {
+                    const std::int32_t status = item.Status;
+                    PVirtualNode node = MakeItemNode(FTree, std::move(item.Data));
+                    FTree->GetNodeData<TItemNodeData>(node)->Status = status;
+                }
+            }
+            restored += int(items.size());
+            // The items are in this program's file before the old one goes.
+            WriteNow();
+            left->Remove();
+            break;
+        }
+        case IDNO:
+            // Given up by the user's own word, and still kept a while.
+            left->SetAside(QStringLiteral(".declined"));
+            break;
+        default:
+            // Not answered (Escape, the box closed, the program ending): the
+            // queue stays for the next start.
+            break;
+        }
     }
     return restored;
 }

@@ -33,9 +33,10 @@ public:
     void Changed();
 
     // For each queue that a program left behind when it ended, asks whether
-    // to restore its items (with their states) and does so, or reports one
-    // that cannot be read and sets it aside. Owner owns the boxes. Returns
-    // the number of items restored.
+    // to restore its items (with their states): Yes restores them, No sets
+    // the file aside, and a question not answered keeps it for the next
+    // start. One that cannot be read is reported and set aside. Owner owns
+    // the boxes. Returns the number of items restored.
     int RestoreLeftQueues(QWidget* Owner);
 
     const QString& FileName() const { return FFiles.FileName(); }

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
@@ -65,13 +66,15 @@ void TLeftQueue::Remove()
     QFile::remove(FFileName);
 }
 
-QString TLeftQueue::SetAside()
+QString TLeftQueue::SetAside(const QString& Suffix)
 {
-    QString aside = FFileName + QLatin1String(".damaged");
+    QString aside = FFileName + Suffix;
     for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = FFileName + QLatin1String(".damaged-") + QString::number(n);
+        aside = FFileName + Suffix + QLatin1Char('-') + QString::number(n);
     if (!QFile::rename(FFileName, aside))
         return FFileName;
+    // Its days are counted from now, not from the queue's last write.
+    ::utimes(QFile::encodeName(aside).constData(), nullptr);
     return aside;
 }
 
@@ -80,6 +83,7 @@ TRecoveryFiles::TRecoveryFiles(const QString& Folder)
 {
     QDir().mkpath(FFolder);
     QFile::setPermissions(FFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    RemoveOldSetAside();
     // The time tells this program from an earlier one that had the same
     // process number.
     FFileName = FFolder + QueuePrefix + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-')
@@ -94,6 +98,18 @@ TRecoveryFiles::~TRecoveryFiles()
     if (FLockFd >= 0) {
         QFile::remove(FLockName);
         ::close(FLockFd);
+    }
+}
+
+void TRecoveryFiles::RemoveOldSetAside() const
+{
+    const QDateTime limit = QDateTime::currentDateTimeUtc().addDays(-SetAsideDays);
+    const QFileInfoList files = QDir(FFolder).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo& file : files) {
+        const QString base = file.fileName();
+        if (base.startsWith(QueuePrefix) && !base.endsWith(QueueSuffix) && !base.endsWith(LockSuffix)
+            && file.lastModified().toUTC() < limit)
+            QFile::remove(file.absoluteFilePath());
     }
 }
 

@@ -28,9 +28,11 @@ public:
     const QString& FileName() const { return FFileName; }
     // Deletes the file.
     void Remove();
-    // Renames the file so that it is no longer taken for a queue to restore,
-    // and returns the new name (the old one when renaming failed).
-    QString SetAside();
+    // Renames the file to its name followed by Suffix (".damaged" for a file
+    // that cannot be read, ".declined" for a queue the user gave up), so that
+    // it is no longer taken for a queue to restore but stays for a while (see
+    // TRecoveryFiles). Returns the new name (the old one when renaming failed).
+    QString SetAside(const QString& Suffix);
 
 private:
     QString FFileName;
@@ -43,8 +45,11 @@ private:
 class TRecoveryFiles : public TObject
 {
 public:
-    // Makes the folder when missing (for this user only).
+    // Makes the folder when missing (for this user only), and removes the
+    // files set aside there more than SetAsideDays ago.
     explicit TRecoveryFiles(const QString& Folder);
+
+    static constexpr int SetAsideDays = 30;
     // Removes the queue file and its lock: the program ends in order.
     ~TRecoveryFiles() override;
 
@@ -57,6 +62,8 @@ public:
     std::vector<std::unique_ptr<TLeftQueue>> ClaimLeftQueues() const;
 
 private:
+    void RemoveOldSetAside() const;
+
     QString FFolder;
     QString FFileName;
     QString FLockName;

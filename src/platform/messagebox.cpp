@@ -57,16 +57,25 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsi
         break;
     case MB_YESNO:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setEscapeButton(QMessageBox::No);
+        // Escape and the window's close answer neither Yes nor No: they
+        // press a button that is never shown, and the caller hears IDCANCEL.
+        box.addButton(QMessageBox::Cancel)->hide();
+        box.setEscapeButton(QMessageBox::Cancel);
         if (flags & MB_DEFBUTTON2)
             box.setDefaultButton(QMessageBox::No);
+        else
+            box.setDefaultButton(QMessageBox::Yes);
         break;
     default:
         box.setStandardButtons(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Ok);
         break;
     }
-    switch (box.exec()) {
+    box.exec();
+    // A box that went without a button (the program is ending) was not
+    // answered: a question hears IDCANCEL, a notice IDOK.
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::NoButton: return (flags & 0x0F) == MB_OK ? IDOK : IDCANCEL;
     case QMessageBox::Cancel: return IDCANCEL;
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;

@@ -31,7 +31,9 @@ struct TMessageBoxCall
     unsigned Flags = 0;
 };
 
-// Shows a modal message box and returns the button pressed.
+// Shows a modal message box and returns the button pressed. A question
+// dismissed without an answer (Escape, the window's close, the program
+// ending while it shows) returns IDCANCEL, even one with only Yes and No.
 int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags);
 
 // Test seam: while one exists, message boxes are recorded and answered with

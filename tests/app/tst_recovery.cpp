@@ -17,7 +17,10 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 const QString Title = QStringLiteral("Zavo Clipmill");
@@ -39,6 +42,17 @@ QByteArray ReadAll(const QString& name)
 {
     QFile file(name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether another process holds the lock of name.
+bool IsLocked(const QString& name)
+{
+    const int fd = ::open(QFile::encodeName(name).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return locked;
 }
 
 bool WriteAll(const QString& name, const QByteArray& bytes)
@@ -148,39 +162,109 @@ private Q_SLOTS:
     }
 
     // The program killed after an import: the next start asks about its
-    // items; Yes brings them back, No drops them; either way the file goes.
+    // items; Yes brings them back, No sets the file aside, and a question
+    // dismissed (Escape, the box closed) keeps it for the start after.
     void crashAfterImportOffersTheQueue_data()
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<QStringList>("items");
-        QTest::newRow("yes") << int(IDYES) << QStringList{QStringLiteral("caf\u00e9 \u2013 5\u20ac.avi|0|"), "b.avi|0|"};
-        QTest::newRow("no") << int(IDNO) << QStringList();
+        QTest::addColumn<QString>("keptAs"); // empty: the file goes
+        QTest::newRow("yes") << int(IDYES) << QStringList{QStringLiteral("caf\u00e9 \u2013 5\u20ac.avi|0|"), "b.avi|0|"} << QString();
+        QTest::newRow("no") << int(IDNO) << QStringList() << ".declined";
+        QTest::newRow("dismissed") << int(IDCANCEL) << QStringList() << "";
     }
 
     void crashAfterImportOffersTheQueue()
     {
         QFETCH(int, answer);
         QFETCH(QStringList, items);
+        QFETCH(QString, keptAs);
         QProcess& program = StartProgram({FFolder.FilePath("list.zfl")});
         QTRY_VERIFY_WITH_TIMEOUT(QueueText(Folder()).contains("b.avi"), 60000);
         Kill(program, SIGKILL);
         const QStringList left = QueueFiles(Folder());
         QCOMPARE(left.size(), 1);
+        const QByteArray bytes = ReadAll(Folder() + left.front());
 
         StartWindow();
-        TMessageBoxSeam boxes(answer);
-        FForm->UIHook()->RestoreLeftQueues();
-        QCOMPARE(boxes.Calls.size(), size_t(1));
-        QCOMPARE(boxes.Calls[0].Text, QStringLiteral("Zavo Clipmill ended before its queue was saved. Restore its 2 items?"));
-        QCOMPARE(boxes.Calls[0].Caption, Title);
-        QCOMPARE(boxes.Calls[0].Flags, unsigned(MB_YESNO | MB_ICONQUESTION));
+        {
+            TMessageBoxSeam boxes(answer);
+            FForm->UIHook()->RestoreLeftQueues();
+            QCOMPARE(boxes.Calls.size(), size_t(1));
+            QCOMPARE(boxes.Calls[0].Text, QStringLiteral("Zavo Clipmill ended before its queue was saved. Restore its 2 items?"));
+            QCOMPARE(boxes.Calls[0].Caption, Title);
+            QCOMPARE(boxes.Calls[0].Flags, unsigned(MB_YESNO | MB_ICONQUESTION));
+        }
         QCOMPARE(Items(), items);
-        QVERIFY(!QueueFiles(Folder()).contains(left.front()));
         QCOMPARE(FForm->lbCount->Caption(),
             answer == IDYES ? QStringLiteral("2 files, finished 0 of 2") : QStringLiteral("0 files finished 0 of 0"));
+        const bool kept = answer == IDCANCEL;
+        QCOMPARE(QueueFiles(Folder()).contains(left.front()), kept);
+        if (!keptAs.isEmpty())
+            QCOMPARE(ReadAll(Folder() + left.front() + keptAs), bytes);
         // Restored items are this window's queue now.
         if (answer == IDYES)
             QVERIFY(ReadAll(FForm->UIHook()->Recovery()->FileName()).contains("b.avi"));
+
+        // The next start asks again only about a queue that was kept.
+        FForm.reset();
+        StartWindow();
+        TMessageBoxSeam again(IDYES);
+        FForm->UIHook()->RestoreLeftQueues();
+        QCOMPARE(again.Calls.size(), size_t(kept ? 1 : 0));
+        QCOMPARE(Items().size(), kept ? 2 : 0);
+    }
+
+    // A signal that ends the program while it asks (a logout, a closed
+    // terminal) answers nothing: the queue stays whole for the next start.
+    void aSignalWhileAskingKeepsTheQueue_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
+    void aSignalWhileAskingKeepsTheQueue()
+    {
+        QFETCH(int, signal);
+        QVERIFY(QDir().mkpath(Folder()));
+        const QString left = Folder() + QStringLiteral("queue-1-1.zfl");
+        QVERIFY(WriteAll(left, ListFile({"/v/a.avi", "/v/b.avi"})));
+        QProcess& program = StartProgram({});
+        // The lock of the left queue is held from its claim until it is
+        // answered: the program is asking.
+        QTRY_VERIFY_WITH_TIMEOUT(IsLocked(Folder() + QStringLiteral("queue-1-1.lock")), 60000);
+        QTest::qWait(200);
+        Kill(program, signal);
+        QCOMPARE(program.exitCode(), 128 + signal);
+        QCOMPARE(ReadAll(left), ListFile({"/v/a.avi", "/v/b.avi"}));
+        QCOMPARE(QDir(Folder()).entryList({QStringLiteral("*.declined*")}, QDir::Files), QStringList());
+    }
+
+    // A file set aside goes after 30 days, counted from the day it was set
+    // aside; queue files and younger ones stay.
+    void setAsideFilesGoAfterThirtyDays()
+    {
+        QVERIFY(QDir().mkpath(Folder()));
+        const QDateTime now = QDateTime::currentDateTime();
+        const struct
+        {
+            const char* name;
+            int age;
+            bool stays;
+        } files[] = {{"queue-1-1.zfl.declined", 31, false}, {"queue-1-2.zfl.damaged-2", 40, false}, {"queue-1-3.zfl.declined", 29, true},
+            {"queue-1-4.zfl", 90, true}, {"notes.txt", 90, true}};
+        for (const auto& file : files) {
+            QFile f(Folder() + QLatin1String(file.name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<list/>");
+            QVERIFY(f.flush());
+            QVERIFY(f.setFileTime(now.addDays(-file.age), QFileDevice::FileModificationTime));
+        }
+        StartWindow();
+        for (const auto& file : files)
+            QVERIFY2(QFileInfo::exists(Folder() + QLatin1String(file.name)) == file.stays, file.name);
     }
 
     // Killed while converting: what was done stays done, the item that was

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -269,6 +270,42 @@ private Q_SLOTS:
                 QTest::keyClick(box, Qt::Key_Return);
         });
         QCOMPARE(MessageBox(nullptr, QStringLiteral("a.zfl already exists."), QStringLiteral("t"), flags | MB_ICONWARNING), onReturn);
+    }
+
+    // Escape or the window's close answers no question: IDCANCEL, never
+    // the No that may give something up; a notice is still acknowledged.
+    void realMessageBoxDismissed_data()
+    {
+        QTest::addColumn<unsigned>("flags");
+        QTest::addColumn<bool>("byClose");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes/no, Escape") << unsigned(MB_YESNO) << false << int(IDCANCEL);
+        QTest::newRow("yes/no, closed") << unsigned(MB_YESNO) << true << int(IDCANCEL);
+        QTest::newRow("yes/no second default, Escape") << unsigned(MB_YESNO | MB_DEFBUTTON2) << false << int(IDCANCEL);
+        QTest::newRow("yes/no/cancel, closed") << unsigned(MB_YESNOCANCEL) << true << int(IDCANCEL);
+        QTest::newRow("ok, Escape") << unsigned(MB_OK) << false << int(IDOK);
+    }
+
+    void realMessageBoxDismissed()
+    {
+        QFETCH(unsigned, flags);
+        QFETCH(bool, byClose);
+        QFETCH(int, answer);
+        int visibleButtons = -1;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            visibleButtons = 0;
+            for (const QPushButton* button : box->findChildren<QPushButton*>())
+                visibleButtons += button->isVisible();
+            if (byClose)
+                box->close();
+            else
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        QCOMPARE(MessageBox(nullptr, QStringLiteral("Restore?"), QStringLiteral("t"), flags | MB_ICONQUESTION), answer);
+        QCOMPARE(visibleButtons, (flags & 0x0F) == MB_YESNO ? 2 : (flags & 0x0F) == MB_OK ? 1 : 3);
     }
 
     void folderChooserSeam()
