@@ -493,7 +493,7 @@ void TUIHook::RunnerProgress(TObject*, int Percent)
     FPositionTimer.stop();
     ShowPosition(Percent);
     ShowTaskbarPosition(Percent);
-    RefreshCounter(GCommand->RunIndex + 1, GCommand->RunCount);
+    RefreshCounter(GCommand->Finished(), GCommand->RunCount);
     // The item's end, and the next item's start, which follows at once.
     QueueChanged();
 }

@@ -6,39 +6,72 @@
 #include <QObject>
 
 #include <algorithm>
+#include <numeric>
 
 TBatchRunner::TBatchRunner(std::vector<TBatchItem*> Queue, const TCommandManager& Catalogue, int Jobs)
-    : FQueue(std::move(Queue))
+    : FItems(std::move(Queue))
     , FCatalogue(Catalogue)
+    , FRunner(std::make_unique<TQueueRunner>(FQueue, FNames))
     , FContext(std::make_unique<QObject>())
 {
-    // More encoders than items would only wait.
-    const std::size_t slots = std::min<std::size_t>(std::size_t(std::max(Jobs, 1)), std::max<std::size_t>(FQueue.size(), 1));
-    for (std::size_t i = 0; i < slots; ++i) {
-        auto slot = std::make_unique<TSlot>();
-        slot->Process = std::make_unique<TDosCommand>();
-        slot->Conversion = std::make_unique<TItemConversion>(*slot->Process, FNames);
-        TSlot* raw = slot.get();
-        slot->Conversion->OnExited = [this](TObject*) { Raise(OnEncoderEnded, this); };
-        slot->Conversion->OnEnded = [this, raw](TObject*, std::uint32_t) { Finish(*raw); };
-        FSlots.push_back(std::move(slot));
+    FQueue.Items.reserve(FItems.size());
+    for (const TBatchItem* item : FItems) {
+        TItemNodeData& record = FQueue.Items.emplace_back();
+        record.Data.FileName = item->FileName;
+        record.Data.FormatIndex = item->FormatIndex;
+        record.Data.SavePath = item->SavePath;
     }
+    FRunner->SetJobs(Jobs);
+    // Refused when the lists were read: it ends without an encoder.
+    FRunner->OnTake = [this](TObject*, std::size_t Index, bool& Skip) {
+        TBatchItem& item = *FItems[Index];
+        if (item.Status != TItemState::Failed)
+            return;
+        Skip = true;
+        Raise(OnItemDone, this, item);
+    };
+    FRunner->OnItemStarted = [this](TObject*, std::size_t Index) {
+        TBatchItem& item = *FItems[Index];
+        if (item.Status != TItemState::Waiting)
+            return; // it could not be launched and ended already
+        item.Status = TItemState::Converting;
+        if (const TItemConversion* conversion = FRunner->Conversion(Index))
+            item.Output = conversion->Output();
+    };
+    FRunner->OnEncoderEnded = [this](TObject*) { Raise(OnEncoderEnded, this); };
+    FRunner->OnItemEnded = [this](TObject*, std::size_t Index, const TItemConversion& Conversion) {
+        TBatchItem& item = *FItems[Index];
+        item.Output = Conversion.Output();
+        item.Seconds = Conversion.Seconds();
+        // An encoder that a stop ended, by our kill or by the terminal's own
+        // interrupt (OnEncoderEnded makes that stop first), was stopped, not failed.
+        item.Status = Conversion.State();
+        if (item.Status == TItemState::Failed)
+            item.Message = Conversion.Reason();
+        Raise(OnItemDone, this, item);
+    };
+    FRunner->OnQueueDone = [this](TObject*, bool) { Done(); };
 }
 
 TBatchRunner::~TBatchRunner()
 {
     FContext.reset();
     // Each conversion kills its encoder and removes its unfinished output.
-    for (const auto& slot : FSlots) {
-        slot->Conversion.reset();
-        slot->Process.reset();
-    }
+    FRunner.reset();
 }
 
 void TBatchRunner::Start()
 {
     QMetaObject::invokeMethod(
-        FContext.get(), [this] { Pump(); }, Qt::QueuedConnection);
+        FContext.get(),
+        [this] {
+            if (FStopping || FDone)
+                return;
+            std::vector<std::size_t> all(FItems.size());
+            std::iota(all.begin(), all.end(), std::size_t(0));
+            FRunner->Start(&FCatalogue, std::move(all));
+        },
+        Qt::QueuedConnection);
 }
 
 void TBatchRunner::Stop()
@@ -46,67 +79,28 @@ void TBatchRunner::Stop()
     if (FStopping)
         return;
     FStopping = true;
-    bool running = false;
-    for (const auto& slot : FSlots) {
-        if (slot->Item) {
-            running = true;
-            slot->Conversion->Stop();
-        }
-    }
-    if (!running)
-        Pump();
+    if (FRunner->Running())
+        FRunner->Stop();
+    else
+        Done();
 }
 
-void TBatchRunner::Pump()
+void TBatchRunner::Done()
 {
-    for (const auto& slot : FSlots) {
-        while (!slot->Item && !FStopping && FNext < FQueue.size()) {
-            TBatchItem& item = *FQueue[FNext++];
-            // Refused when the lists were read: it ends without an encoder.
-            if (item.Status == TItemState::Failed) {
-                Raise(OnItemDone, this, item);
-                continue;
-            }
-            item.Status = TItemState::Converting;
-            slot->Item = &item;
-            slot->Conversion->Start(&FCatalogue, item.FileName, item.FormatIndex, item.SavePath);
-            item.Output = slot->Conversion->Output();
-        }
-    }
-    const bool running = std::any_of(FSlots.begin(), FSlots.end(), [](const auto& slot) { return slot->Item != nullptr; });
-    if (!running && !FDone && (FStopping || FNext == FQueue.size())) {
-        FDone = true;
-        Raise(OnDone, this);
-    }
-}
-
-void TBatchRunner::Finish(TSlot& slot)
-{
-    TBatchItem* item = slot.Item;
-    if (!item)
+    if (FDone)
         return;
-    const TItemConversion& conversion = *slot.Conversion;
-    item->Seconds = conversion.Seconds();
-    // An encoder that a stop ended, by our kill or by the terminal's own
-    // interrupt (OnEncoderEnded makes that stop first), was stopped, not failed.
-    item->Status = conversion.State();
-    if (item->Status == TItemState::Failed)
-        item->Message = conversion.Reason();
-    slot.Item = nullptr;
-    Raise(OnItemDone, this, *item);
-    Pump();
+    FDone = true;
+    Raise(OnDone, this);
 }
 
 std::vector<TBatchRunner::TRunning> TBatchRunner::Running() const
 {
     std::vector<TRunning> running;
-    for (const auto& slot : FSlots) {
-        if (!slot->Item)
-            continue;
-        const double spent = slot->Conversion->Seconds();
-        const double fraction = slot->Conversion->Progress().Fraction();
-        running.push_back({slot->Item, fraction, spent, fraction < 0 ? -1 : SecondsLeft(fraction, spent)});
+    for (std::size_t index : FRunner->ConvertingItems()) {
+        const TItemConversion* conversion = FRunner->Conversion(index);
+        const double spent = conversion->Seconds();
+        const double fraction = conversion->Progress().Fraction();
+        running.push_back({FItems[index], fraction, spent, fraction < 0 ? -1 : SecondsLeft(fraction, spent)});
     }
-    std::sort(running.begin(), running.end(), [](const TRunning& a, const TRunning& b) { return a.Item->Number < b.Item->Number; });
     return running;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
-// The batch runner: the items converted with several encoders at once.
+// The batch runner: the items converted with several encoders at once, by the
+// core's queue runner.
 
 #include "batch/batchitems.h"
 #include "core/DosCommand.h"
 #include "core/itemconversion.h"
 #include "core/overwriteManager.h"
+#include "core/queue.h"
+#include "core/queuerunner.h"
 #include "core/tobject.h"
 
 #include <cstdint>
@@ -16,11 +19,10 @@
 class QObject;
 class TCommandManager;
 
-// Converts a queue of items with up to Jobs encoders at once, by the rules
-// the window's runner keeps: the catalogue's profile, an argument vector with
-// absolute paths, an output name that no file and no running item has, done
-// only with a usable output, and nothing left of an output that did not get
-// done. Items start in queue order; each ends on its own.
+// Converts a queue of items with up to Jobs encoders at once: the core's
+// queue runner over the batch items. Items start in queue order; each ends on
+// its own; an item refused when the lists were read ends in its turn without
+// an encoder.
 class TBatchRunner : public TObject
 {
 public:
@@ -59,22 +61,14 @@ public:
     TNotifyEvent OnEncoderEnded;
 
 private:
-    struct TSlot
-    {
-        std::unique_ptr<TDosCommand> Process;
-        // On Process; goes before it.
-        std::unique_ptr<TItemConversion> Conversion;
-        TBatchItem* Item = nullptr;
-    };
+    void Done();
 
-    void Pump();
-    void Finish(TSlot& slot);
-
-    std::vector<TBatchItem*> FQueue;
-    std::size_t FNext = 0;
+    std::vector<TBatchItem*> FItems;
     const TCommandManager& FCatalogue;
+    TItemList FQueue;
     TOverwriteManager FNames;
-    std::vector<std::unique_ptr<TSlot>> FSlots;
+    // Goes before the names and the queue.
+    std::unique_ptr<TQueueRunner> FRunner;
     std::unique_ptr<QObject> FContext; // receives the queued start
     bool FStopping = false;
     bool FDone = false;

@@ -9,43 +9,49 @@
 
 TCommand* GCommand = nullptr;
 
-namespace {
-std::int32_t StatusOf(TItemState State)
+std::size_t TTreeQueue::Count() const
 {
-    switch (State) {
-    case TItemState::Waiting: return isWaiting;
-    case TItemState::Converting: return isConverting;
-    case TItemState::Done: return isDone;
-    case TItemState::Failed:
-    case TItemState::Stopped: break;
-    }
-    return isFailed;
+    return FTree ? FTree->TotalCount() : 0;
 }
-} // namespace
+
+TItemNodeData& TTreeQueue::At(std::size_t Index)
+{
+    auto* data = FTree->GetNodeData<TItemNodeData>(FTree->GetNodeAtIndex(unsigned(Index)));
+    if (!data)
+        throw std::logic_error("a list node without an item record");
+    return *data;
+}
+
+void TTreeQueue::Changed(std::size_t Index)
+{
+    FTree->InvalidateNode(FTree->GetNodeAtIndex(unsigned(Index)));
+}
 
 TCommand::TCommand(TVirtualStringTree* ATree)
     : Timer(std::make_unique<TTimer>())
     , Tree(ATree)
-    , Process(std::make_unique<TDosCommand>())
+    , FQueue(ATree)
 {
     Timer->SetEnabled(false);
     Timer->OnTimer = [this](TObject* Sender) { TimerTick(Sender); };
     EncoderPath = ::EncoderPath();
     GOverwriteManager = new TOverwriteManager;
-    FItem = std::make_unique<TItemConversion>(*Process, *GOverwriteManager);
-    FItem->OnLine = [this](TObject*, const std::string&) { ReadLine(); };
-    FItem->OnEnded = [this](TObject* Sender, std::uint32_t ExitCode) { FinishItem(Sender, ExitCode); };
+    FRunner = std::make_unique<TQueueRunner>(FQueue, *GOverwriteManager);
+    Process = FRunner->Process();
+    FRunner->OnItemStarted = [this](TObject*, std::size_t Index) { ItemStarted(Index); };
+    FRunner->OnItemLine = [this](TObject*, std::size_t) { ReadLine(); };
+    FRunner->OnItemEnded = [this](TObject*, std::size_t Index, const TItemConversion&) { ItemEnded(Index); };
+    FRunner->OnQueueDone = [this](TObject*, bool Stopped) { QueueDone(Stopped); };
 }
 
 TCommand::~TCommand()
 {
     FDestroying = true;
-    // Kills the encoder and removes its unfinished output while the names'
-    // keeper still exists.
-    FItem.reset();
+    // Kills the encoders and removes their unfinished outputs while the
+    // names' keeper still exists.
+    FRunner.reset();
     delete GOverwriteManager;
     GOverwriteManager = nullptr;
-    Process.reset();
     Timer->OnTimer = nullptr;
 }
 
@@ -53,21 +59,17 @@ void TCommand::StartQueue()
 {
     if (!Idle || !Tree || Tree->TotalCount() == 0)
         return;
-    PVirtualNode first = NextNode(Tree->GetFirst());
-    if (!first)
+    std::vector<std::size_t> items;
+    for (PVirtualNode node = NextNode(Tree->GetFirst()); node; node = NextNode(Tree->GetNext(node)))
+        items.push_back(Tree->GetNodeIndex(node));
+    if (items.empty())
         return;
-    RunCount = 0;
-    for (PVirtualNode node = first; node; node = NextNode(Tree->GetNext(node)))
-        ++RunCount;
-    RunIndex = 0;
-    CurrentNode = first;
-    CurrentItem = Tree->GetNodeData<TItemNodeData>(CurrentNode);
-    CurrentIndex = Tree->GetNodeIndex(CurrentNode);
+    RunCount = std::uint32_t(items.size());
     Timer->SetEnabled(true);
     Idle = false;
     Position = 0;
     FRunStart = GetTickCount();
-    ConvertCurrent();
+    FRunner->Start(GCommandManager, std::move(items));
 }
 
 PVirtualNode TCommand::NextNode(PVirtualNode Node) const
@@ -86,102 +88,100 @@ void TCommand::StopQueue()
 {
     if (Idle)
         return;
-    FItem->Stop();
+    FRunner->Stop();
 }
 
-void TCommand::Repaint()
+void TCommand::FollowFirstConverting()
 {
-    Tree->InvalidateNode(CurrentNode);
+    const std::vector<std::size_t> converting = FRunner->ConvertingItems();
+    CurrentNode = converting.empty() ? nullptr : Tree->GetNodeAtIndex(unsigned(converting.front()));
+    CurrentItem = Tree->GetNodeData<TItemNodeData>(CurrentNode);
+    CurrentIndex = CurrentNode ? Tree->GetNodeIndex(CurrentNode) : 0;
 }
 
-void TCommand::ConvertCurrent()
+void TCommand::ItemStarted(std::size_t Index)
 {
-    if (CurrentItem) {
-        CurrentItem->Status = isConverting;
-        CurrentItem->Data.Running = true;
-    }
-    Repaint();
-    Tree->SetFocus();
-    Tree->SetSelected(CurrentNode, true);
-
-    const TItemData none{};
-    const TItemData& data = CurrentItem ? CurrentItem->Data : none;
-    FItem->Start(CurrentItem ? GCommandManager : nullptr, data.FileName, data.FormatIndex, data.SavePath);
-    OutputFolder = FItem->OutputFolder();
-    OutputName = FItem->OutputName();
-}
-
-void TCommand::FinishItem(TObject* Sender, std::uint32_t ExitCode)
-{
-    (void)ExitCode;
-    if (FDestroying || Idle)
+    if (FDestroying)
         return;
-    const TItemState state = FItem->State();
-    if (CurrentItem)
-        CurrentItem->Data.FailReason = state == TItemState::Done ? QString() : FItem->Reason();
-    const std::uint32_t count = RunCount;
-    if (count > 0) {
-        Position = int((RunIndex + 1) * 100u / count);
-        Raise(OnProgress, Sender, Position);
-    }
-    if (CurrentItem)
-        CurrentItem->Status = StatusOf(state);
-    Repaint();
+    FollowFirstConverting();
+    PVirtualNode node = Tree->GetNodeAtIndex(unsigned(Index));
+    Tree->SetFocus();
+    Tree->SetSelected(node, true);
+    if (const TItemConversion* conversion = FRunner->Conversion(Index))
+        FArguments = conversion->Arguments();
+}
 
-    if (count == 0 || RunIndex >= count - 1) {
-        EndRun(false);
-    } else if (FItem->StopRequested()) {
-        EndRun(true);
-    } else {
-        if (CurrentItem) {
-            CurrentItem->Data.Running = false;
-            CurrentItem->Data.MarqueePos = 0;
-        }
-        Repaint();
-        CurrentNode = NextNode(Tree->GetNext(CurrentNode));
-        CurrentItem = Tree->GetNodeData<TItemNodeData>(CurrentNode);
-        CurrentIndex = Tree->GetNodeIndex(CurrentNode);
-        ++RunIndex;
-        ConvertCurrent();
+void TCommand::ItemEnded(std::size_t Index)
+{
+    (void)Index;
+    if (FDestroying)
+        return;
+    if (RunCount > 0) {
+        // Whole items only: the converting items' parts come back with
+        // their next lines, never lower than what was shown.
+        Position = std::max(Position, int(Finished() * 100u / RunCount));
+        Raise(OnProgress, Process, Position);
     }
+    FollowFirstConverting();
+}
+
+void TCommand::QueueDone(bool Stopped)
+{
+    if (FDestroying)
+        return;
+    CurrentIndex = 0;
+    CurrentNode = nullptr;
+    CurrentItem = nullptr;
+    Timer->SetEnabled(false);
+    Idle = true;
+    ElapsedSeconds = 0;
+    Raise(OnQueueDone, Process, Stopped);
 }
 
 void TCommand::ReadLine()
 {
-    const double fraction = FItem->Progress().Fraction();
     const std::uint32_t count = RunCount;
-    if (fraction < 0 || count == 0 || Idle)
+    if (count == 0 || Idle)
         return;
-    // The same arithmetic as at an item's end, so the two meet exactly.
-    const int position = int(std::floor(100.0 * (RunIndex + fraction) / count));
-    if (position > Position && position <= int((RunIndex + 1) * 100u / count)) {
+    const std::size_t converting = FRunner->ConvertingItems().size();
+    // The same arithmetic as at an item's end, so the two meet exactly; the
+    // converting items are never shown as ended before they are.
+    const int position = int(std::floor(100.0 * FRunner->RunFraction()));
+    if (position > Position && position <= int((Finished() + converting) * 100u / count)) {
         Position = position;
-        Raise(OnPosition, Process.get(), Position);
+        Raise(OnPosition, Process, Position);
     }
 }
 
 const QStringList& TCommand::Arguments() const
 {
-    return FItem->Arguments();
+    return FArguments;
 }
 
-double TCommand::ItemFraction() const
+bool TCommand::Converting(PVirtualNode Node) const
 {
-    return Idle ? -1 : FItem->Progress().Fraction();
+    return !Idle && Node && FRunner->Converting(Tree->GetNodeIndex(Node));
+}
+
+double TCommand::ItemFraction(PVirtualNode Node) const
+{
+    if (Idle || !Node)
+        return -1;
+    const TItemConversion* conversion = FRunner->Conversion(Tree->GetNodeIndex(Node));
+    return conversion ? conversion->Progress().Fraction() : -1;
 }
 
 double TCommand::RunFraction() const
 {
-    if (RunCount == 0)
-        return 0;
-    return std::min(1.0, (RunIndex + std::max(0.0, ItemFraction())) / RunCount);
+    return RunCount == 0 ? 0 : FRunner->RunFraction();
 }
 
-double TCommand::ItemSecondsLeft() const
+double TCommand::ItemSecondsLeft(PVirtualNode Node) const
 {
-    if (Idle)
+    if (Idle || !Node)
         return -1;
-    return SecondsLeft(ItemFraction(), FItem->Seconds());
+    const TItemConversion* conversion = FRunner->Conversion(Tree->GetNodeIndex(Node));
+    return conversion ? SecondsLeft(conversion->Progress().Fraction(), conversion->Seconds()) : -1;
 }
 
 double TCommand::RunSecondsLeft() const
@@ -191,28 +191,13 @@ double TCommand::RunSecondsLeft() const
     return SecondsLeft(RunFraction(), (GetTickCount() - FRunStart) / 1000.0);
 }
 
-void TCommand::EndRun(bool Stopped)
-{
-    if (CurrentItem) {
-        CurrentItem->Data.Running = false;
-        CurrentItem->Data.MarqueePos = 0;
-    }
-    CurrentIndex = 0;
-    RunIndex = 0;
-    Timer->SetEnabled(false);
-    Idle = true;
-    ElapsedSeconds = 0;
-    Repaint();
-    Raise(OnQueueDone, Process.get(), Stopped);
-}
-
 void TCommand::TimerTick(TObject* Sender)
 {
-    if (CurrentItem) {
-        std::uint32_t& pos = CurrentItem->Data.MarqueePos;
+    for (std::size_t index : FRunner->ConvertingItems()) {
+        std::uint32_t& pos = FQueue.At(index).Data.MarqueePos;
         pos = pos >= 74 ? 0 : pos + 1;
+        FQueue.Changed(index);
     }
-    Repaint();
     ++ElapsedSeconds;
     Raise(OnTick, Sender);
 }

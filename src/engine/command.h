@@ -1,10 +1,12 @@
 #pragma once
 
-// The queue runner of the window (TCommand).
+// The queue runner of the window (TCommand): the core's runner over the list.
 
 #include "core/DosCommand.h"
 #include "core/itemconversion.h"
 #include "core/overwriteManager.h"
+#include "core/queue.h"
+#include "core/queuerunner.h"
 #include "core/timer.h"
 #include "core/tobject.h"
 #include "engine/_consts.h"
@@ -15,15 +17,33 @@
 #include <cstdint>
 #include <memory>
 
+// The list control's nodes as the runner's queue: item i is the record of
+// the i-th node, and a changed item repaints its row.
+class TTreeQueue : public TQueue
+{
+public:
+    explicit TTreeQueue(TVirtualStringTree* ATree)
+        : FTree(ATree)
+    {
+    }
+    std::size_t Count() const override;
+    TItemNodeData& At(std::size_t Index) override;
+    void Changed(std::size_t Index) override;
+
+private:
+    TVirtualStringTree* FTree;
+};
+
 // Converts the queue: one encoder run per top-level node of the list, in
-// order, with the item's status, the marker of the converting row, the
-// overall percentage and the elapsed seconds kept up to date.
+// order, up to Jobs at once, with each item's status, the markers of the
+// converting rows, the overall percentage and the elapsed seconds kept up to
+// date. With one job at a time, one row converts after the other.
 class TCommand : public TObject
 {
 public:
     explicit TCommand(TVirtualStringTree* ATree);
-    // Kills a running encoder and removes its unfinished output; no event is
-    // raised from here on.
+    // Kills the running encoders and removes their unfinished outputs; no
+    // event is raised from here on.
     ~TCommand() override;
 
     const std::unique_ptr<TTimer> Timer;
@@ -33,15 +53,15 @@ public:
     // changed only while Idle is true.
     bool Idle = true;
     TVirtualStringTree* Tree;
-    std::unique_ptr<TDosCommand> Process;
+    // The first encoder's process: the sender of the runner's events.
+    TDosCommand* Process = nullptr;
     QString EncoderPath;
+    // The first converting item (by list order), its node and record.
     std::uint32_t CurrentIndex = 0;
-    QString OutputFolder;
-    QString OutputName;
     PVirtualNode CurrentNode = nullptr;
     TItemNodeData* CurrentItem = nullptr;
     // The overall position shown, 0..100: whole items when they end, and the
-    // converting item's part in between; it never moves back within a run.
+    // converting items' parts in between; it never moves back within a run.
     int Position = 0;
 
     // Sender: Process. Percent: items ended so far of all, 0..100.
@@ -53,11 +73,20 @@ public:
     // Sender: Process. Raised when Position grows during an item.
     TEvent<int /*Position*/> OnPosition;
 
-    // The converting item's part done (0..1), negative when it cannot be told.
-    double ItemFraction() const;
-    // Seconds left for the converting item and for the whole run, negative
+    // How many items convert at once, 1 or more; a run takes it at its start.
+    void SetJobs(int Jobs) { FRunner->SetJobs(Jobs); }
+    int Jobs() const { return FRunner->Jobs(); }
+
+    // Whether Node's item converts now.
+    bool Converting(PVirtualNode Node) const;
+    // A converting item's part done (0..1), negative when it cannot be told
+    // or the item does not convert; without a node, the current item's.
+    double ItemFraction(PVirtualNode Node) const;
+    double ItemFraction() const { return ItemFraction(CurrentNode); }
+    // Seconds left for a converting item and for the whole run, negative
     // while too little is done to tell.
-    double ItemSecondsLeft() const;
+    double ItemSecondsLeft(PVirtualNode Node) const;
+    double ItemSecondsLeft() const { return ItemSecondsLeft(CurrentNode); }
     double RunSecondsLeft() const;
     // The run's part done, 0..1.
     double RunFraction() const;
@@ -65,20 +94,18 @@ public:
     // Set before StartQueue: the run passes over the items that are done
     // and converts only the others, in list order.
     bool SkipDone = false;
-    // The items the current run converts, and the position among them of
-    // the converting one (0 = first): what the progress counts.
+    // The items the current run converts, and how many of them ended: what
+    // the progress counts.
     std::uint32_t RunCount = 0;
-    std::uint32_t RunIndex = 0;
+    std::uint32_t Finished() const { return std::uint32_t(FRunner->Ended()); }
     // From Node on, the first node the run converts; none when there is none.
     PVirtualNode NextNode(PVirtualNode Node) const;
 
     // Starts a run at the first item (the first not done, with SkipDone);
     // does nothing during a run or with no item to convert.
     void StartQueue();
-    // Asks the running encoder to stop; the run ends once it has.
+    // Asks the running encoders to stop; the run ends once they have.
     void StopQueue();
-    void ConvertCurrent();
-    void FinishItem(TObject* Sender, std::uint32_t ExitCode);
     void TimerTick(TObject* Sender);
 
     // The encoder's arguments for the current item: the encoder, -i, the
@@ -86,14 +113,17 @@ public:
     const QStringList& Arguments() const;
 
 private:
-    void EndRun(bool Stopped);
+    void ItemStarted(std::size_t Index);
+    void ItemEnded(std::size_t Index);
+    void QueueDone(bool Stopped);
     void ReadLine();
-    void Repaint();
+    void FollowFirstConverting();
 
-    // The current item's conversion, on Process; it goes before Process.
-    std::unique_ptr<TItemConversion> FItem;
+    TTreeQueue FQueue;
+    std::unique_ptr<TQueueRunner> FRunner;
     bool FDestroying = false;
     std::uint32_t FRunStart = 0; // tick count of the run's start
+    QStringList FArguments;
 };
 
 extern TCommand* GCommand;

@@ -71,8 +71,7 @@ QString ItemAccessibleText(const TItemNodeData& Data, int Column, PVirtualNode N
     }
     case 2: return OutputFolderOf(Data.Data.SavePath);
     case 3: {
-        const bool current = GCommand && !GCommand->Idle && Node == GCommand->CurrentNode;
-        return ItemStatusText(Data, current ? GCommand->ItemFraction() : -1);
+        return ItemStatusText(Data, GCommand ? GCommand->ItemFraction(Node) : -1);
     }
     default: return {};
     }
@@ -131,8 +130,8 @@ void TTreeManager::TreeGetHint(TObject*, PVirtualNode Node, int Column, QString&
     if (Column != 0 || !data)
         return;
     HintText = ItemHint(data->Data);
-    const bool current = GCommand && !GCommand->Idle && Node == GCommand->CurrentNode;
-    const QString state = ItemStateLine(*data, current ? GCommand->ItemFraction() : -1, current ? GCommand->ItemSecondsLeft() : -1);
+    const QString state
+        = ItemStateLine(*data, GCommand ? GCommand->ItemFraction(Node) : -1, GCommand ? GCommand->ItemSecondsLeft(Node) : -1);
     if (!state.isEmpty())
         HintText += QLatin1Char('\n') + state;
 }

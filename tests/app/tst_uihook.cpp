@@ -487,7 +487,7 @@ private Q_SLOTS:
         QFETCH(double, secondsLeft);
         QFETCH(QString, hint);
         QCOMPARE(RunProgressHint(percent, secondsLeft), hint);
-        GCommand->OnPosition(GCommand->Process.get(), percent);
+        GCommand->OnPosition(GCommand->Process, percent);
         QTRY_COMPARE(FForm->ProgressBar1->Position(), percent);
     }
 
@@ -499,14 +499,14 @@ private Q_SLOTS:
         // An encoder's lines in quick succession: the bar does not repaint
         // for each, it shows the latest a moment later.
         for (int percent = 1; percent <= 30; ++percent)
-            GCommand->OnPosition(GCommand->Process.get(), percent);
+            GCommand->OnPosition(GCommand->Process, percent);
         if (clock.elapsed() < 200)
             QCOMPARE(FForm->ProgressBar1->Position(), 0);
         QTRY_COMPARE(FForm->ProgressBar1->Position(), 30);
         QVERIFY(clock.elapsed() >= 200);
         // An item's end shows at once, and the position still waiting before
         // it never comes after it.
-        GCommand->OnPosition(GCommand->Process.get(), 45);
+        GCommand->OnPosition(GCommand->Process, 45);
         GCommand->OnProgress(GCommand, 50);
         QCOMPARE(FForm->ProgressBar1->Position(), 50);
         QTest::qWait(400);

@@ -125,11 +125,11 @@ private Q_SLOTS:
         FTicks = 0;
         FWrongSender = false;
         GCommand->OnProgress = [this](TObject* sender, int percent) {
-            FWrongSender |= sender != GCommand->Process.get();
+            FWrongSender |= sender != GCommand->Process;
             FProgress.push_back(percent);
         };
         GCommand->OnQueueDone = [this](TObject* sender, bool stopped) {
-            FWrongSender |= sender != GCommand->Process.get();
+            FWrongSender |= sender != GCommand->Process;
             FDone.push_back(stopped);
         };
         GCommand->OnTick = [this](TObject* sender) {
@@ -287,7 +287,7 @@ private Q_SLOTS:
     {
         std::vector<int> positions;
         GCommand->OnPosition = [&](TObject* sender, int position) {
-            FWrongSender |= sender != GCommand->Process.get();
+            FWrongSender |= sender != GCommand->Process;
             positions.push_back(position);
         };
         AddItem(QStringLiteral("/in/b.avi"));
