@@ -5,6 +5,7 @@
 #include "app/uihook.h"
 #include "core/heap.h"
 #include "core/recoveryfiles.h"
+#include "core/settings.h"
 #include "core/termination.h"
 #include "core/tickcount.h"
 #include "core/version.h"
@@ -24,13 +25,49 @@ TToolkitArguments::TToolkitArguments(int argc, char** argv)
     FValues[0] = FProgram.data();
 }
 
+namespace {
+const char* const JobsOption = "--jobs";
+
+// The value of a --jobs option at argv[i] ("--jobs N" or "--jobs=N"), with
+// i moved past it; nullptr when argv[i] is no such option.
+const char* JobsValue(int argc, char** argv, int& i)
+{
+    const std::size_t length = std::strlen(JobsOption);
+    if (std::strncmp(argv[i], JobsOption, length) != 0)
+        return nullptr;
+    if (argv[i][length] == '=')
+        return argv[i] + length + 1;
+    if (argv[i][length] != '\0')
+        return nullptr;
+    // A --jobs at the end has an empty value, which is refused.
+    return ++i < argc && argv[i] ? argv[i] : "";
+}
+} // namespace
+
 QStringList CommandLinePaths(int argc, char** argv)
 {
     QStringList paths;
-    for (int i = 1; i < argc; ++i)
-        if (argv[i] && *argv[i])
-            paths.push_back(QFile::decodeName(argv[i]));
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i] || !*argv[i] || JobsValue(argc, argv, i))
+            continue;
+        paths.push_back(QFile::decodeName(argv[i]));
+    }
     return paths;
+}
+
+int CommandLineJobs(int argc, char** argv, QString& Error)
+{
+    int jobs = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i])
+            continue;
+        if (const char* value = JobsValue(argc, argv, i)) {
+            jobs = ParseJobs(QFile::decodeName(value), Error);
+            if (jobs == 0)
+                return -1;
+        }
+    }
+    return jobs;
 }
 
 namespace {
@@ -71,6 +108,14 @@ int RunProgram(int argc, char** argv)
         std::printf("clipmill %s\n", ProgramVersion());
         return 0;
     }
+    // A bad option is told before anything needs a display.
+    QString jobsError;
+    const int jobs = CommandLineJobs(argc, argv, jobsError);
+    if (jobs < 0) {
+        std::fprintf(stderr, "clipmill: %s\n", jobsError.toLocal8Bit().constData());
+        return 2;
+    }
+    SetJobsForThisStart(jobs);
     InstallHandCursor();
     TToolkitArguments arguments(argc, argv);
     TApplication app(arguments.Count(), arguments.Values());

@@ -31,9 +31,13 @@ private:
 };
 
 // The files and folders named on the command line, every argument after the
-// program's name taken as a path (a name that finds nothing is left out when
-// it is opened).
+// program's name but the --jobs option taken as a path (a name that finds
+// nothing is left out when it is opened).
 QStringList CommandLinePaths(int argc, char** argv);
+// The files converted at once that "--jobs N" or "--jobs=N" asks for this
+// start: 0 when not given, -1 with Error set when its value is not 1 to the
+// number of cores.
+int CommandLineJobs(int argc, char** argv, QString& Error);
 
 // The program: application object, splash, main window, message loop. The
 // command line's paths open, once the main window is shown, as a drop would.

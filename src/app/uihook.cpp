@@ -14,6 +14,7 @@
 #include "core/heap.h"
 #include "core/paths.h"
 #include "core/progress.h"
+#include "core/settings.h"
 #include "core/tickcount.h"
 #include "engine/_consts.h"
 #include "engine/command.h"
@@ -318,6 +319,8 @@ void TUIHook::ConvertClick(TObject*)
         }
     }
     SetBusyState();
+    // Read at each run, so that a changed setting counts from the next one.
+    GCommand->SetJobs(ConvertJobs());
     GCommand->StartQueue();
     QueueChanged();
     if (FTaskbarPosition != 0) {

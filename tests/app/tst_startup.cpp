@@ -2,11 +2,13 @@
 #include "app/mainForm.h"
 #include "app/program.h"
 #include "app/uihook.h"
+#include "core/settings.h"
 #include "platform/application.h"
 #include "platform/label.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
@@ -147,6 +149,54 @@ private Q_SLOTS:
         QCOMPARE(
             CommandLinePaths(int(argv.size()), argv.data()), (QStringList{"/v/a.avi", "-reverse", QStringLiteral("caf\u00e9/"), "--"}));
         QCOMPARE(CommandLinePaths(1, argv.data()), QStringList());
+    }
+
+    // --jobs asks for files converted at once for this start; it is no path,
+    // and a value that is not 1 to the cores stops the program before its
+    // window, with the reason.
+    void commandLineJobs_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<int>("jobs"); // -1: refused
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("none") << QStringList{"/v/a.avi"} << 0 << QStringList{"/v/a.avi"};
+        QTest::newRow("separate value") << QStringList{"--jobs", "1", "/v/a.avi"} << 1 << QStringList{"/v/a.avi"};
+        QTest::newRow("joined value") << QStringList{"/v/a.avi", "--jobs=1"} << 1 << QStringList{"/v/a.avi"};
+        QTest::newRow("the most") << QStringList{QStringLiteral("--jobs=%1").arg(MostJobs())} << MostJobs() << QStringList();
+        QTest::newRow("zero") << QStringList{"--jobs", "0"} << -1 << QStringList();
+        QTest::newRow("more than the cores") << QStringList{QStringLiteral("--jobs=%1").arg(MostJobs() + 1)} << -1 << QStringList();
+        QTest::newRow("not a number") << QStringList{"--jobs", "two"} << -1 << QStringList();
+        QTest::newRow("no value") << QStringList{"/v/a.avi", "--jobs"} << -1 << QStringList{"/v/a.avi"};
+        QTest::newRow("a longer word is a path") << QStringList{"--jobsx"} << 0 << QStringList{"--jobsx"};
+    }
+
+    void commandLineJobs()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(int, jobs);
+        QFETCH(QStringList, paths);
+        std::vector<QByteArray> bytes{"clipmill"};
+        for (const QString& word : words)
+            bytes.push_back(word.toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& word : bytes)
+            argv.push_back(word.data());
+        QString error;
+        QCOMPARE(CommandLineJobs(int(argv.size()), argv.data(), error), jobs);
+        QCOMPARE(error.isEmpty(), jobs >= 0);
+        QCOMPARE(CommandLinePaths(int(argv.size()), argv.data()), paths);
+        if (jobs >= 0)
+            return;
+        // The program itself says so and stops, display or not.
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(CLIPMILL_PROGRAM), words);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitCode(), 2);
+        QVERIFY2(program.readAllStandardError().startsWith("clipmill: --jobs takes a number of files from 1 to "), qPrintable(error));
     }
 
     // This program's application object was made, as the program makes its

@@ -6,6 +6,7 @@
 #include "controls/imagebutton.h"
 #include "controls/menuDraw.h"
 #include "core/commandManager.h"
+#include "core/settings.h"
 #include "engine/command.h"
 #include "list/addForm.h"
 #include "list/itemManager.h"
@@ -206,6 +207,69 @@ private Q_SLOTS:
         }
         QCOMPARE(Counter(), counter);
         QCOMPARE(FForm->ProgressBar1->Position(), progress);
+    }
+
+    // Two at once: both first rows convert, each with its status picture and
+    // moving marker; a failure stops neither; the end box comes once, and
+    // Stop ends every running item.
+    void twoFilesAtOnce_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<QString>("message"); // empty: none
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<std::vector<int>>("statuses");
+        QTest::newRow("to the end") << QStringList{"slow1.avi", "slow2.avi", "bad.avi", "d.avi"} << false
+                                    << "Works done: 1 converted, 3 failed."
+                                    << "4 files, finished 4 of 4" << std::vector<int>{isFailed, isFailed, isFailed, isDone};
+        QTest::newRow("stopped") << QStringList{"slow1.avi", "slow2.avi", "c.avi"} << true << QString() << "3 files, finished 2 of 3"
+                                 << std::vector<int>{isFailed, isFailed, isWaiting};
+    }
+
+    void twoFilesAtOnce()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(bool, stop);
+        QFETCH(QString, message);
+        QFETCH(QString, counter);
+        QFETCH(std::vector<int>, statuses);
+        AddItems(names);
+        SetJobsForThisStart(2);
+        TMessageBoxSeam boxes;
+        FForm->btnConvert->OnClick(FForm->btnConvert);
+        SetJobsForThisStart(0);
+        QTRY_COMPARE(ReadFile(QStringLiteral("pids")).count('\n'), 2);
+        const auto item = [this](unsigned i) { return Tree()->GetNodeData<TItemNodeData>(Tree()->GetNodeAtIndex(i)); };
+        for (unsigned i = 0; i < 2; ++i) {
+            QCOMPARE(item(i)->Status, isConverting);
+            QVERIFY(item(i)->Data.Running);
+            QVERIFY(GCommand->Converting(Tree()->GetNodeAtIndex(i)));
+        }
+        QCOMPARE(item(2)->Status, isWaiting);
+        GCommand->TimerTick(GCommand->Timer.get());
+        QCOMPARE(item(0)->Data.MarqueePos, 1u);
+        QCOMPARE(item(1)->Data.MarqueePos, 1u);
+        if (stop) {
+            FForm->UIHook()->StopClick(nullptr);
+        } else {
+            // The slow items are ended from outside: the others go on.
+            for (const QByteArray& pid : ReadFile(QStringLiteral("pids")).split('\n'))
+                if (!pid.isEmpty())
+                    ::kill(pid.toInt(), SIGKILL);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(IsIdleState(), 30000);
+        WaitForNothingMore();
+        QCOMPARE(boxes.Calls.size(), size_t(message.isEmpty() ? 0 : 1));
+        if (!message.isEmpty())
+            QCOMPARE(boxes.Calls[0].Text, message);
+        QCOMPARE(Counter(), counter);
+        for (unsigned i = 0; i < names.size(); ++i) {
+            QCOMPARE(item(i)->Status, statuses[i]);
+            QVERIFY(!item(i)->Data.Running);
+        }
+        for (const QByteArray& pid : ReadFile(QStringLiteral("pids")).split('\n'))
+            if (!pid.isEmpty())
+                QTRY_VERIFY(!Alive(pid.toInt()));
     }
 
     // With items done, Convert asks whether to convert only the others: Yes
