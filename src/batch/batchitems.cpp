@@ -29,13 +29,12 @@ std::vector<TBatchItem> ReadBatchLists(const QStringList& Files)
                 ++inFile;
                 TBatchItem item;
                 item.Number = int(items.size()) + 1;
-                item.FileName = AnsiToWide(read.FileName);
-                if (NamesFileOnlyAsBytes(read.FileName, item.FileName)) {
+                TItemData queued = QueueItemOf(read, folders, item.Message);
+                if (!item.Message.isEmpty())
                     item.Status = TItemState::Failed;
-                    item.Message = NotTextMessage(item.FileName);
-                }
-                item.FormatIndex = read.FormatIndex;
-                item.SavePath = folders.Wide(read.SavePath);
+                item.FileName = std::move(queued.FileName);
+                item.FormatIndex = queued.FormatIndex;
+                item.SavePath = std::move(queued.SavePath);
                 items.push_back(std::move(item));
             });
         } catch (const Exception& error) {

@@ -11,8 +11,6 @@
 
 #include <array>
 
-QString GlobalSavePath;
-
 namespace {
 QString Quoted(const QString& text)
 {
@@ -27,13 +25,7 @@ QString EncoderPath()
 
 QString OutputFolderOf(const QString& SavePath)
 {
-    QString folder = SavePath;
-    if (folder.isEmpty()) {
-        folder = GlobalSavePath;
-        if (folder.isEmpty())
-            folder = DefaultOutputFolder();
-    }
-    return WithTrailingSeparator(folder);
+    return WithTrailingSeparator(SavePath.isEmpty() ? DefaultOutputFolder() : SavePath);
 }
 
 QString OutputNameOf(const QString& Source, const QString& Ext)

@@ -14,15 +14,11 @@
 // The rules by which one queue item becomes one encoder run. They need no
 // list and no window: the runner and anything else that converts use them.
 
-// The output folder for items without one of their own; empty means
-// DefaultOutputFolder(). Nothing sets it.
-extern QString GlobalSavePath;
-
 // The encoder: "bin/ffmpeg" beside the program.
 QString EncoderPath();
 
 // The folder an item's output goes to, ending with "/": the item's own folder
-// (SavePath), else GlobalSavePath, else DefaultOutputFolder().
+// (SavePath), else DefaultOutputFolder().
 QString OutputFolderOf(const QString& SavePath);
 
 // The output's file name: the source's file-name part with Ext (without the

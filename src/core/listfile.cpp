@@ -87,3 +87,13 @@ QString TFolderNames::Wide(std::string_view bytes)
         FNames.emplace(std::string(bytes), wide);
     return wide;
 }
+
+TItemData QueueItemOf(const TListFileItem& Read, TFolderNames& Folders, QString& Refused)
+{
+    TItemData item;
+    item.FileName = AnsiToWide(Read.FileName);
+    Refused = NamesFileOnlyAsBytes(Read.FileName, item.FileName) ? NotTextMessage(item.FileName) : QString();
+    item.FormatIndex = Read.FormatIndex;
+    item.SavePath = Folders.Wide(Read.SavePath);
+    return item;
+}

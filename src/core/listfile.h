@@ -2,6 +2,8 @@
 
 // The reading rules of list files, for every program that imports one.
 
+#include "core/queueitem.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -88,3 +90,9 @@ private:
     };
     std::unordered_map<std::string, QString, THash, std::equal_to<>> FNames;
 };
+
+// The queue item that a list file's item makes, waiting: its name and folder
+// as text, folders shared through Folders. A name that holds bytes that are
+// not text cannot be used: Refused then says so, and the item is not to be
+// queued as it is.
+TItemData QueueItemOf(const TListFileItem& Read, TFolderNames& Folders, QString& Refused);

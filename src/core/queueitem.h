@@ -13,13 +13,8 @@ constexpr std::int32_t isConverting = 1;
 constexpr std::int32_t isDone = 2;
 constexpr std::int32_t isFailed = 3;
 
-struct TItemRootData
-{
-    QString Text;
-};
-
-// One queue item. FileName and SavePath are wide strings; SavePath is empty
-// when the global output folder applies, otherwise a folder ending with "/".
+// One queue item. SavePath is empty when the default output folder applies,
+// otherwise a folder ending with "/".
 struct TItemData
 {
     QString FileName;
@@ -35,8 +30,6 @@ struct TItemData
 // (empty strings, zeros, false) and its destructor releases its strings.
 struct TItemNodeData
 {
-    std::uint8_t Kind = 0;
     std::int32_t Status = isWaiting;
-    TItemRootData Root;
     TItemData Data;
 };

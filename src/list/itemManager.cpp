@@ -1,55 +1,43 @@
 #include "list/itemManager.h"
 
-#include "core/codepage.h"
 #include "core/exceptions.h"
-
-#include <string>
-#include <string_view>
 
 TItemManager* GItemManager = nullptr;
 
-namespace {
-std::string_view ChildValue(const TJclSimpleXMLElem& item, const char* name)
-{
-    const TJclSimpleXMLElem* child = item.Items().ItemNamed(name);
-    return child ? child->Value() : std::string_view();
-}
-} // namespace
-
-TItemManager::TItemManager()
-    : Document(std::make_unique<TJclSimpleXML>())
-{
-    Document->Prolog().SetEncoding("UTF-8");
-    Document->Root().SetName("list");
-}
+TItemManager::TItemManager() = default;
 
 TItemManager::~TItemManager() = default;
 
-// The buffer is an XML document, which holds the system's 8-bit text.
-void TItemManager::AddItem(const QString& FileName, std::int32_t FormatIndex, const QString& Path)
+// The file's name is what the dialog hands on with it; only the profile and
+// the folder are read back.
+void TItemManager::AddItem(const QString&, std::int32_t FormatIndex, const QString& Path)
 {
-    TJclSimpleXMLElem& item = Document->Root().Items().Add("item");
-    item.Items().Add("filename", WideToAnsi(FileName));
-    item.Items().Add("format", std::to_string(FormatIndex));
-    item.Items().Add("path", WideToAnsi(Path));
+    FItems.push_back({FormatIndex, Path});
+}
+
+const TItemManager::TPending& TItemManager::At(int Index) const
+{
+    if (Index < 0 || std::size_t(Index) >= FItems.size())
+        throw EListError::OutOfBounds(Index);
+    return FItems[std::size_t(Index)];
 }
 
 std::int32_t TItemManager::ItemFormat(int Index) const
 {
-    return StrToInt(ChildValue(Document->Root().Items().Item(Index), "format"));
+    return At(Index).FormatIndex;
 }
 
 QString TItemManager::ItemPath(int Index) const
 {
-    return AnsiToWide(ChildValue(Document->Root().Items().Item(Index), "path"));
+    return At(Index).Path;
 }
 
 void TItemManager::ClearItems()
 {
-    Document->Root().Items().Clear();
+    FItems.clear();
 }
 
 int TItemManager::Count() const
 {
-    return Document->Root().Items().Count();
+    return int(FItems.size());
 }

@@ -255,16 +255,12 @@ void TSaveManager::LoadList(const QString& FileName)
         const TListUpdate update(Tree);
         TFolderNames folders;
         list.ForEachItem([&](const TListFileItem& item) {
-            TItemData data;
-            data.FileName = AnsiToWide(item.FileName);
-            if (NamesFileOnlyAsBytes(item.FileName, data.FileName)) {
-                refused.push_back(NotTextMessage(data.FileName));
+            QString refusal;
+            TItemData data = QueueItemOf(item, folders, refusal);
+            if (!refusal.isEmpty()) {
+                refused.push_back(refusal);
                 return;
             }
-            data.FormatIndex = item.FormatIndex;
-            data.SavePath = folders.Wide(item.SavePath);
-            data.Running = false;
-            data.MarqueePos = 0;
             MakeItemNode(Tree, std::move(data));
         });
     } catch (...) {
@@ -304,10 +300,8 @@ std::vector<TItemNodeData> ReadQueueFile(const QString& FileName)
     TFolderNames folders;
     list.ForEachItem([&](const TListFileItem& read) {
         TItemNodeData& item = items.emplace_back();
-        item.Kind = 1;
-        item.Data.FileName = AnsiToWide(read.FileName);
-        item.Data.FormatIndex = read.FormatIndex;
-        item.Data.SavePath = folders.Wide(read.SavePath);
+        QString refusal;
+        item.Data = QueueItemOf(read, folders, refusal);
         if (read.Status == StatusWord(isDone)) {
             item.Status = isDone;
         } else if (read.Status == StatusWord(isFailed)) {

@@ -13,7 +13,6 @@ void ReleaseRecord(TObject* Sender, PVirtualNode Node)
 {
     auto* tree = static_cast<TVirtualStringTree*>(Sender);
     if (auto* data = tree->GetNodeData<TItemNodeData>(Node)) {
-        data->Root.Text = QString();
         data->Data.FileName = QString();
         data->Data.SavePath = QString();
     }
@@ -94,7 +93,6 @@ PVirtualNode MakeItemNode(TVirtualStringTree* Tree, TItemData Item)
     const TListUpdate update(Tree);
     PVirtualNode node = Tree->AddChild(nullptr);
     if (auto* data = Tree->GetNodeData<TItemNodeData>(node)) {
-        data->Kind = 1;
         data->Data = std::move(Item);
         data->Status = isWaiting;
     }

@@ -99,29 +99,19 @@ private Q_SLOTS:
     void outputFolder_data()
     {
         QTest::addColumn<QString>("savePath");
-        QTest::addColumn<QString>("global");
         QTest::addColumn<QString>("folder"); // "@" stands for the program folder
         QTest::newRow("own folder") << "/own/"
-                                    << "/global/"
                                     << "/own/";
         QTest::newRow("own folder without separator") << "/own"
-                                                      << ""
                                                       << "/own/";
-        QTest::newRow("global folder") << ""
-                                       << "/global"
-                                       << "/global/";
         QTest::newRow("beside the program") << ""
-                                            << ""
                                             << "@convert/";
     }
 
     void outputFolder()
     {
         QFETCH(QString, savePath);
-        QFETCH(QString, global);
         QFETCH(QString, folder);
-        GlobalSavePath = global;
-        const auto reset = qScopeGuard([] { GlobalSavePath.clear(); });
         QCOMPARE(OutputFolderOf(savePath), QString(folder).replace(QLatin1Char('@'), FFolder.Path()));
     }
 

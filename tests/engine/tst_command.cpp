@@ -67,7 +67,6 @@ class TestCommand : public QObject
     {
         PVirtualNode node = FTree->AddChild(nullptr);
         auto* data = FTree->GetNodeData<TItemNodeData>(node);
-        data->Kind = 1;
         data->Data.FileName = fileName;
         data->Data.FormatIndex = format;
         data->Data.SavePath = savePath;
@@ -145,7 +144,6 @@ private Q_SLOTS:
         FTree.reset();
         delete GCommandManager;
         GCommandManager = nullptr;
-        GlobalSavePath.clear();
         FFolder.reset();
     }
 
@@ -215,17 +213,6 @@ private Q_SLOTS:
         QCOMPARE(GCommand->EncoderPath, encoder);
         // Folders that do not exist are not made: those items fail.
         QCOMPARE(Statuses(), (std::vector<int>{isDone, isFailed, isFailed, isDone}));
-    }
-
-    void globalFolderComesSecond()
-    {
-        GlobalSavePath = Folder() + QStringLiteral("global/");
-        QVERIFY(QDir(Folder()).mkpath(QStringLiteral("global")));
-        AddItem(QStringLiteral("/in/a.avi"));
-        AddItem(QStringLiteral("/in/b.avi"), 0, Folder() + QStringLiteral("convert/"));
-        QVERIFY(RunToEnd());
-        QVERIFY(QFile::exists(Folder() + QStringLiteral("global/a.mp4")));
-        QVERIFY(QFile::exists(Folder() + QStringLiteral("convert/b.mp4")));
     }
 
     void existingOutputsAreKept()

@@ -56,7 +56,6 @@ class TestConvert : public QObject
     void AddItem(const QString& fileName, int format, const QString& savePath = {})
     {
         auto* data = FTree->GetNodeData<TItemNodeData>(FTree->AddChild(nullptr));
-        data->Kind = 1;
         data->Data.FileName = fileName;
         data->Data.FormatIndex = format;
         data->Data.SavePath = savePath;

@@ -91,7 +91,6 @@ private Q_SLOTS:
             QCOMPARE(row.Data.FormatIndex, 1);
             QCOMPARE(row.Data.SavePath, QStringLiteral("/srv/out/"));
             QCOMPARE(row.Status, isWaiting);
-            QCOMPARE(row.Kind, std::uint8_t(1));
             QVERIFY(!row.Data.Running);
         }
         QCOMPARE(GItemManager->Count(), 0);

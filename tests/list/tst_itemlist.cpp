@@ -1,3 +1,4 @@
+#include "core/exceptions.h"
 #include "engine/_consts.h"
 #include "list/itemManager.h"
 #include "list/treeManager.h"
@@ -26,7 +27,7 @@ struct TFixture
             const QString name = data->Data.FileName;
             release(sender, node);
             // The handler releases the strings: nothing is left in them.
-            if (data->Data.FileName.isNull() && data->Data.SavePath.isNull() && data->Root.Text.isNull())
+            if (data->Data.FileName.isNull() && data->Data.SavePath.isNull())
                 Released.push_back(name);
             else
                 Released.push_back(QStringLiteral("<kept>"));
@@ -66,24 +67,15 @@ private Q_SLOTS:
     void bufferHoldsPendingItems()
     {
         TItemManager manager;
-        QCOMPARE(manager.Document->Prolog().Encoding(), std::string("UTF-8"));
-        QCOMPARE(manager.Document->Root().Name(), std::string("list"));
         manager.AddItem("/v/a.avi", 3, "/out/");
         manager.AddItem("/v/b.avi", -1, "");
         manager.AddItem("/v/c.avi", 0, "");
         QCOMPARE(manager.Count(), 3);
-        const TJclSimpleXMLElem& item = manager.Document->Root().Items().Item(1);
-        QCOMPARE(item.Name(), std::string("item"));
-        QCOMPARE(item.Items().Count(), 3);
-        QCOMPARE(item.Items().Item(0).Name(), std::string("filename"));
-        QCOMPARE(item.Items().Item(0).Value(), std::string("/v/b.avi"));
-        QCOMPARE(item.Items().Item(1).Name(), std::string("format"));
-        QCOMPARE(item.Items().Item(1).Value(), std::string("-1"));
-        QCOMPARE(item.Items().Item(2).Name(), std::string("path"));
         QCOMPARE(manager.ItemFormat(0), 3);
         QCOMPARE(manager.ItemFormat(1), -1);
         QCOMPARE(manager.ItemPath(0), QString("/out/"));
         QCOMPARE(manager.ItemPath(2), QString());
+        QVERIFY_THROWS_EXCEPTION(EListError, manager.ItemFormat(3));
         manager.ClearItems();
         QCOMPARE(manager.Count(), 0);
     }
@@ -101,11 +93,9 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i) {
             const TItemNodeData& r = *records[size_t(i)];
             QCOMPARE(r.Data.FileName, names[i]);
-            QCOMPARE(r.Kind, std::uint8_t(1));
             QCOMPARE(r.Status, isWaiting);
             QVERIFY(!r.Data.Running);
             QCOMPARE(r.Data.MarqueePos, 0u);
-            QVERIFY(r.Root.Text.isEmpty());
             QCOMPARE(r.Data.FormatIndex, i == 0 ? 0 : 2);
             QCOMPARE(r.Data.SavePath, i == 0 ? QString() : QStringLiteral("/out/"));
         }

@@ -232,7 +232,6 @@ private Q_SLOTS:
         QCOMPARE(Statuses(), QList<int>(items.size(), isWaiting));
         for (PVirtualNode node = FTree->GetFirst(); node; node = FTree->GetNextSibling(node)) {
             const auto* data = FTree->GetNodeData<TItemNodeData>(node);
-            QCOMPARE(data->Kind, 1);
             QCOMPARE(data->Data.Running, false);
             QCOMPARE(data->Data.MarqueePos, 0u);
         }
@@ -426,7 +425,6 @@ private Q_SLOTS:
     {
         const auto item = [](const QString& name, int format, const QString& folder, std::int32_t status, const QString& reason = {}) {
             TItemNodeData data;
-            data.Kind = 1;
             data.Status = status;
             data.Data.FileName = name;
             data.Data.FormatIndex = format;
