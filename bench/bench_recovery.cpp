@@ -16,6 +16,7 @@
 #include "app/mainForm.h"
 #include "app/queuerecovery.h"
 #include "app/uihook.h"
+#include "core/listwriter.h"
 #include "core/programfolder.h"
 #include "engine/_consts.h"
 #include "engine/command.h"

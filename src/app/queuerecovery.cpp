@@ -2,9 +2,9 @@
 
 #include "core/exceptions.h"
 #include "core/heap.h"
+#include "core/listwriter.h"
 #include "engine/_consts.h"
-#include "list/saveManager.h"
-#include "list/treeManager.h"
+#include "engine/queueview.h"
 #include "platform/VirtualTrees.h"
 #include "platform/application.h"
 #include "platform/messagebox.h"
@@ -23,14 +23,10 @@ constexpr qint64 WriteInterval = 1000;
 // more than it returns.
 constexpr std::size_t LargeQueue = 20000;
 
-std::vector<TItemNodeData> Snapshot(TVirtualStringTree* tree)
+std::vector<TItemNodeData> Snapshot(const TVirtualStringTree* tree)
 {
-    std::vector<TItemNodeData> items;
-    items.reserve(tree->TotalCount());
-    for (PVirtualNode node = tree->GetFirst(); node; node = tree->GetNextSibling(node))
-        if (const auto* data = tree->GetNodeData<TItemNodeData>(node))
-            items.push_back(*data);
-    return items;
+    const TQueue* queue = QueueOf(tree);
+    return queue ? queue->Snapshot() : std::vector<TItemNodeData>();
 }
 } // namespace
 
@@ -145,12 +141,13 @@ int TQueueRecovery::RestoreLeftQueues(QWidget* Owner)
         switch (MessageBox(Owner, question, ApplicationTitle(), MB_YESNO | MB_ICONQUESTION)) {
         case IDYES: {
             {
-                const TListUpdate update(FTree);
-                for (TItemNodeData& item : items) {
-                    const std::int32_t status = item.Status;
-                    PVirtualNode node = MakeItemNode(FTree, std::move(item.Data));
-                    FTree->GetNodeData<TItemNodeData>(node)->Status = status;
-                }
+                TQueue* queue = QueueOf(FTree);
+                if (!queue)
+                    break;
+                const TQueueUpdate update(*queue);
+                queue->Reserve(queue->Count() + items.size());
+                for (TItemNodeData& item : items)
+                    queue->Append(std::move(item.Data), item.Status);
             }
             restored += int(items.size());
             // The items are in this program's file before the old one goes.

@@ -89,14 +89,12 @@ struct TRunResults
     unsigned Failed = 0;
 };
 
-TRunResults CountResults(const TVirtualStringTree* tree)
+TRunResults CountResults(const TQueue& queue)
 {
     TRunResults results;
-    for (PVirtualNode node = tree->GetFirst(); node; node = tree->GetNext(node)) {
-        if (const auto* data = tree->GetNodeData<TItemNodeData>(node)) {
-            results.Converted += data->Status == isDone;
-            results.Failed += data->Status == isFailed;
-        }
+    for (std::size_t i = 0; i < queue.Count(); ++i) {
+        results.Converted += queue.At(i).Status == isDone;
+        results.Failed += queue.At(i).Status == isFailed;
     }
     return results;
 }
@@ -190,6 +188,10 @@ void TUIHook::FreeSingletons()
     // Stops an encoder that still runs; no runner event follows.
     delete GCommand;
     GCommand = nullptr;
+    // The queue goes after everything that reads it, and the list lets it
+    // go first.
+    FQueueView.reset();
+    FQueue.reset();
 }
 
 void TUIHook::HookControls()
@@ -243,6 +245,8 @@ void TUIHook::HookControls()
         }
     };
 
+    FQueue = std::make_unique<TQueue>();
+    FQueueView = std::make_unique<TQueueView>(form->VirtualStringTree1, *FQueue);
     GTreeManager = new TTreeManager(form->VirtualStringTree1);
 
     GCommand = new TCommand(form->VirtualStringTree1);
@@ -303,7 +307,7 @@ void TUIHook::ConvertClick(TObject*)
         return;
     // Finished conversions need not be made again: the user may convert
     // only the items that are not done.
-    const unsigned done = CountResults(tree).Converted;
+    const unsigned done = CountResults(*FQueue).Converted;
     GCommand->SkipDone = false;
     if (done > 0) {
         const QString question = QString::asprintf(
@@ -449,7 +453,9 @@ void TUIHook::DeleteClick(TObject*)
 {
     if (!GCommand->Idle)
         return;
-    mainDlg->VirtualStringTree1->DeleteSelectedNodes();
+    TVirtualStringTree* tree = mainDlg->VirtualStringTree1;
+    if (PVirtualNode selected = tree->GetFirstSelected())
+        FQueue->Remove(tree->GetNodeIndex(selected));
     RefreshCounter(0);
     QueueChanged();
 }
@@ -458,7 +464,7 @@ void TUIHook::ClearClick(TObject*)
 {
     if (!GCommand->Idle)
         return;
-    mainDlg->VirtualStringTree1->Clear();
+    FQueue->Clear();
     RefreshCounter(0);
     QueueChanged();
 }
@@ -511,7 +517,7 @@ void TUIHook::RunnerQueueDone(TObject*, bool Stopped)
     // A run that ends without a stop has set every item to done or failed.
     if (Stopped)
         return;
-    const TRunResults results = CountResults(mainDlg->VirtualStringTree1);
+    const TRunResults results = CountResults(*FQueue);
     // Someone working elsewhere learns that the run is over.
     if (!mainDlg->isActiveWindow())
         Desktop().Notify(

@@ -41,7 +41,9 @@ QString CounterText(unsigned total, unsigned finished, unsigned of);
 // The main window's controller: binds every command of mainDlg at run time
 // and keeps the window in step with the queue runner. It owns no data; it
 // brings the process-wide singletons to life and frees them.
+class TQueue;
 class TQueueRecovery;
+class TQueueView;
 
 class TUIHook : public TObject
 {
@@ -84,6 +86,8 @@ public:
     // controller goes (RecoveryFolder() for the program).
     void StartRecovery(const QString& Folder);
     TQueueRecovery* Recovery() const { return FRecovery.get(); }
+    // The window's queue, which its list shows; none before HookControls.
+    TQueue* Queue() const { return FQueue.get(); }
     // Offers the queues that programs left when they ended unexpectedly.
     void RestoreLeftQueues();
 
@@ -92,7 +96,7 @@ public:
     void RefreshCounter(unsigned Finished, unsigned Of = 0);
 
 private:
-    static void FreeSingletons();
+    void FreeSingletons();
     void ImportList(const QString& FileName);
     // Made at the first run, so that a program that converts nothing never
     // connects to the session bus.
@@ -111,6 +115,8 @@ private:
 
     std::unique_ptr<TDesktopBus> FDesktop;
     std::unique_ptr<TQueueRecovery> FRecovery;
+    std::unique_ptr<TQueue> FQueue;
+    std::unique_ptr<TQueueView> FQueueView;
     QTimer FPositionTimer;
     int FPendingPosition = 0;
     // What the taskbar entry was last told; -1 when hidden; and when.

@@ -14,12 +14,13 @@ TBatchRunner::TBatchRunner(std::vector<TBatchItem*> Queue, const TCommandManager
     , FRunner(std::make_unique<TQueueRunner>(FQueue, FNames))
     , FContext(std::make_unique<QObject>())
 {
-    FQueue.Items.reserve(FItems.size());
+    FQueue.Reserve(FItems.size());
     for (const TBatchItem* item : FItems) {
-        TItemNodeData& record = FQueue.Items.emplace_back();
-        record.Data.FileName = item->FileName;
-        record.Data.FormatIndex = item->FormatIndex;
-        record.Data.SavePath = item->SavePath;
+        TItemData data;
+        data.FileName = item->FileName;
+        data.FormatIndex = item->FormatIndex;
+        data.SavePath = item->SavePath;
+        FQueue.Append(std::move(data));
     }
     FRunner->SetJobs(Jobs);
     // Refused when the lists were read: it ends without an encoder.

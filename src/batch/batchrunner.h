@@ -65,7 +65,7 @@ private:
 
     std::vector<TBatchItem*> FItems;
     const TCommandManager& FCatalogue;
-    TItemList FQueue;
+    TQueue FQueue;
     TOverwriteManager FNames;
     // Goes before the names and the queue.
     std::unique_ptr<TQueueRunner> FRunner;

@@ -1,32 +1,85 @@
 #pragma once
 
-// The items a runner converts, in order, wherever a program keeps them.
+// The queue of items to convert, in list order, for both programs.
 
+#include "core/blockpool.h"
 #include "core/queueitem.h"
+#include "core/tobject.h"
 
 #include <cstddef>
 #include <vector>
 
-// A queue of items in list order. The runner reads each item's file, format
-// and folder here and writes back its state, its reason and its marker.
-class TQueue
+// The items to convert, in list order: the store that both programs hold
+// their items in. The window's list shows it (its nodes are handles onto the
+// records here) and the runner reads and writes only it. Records stay where
+// they are until they are removed, whatever else is added or removed.
+// Every change is raised for the one view that shows the queue; a long
+// addition is raised once inside BeginUpdate/EndUpdate.
+class TQueue : public TObject
 {
 public:
-    virtual ~TQueue() = default;
+    TQueue() = default;
+    // Raises nothing: what shows the queue goes first.
+    ~TQueue() override;
+    TQueue(const TQueue&) = delete;
+    TQueue& operator=(const TQueue&) = delete;
 
-    virtual std::size_t Count() const = 0;
-    virtual TItemNodeData& At(std::size_t Index) = 0;
-    // The item at Index changed (its state, its marker): what shows it
-    // shows it again.
-    virtual void Changed(std::size_t Index) { (void)Index; }
+    std::size_t Count() const { return FItems.size(); }
+    bool Empty() const { return FItems.empty(); }
+    TItemNodeData& At(std::size_t Index) { return *FItems[Index]; }
+    const TItemNodeData& At(std::size_t Index) const { return *FItems[Index]; }
+
+    // Appends an item with the state given, and returns its record.
+    TItemNodeData& Append(TItemData Data, std::int32_t Status = isWaiting);
+    void Reserve(std::size_t Count) { FItems.reserve(Count); }
+    // Removes the item at Index; nothing happens for an Index it does not hold.
+    void Remove(std::size_t Index);
+    void Clear();
+
+    // The item at Index changed (its state, its marker, its settings): the
+    // view shows it again.
+    void Changed(std::size_t Index);
+
+    // Additions between these are raised as one.
+    void BeginUpdate();
+    void EndUpdate();
+
+    // A copy of every record, in order.
+    std::vector<TItemNodeData> Snapshot() const;
+
+    // Sender: this queue. Items First .. First + Count - 1 were appended.
+    TEvent<std::size_t /*First*/, std::size_t /*Count*/> OnAdded;
+    // Sender: this queue. The item at Index goes; its record is still there.
+    TEvent<std::size_t /*Index*/> OnRemoving;
+    // Sender: this queue. Every item goes; the records are still there.
+    TNotifyEvent OnClearing;
+    // Sender: this queue.
+    TEvent<std::size_t /*Index*/> OnChanged;
+
+private:
+    void RaiseAdded();
+    void Free(TItemNodeData* Item);
+
+    std::vector<TItemNodeData*> FItems;
+    // The records, a few heap calls for a long queue instead of one each.
+    TBlockPool FPool;
+    int FUpdateCount = 0;
+    std::size_t FAddedFrom = 0; // the first item not raised yet
 };
 
-// A queue that holds its items itself.
-class TItemList : public TQueue
+// Holds a queue's additions back for as long as it lives, and raises them as one.
+class TQueueUpdate
 {
 public:
-    std::vector<TItemNodeData> Items;
+    explicit TQueueUpdate(TQueue& Queue)
+        : FQueue(Queue)
+    {
+        FQueue.BeginUpdate();
+    }
+    ~TQueueUpdate() { FQueue.EndUpdate(); }
+    TQueueUpdate(const TQueueUpdate&) = delete;
+    TQueueUpdate& operator=(const TQueueUpdate&) = delete;
 
-    std::size_t Count() const override { return Items.size(); }
-    TItemNodeData& At(std::size_t Index) override { return Items[Index]; }
+private:
+    TQueue& FQueue;
 };

@@ -6,31 +6,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 TCommand* GCommand = nullptr;
 
-std::size_t TTreeQueue::Count() const
+namespace {
+TQueue& ShownQueue(TVirtualStringTree* Tree)
 {
-    return FTree ? FTree->TotalCount() : 0;
+    TQueue* queue = QueueOf(Tree);
+    if (!queue)
+        throw std::logic_error("the runner needs a list that shows a queue");
+    return *queue;
 }
-
-TItemNodeData& TTreeQueue::At(std::size_t Index)
-{
-    auto* data = FTree->GetNodeData<TItemNodeData>(FTree->GetNodeAtIndex(unsigned(Index)));
-    if (!data)
-        throw std::logic_error("a list node without an item record");
-    return *data;
-}
-
-void TTreeQueue::Changed(std::size_t Index)
-{
-    FTree->InvalidateNode(FTree->GetNodeAtIndex(unsigned(Index)));
-}
+} // namespace
 
 TCommand::TCommand(TVirtualStringTree* ATree)
     : Timer(std::make_unique<TTimer>())
     , Tree(ATree)
-    , FQueue(ATree)
+    , FQueue(ShownQueue(ATree))
 {
     Timer->SetEnabled(false);
     Timer->OnTimer = [this](TObject* Sender) { TimerTick(Sender); };
@@ -57,11 +50,12 @@ TCommand::~TCommand()
 
 void TCommand::StartQueue()
 {
-    if (!Idle || !Tree || Tree->TotalCount() == 0)
+    if (!Idle || FQueue.Empty())
         return;
     std::vector<std::size_t> items;
-    for (PVirtualNode node = NextNode(Tree->GetFirst()); node; node = NextNode(Tree->GetNext(node)))
-        items.push_back(Tree->GetNodeIndex(node));
+    for (std::size_t i = 0; i < FQueue.Count(); ++i)
+        if (!SkipDone || FQueue.At(i).Status != isDone)
+            items.push_back(i);
     if (items.empty())
         return;
     RunCount = std::uint32_t(items.size());
@@ -70,18 +64,6 @@ void TCommand::StartQueue()
     Position = 0;
     FRunStart = GetTickCount();
     FRunner->Start(GCommandManager, std::move(items));
-}
-
-PVirtualNode TCommand::NextNode(PVirtualNode Node) const
-{
-    if (!SkipDone)
-        return Node;
-    for (; Node; Node = Tree->GetNext(Node)) {
-        const auto* data = Tree->GetNodeData<TItemNodeData>(Node);
-        if (!data || data->Status != isDone)
-            break;
-    }
-    return Node;
 }
 
 void TCommand::StopQueue()
@@ -94,9 +76,9 @@ void TCommand::StopQueue()
 void TCommand::FollowFirstConverting()
 {
     const std::vector<std::size_t> converting = FRunner->ConvertingItems();
-    CurrentNode = converting.empty() ? nullptr : Tree->GetNodeAtIndex(unsigned(converting.front()));
-    CurrentItem = Tree->GetNodeData<TItemNodeData>(CurrentNode);
-    CurrentIndex = CurrentNode ? Tree->GetNodeIndex(CurrentNode) : 0;
+    CurrentIndex = converting.empty() ? 0 : std::uint32_t(converting.front());
+    CurrentNode = converting.empty() ? nullptr : NodeOf(Tree, CurrentIndex);
+    CurrentItem = converting.empty() ? nullptr : &FQueue.At(CurrentIndex);
 }
 
 void TCommand::ItemStarted(std::size_t Index)
@@ -104,7 +86,7 @@ void TCommand::ItemStarted(std::size_t Index)
     if (FDestroying)
         return;
     FollowFirstConverting();
-    PVirtualNode node = Tree->GetNodeAtIndex(unsigned(Index));
+    PVirtualNode node = NodeOf(Tree, Index);
     Tree->SetFocus();
     Tree->SetSelected(node, true);
     if (const TItemConversion* conversion = FRunner->Conversion(Index))

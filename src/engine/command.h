@@ -1,6 +1,7 @@
 #pragma once
 
-// The queue runner of the window (TCommand): the core's runner over the list.
+// The queue runner of the window (TCommand): the core's runner over the queue
+// that the list shows.
 
 #include "core/DosCommand.h"
 #include "core/itemconversion.h"
@@ -10,29 +11,13 @@
 #include "core/timer.h"
 #include "core/tobject.h"
 #include "engine/_consts.h"
+#include "engine/queueview.h"
 #include "platform/VirtualTrees.h"
 
 #include <QStringList>
 
 #include <cstdint>
 #include <memory>
-
-// The list control's nodes as the runner's queue: item i is the record of
-// the i-th node, and a changed item repaints its row.
-class TTreeQueue : public TQueue
-{
-public:
-    explicit TTreeQueue(TVirtualStringTree* ATree)
-        : FTree(ATree)
-    {
-    }
-    std::size_t Count() const override;
-    TItemNodeData& At(std::size_t Index) override;
-    void Changed(std::size_t Index) override;
-
-private:
-    TVirtualStringTree* FTree;
-};
 
 // Converts the queue: one encoder run per top-level node of the list, in
 // order, up to Jobs at once, with each item's status, the markers of the
@@ -41,6 +26,7 @@ private:
 class TCommand : public TObject
 {
 public:
+    // The list control shows the queue to convert (TQueueView).
     explicit TCommand(TVirtualStringTree* ATree);
     // Kills the running encoders and removes their unfinished outputs; no
     // event is raised from here on.
@@ -98,8 +84,6 @@ public:
     // the progress counts.
     std::uint32_t RunCount = 0;
     std::uint32_t Finished() const { return std::uint32_t(FRunner->Ended()); }
-    // From Node on, the first node the run converts; none when there is none.
-    PVirtualNode NextNode(PVirtualNode Node) const;
 
     // Starts a run at the first item (the first not done, with SkipDone);
     // does nothing during a run or with no item to convert.
@@ -119,7 +103,7 @@ private:
     void ReadLine();
     void FollowFirstConverting();
 
-    TTreeQueue FQueue;
+    TQueue& FQueue;
     std::unique_ptr<TQueueRunner> FRunner;
     bool FDestroying = false;
     std::uint32_t FRunStart = 0; // tick count of the run's start

@@ -7,11 +7,8 @@
 #include <QString>
 
 #include <memory>
-#include <string>
-#include <vector>
 
 class TJclSimpleXML;
-struct TItemNodeData;
 class TVirtualStringTree;
 
 // Writes the whole queue to a list file (export) and appends the items of a
@@ -42,15 +39,3 @@ public:
 };
 
 extern TSaveManager* GSaveManager;
-
-// The queue with each item's state, for restoring it after the program ended
-// unexpectedly: the list file format with a "status" child in every item and
-// a "reason" in a failed one. Written in whole under another name and put in
-// place once on disk, so the file is always the last whole queue. Safe on
-// any thread. EFCreateError / EFOpenError when it cannot be written.
-void WriteQueueFile(const QString& FileName, const std::vector<TItemNodeData>& Items);
-
-// The items of a queue file with their states; an item that was converting
-// comes back failed, "interrupted". EFOpenError, EJclSimpleXMLError or
-// EConvertError for a file that cannot be read in whole.
-std::vector<TItemNodeData> ReadQueueFile(const QString& FileName);

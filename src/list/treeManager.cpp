@@ -2,36 +2,23 @@
 
 #include "list/itemManager.h"
 
+#include <stdexcept>
 #include <utility>
 
 TTreeManager* GTreeManager = nullptr;
-
-namespace {
-// Bound without the manager: the control frees its last nodes after the
-// manager is gone, at the end of the program.
-void ReleaseRecord(TObject* Sender, PVirtualNode Node)
-{
-    auto* tree = static_cast<TVirtualStringTree*>(Sender);
-    if (auto* data = tree->GetNodeData<TItemNodeData>(Node)) {
-        data->Data.FileName = QString();
-        data->Data.SavePath = QString();
-    }
-}
-
-void AnswerNodeDataSize(TObject*, TNodeDataType& NodeDataType)
-{
-    NodeDataType = TNodeDataType::Of<TItemNodeData>();
-}
-} // namespace
 
 TTreeManager::TTreeManager(TVirtualStringTree* ATree)
 {
     if (!ATree)
         return;
     Tree = ATree;
+    // A list of its own (a dialog's, a test's) shows a queue of its own.
+    if (!QueueOf(Tree)) {
+        FOwnQueue = std::make_unique<TQueue>();
+        FOwnView = std::make_unique<TQueueView>(Tree, *FOwnQueue);
+    }
+    Queue = QueueOf(Tree);
     Tree->OnResize = [this](TObject* Sender) { TreeResize(Sender); };
-    Tree->OnGetNodeDataSize = AnswerNodeDataSize;
-    Tree->OnFreeNode = ReleaseRecord;
     Tree->OnGetImageIndex = [this](TObject* Sender, PVirtualNode Node, TVTImageKind Kind, int Column, bool& Ghosted, int& ImageIndex) {
         TreeGetImageIndex(Sender, Node, Kind, Column, Ghosted, ImageIndex);
     };
@@ -74,28 +61,26 @@ TTreeManager::~TTreeManager()
 
 void TTreeManager::AddItems(const QStringList* Files)
 {
-    if (!Files || Files->isEmpty())
+    if (!Files || Files->isEmpty() || !Queue)
         return;
-    for (qsizetype i = 0; i < Files->size(); ++i) {
-        TItemData item;
-        item.FileName = (*Files)[i];
-        item.FormatIndex = GItemManager->ItemFormat(int(i));
-        item.SavePath = GItemManager->ItemPath(int(i));
-        item.Running = false;
-        item.MarqueePos = 0;
-        MakeItemNode(Tree, item);
+    {
+        const TQueueUpdate update(*Queue);
+        for (qsizetype i = 0; i < Files->size(); ++i) {
+            TItemData item;
+            item.FileName = (*Files)[i];
+            item.FormatIndex = GItemManager->ItemFormat(int(i));
+            item.SavePath = GItemManager->ItemPath(int(i));
+            Queue->Append(std::move(item));
+        }
     }
     GItemManager->ClearItems();
 }
 
 PVirtualNode MakeItemNode(TVirtualStringTree* Tree, TItemData Item)
 {
-    const TListUpdate update(Tree);
-    PVirtualNode node = Tree->AddChild(nullptr);
-    if (auto* data = Tree->GetNodeData<TItemNodeData>(node)) {
-        data->Data = std::move(Item);
-        data->Status = isWaiting;
-    }
-    Tree->InvalidateNode(node);
-    return node;
+    TQueue* queue = QueueOf(Tree);
+    if (!queue)
+        throw std::logic_error("items are added to a list that shows a queue");
+    queue->Append(std::move(Item));
+    return NodeOf(Tree, queue->Count() - 1);
 }

@@ -4,9 +4,12 @@
 
 #include "core/tobject.h"
 #include "engine/_consts.h"
+#include "engine/queueview.h"
 #include "platform/VirtualTrees.h"
 
 #include <QStringList>
+
+#include <memory>
 
 // Answers the list control's events from the node records and turns the
 // pending additions into list nodes.
@@ -18,6 +21,9 @@ public:
     ~TTreeManager() override;
 
     TVirtualStringTree* Tree = nullptr;
+    // The queue the list shows: the window's, or one of the manager's own
+    // for a list that showed none.
+    TQueue* Queue = nullptr;
 
     // One node per file, in order, with the profile and folder that
     // GItemManager holds for the same position; empties GItemManager.
@@ -37,6 +43,10 @@ public:
     // Opens the Item Property dialog for a top-level node and writes a
     // confirmed choice back into its record while the list may be changed.
     void ShowProperties(PVirtualNode Node);
+
+private:
+    std::unique_ptr<TQueue> FOwnQueue;
+    std::unique_ptr<TQueueView> FOwnView;
 };
 
 // The row's hint: file, profile name and folder on three lines. A profile
@@ -60,7 +70,7 @@ QString ItemStatusText(const TItemNodeData& Data, double Fraction);
 // item converts.
 void PaintProgressFrame(TCanvas& Canvas, const TRect& CellRect, const TItemData& Item);
 
-// Appends a node carrying a copy of Item, waiting, in its own update.
+// Appends Item, waiting, to the queue that the list shows, and returns its node.
 PVirtualNode MakeItemNode(TVirtualStringTree* Tree, TItemData Item);
 
 extern TTreeManager* GTreeManager;

@@ -112,7 +112,20 @@ PVirtualNode TVirtualStringTree::RootNode() const
     return FRoot;
 }
 
+PVirtualNode TVirtualStringTree::AddChild(PVirtualNode Parent, void* Record)
+{
+    EnsureDataType();
+    if (HasRecord(FDataType))
+        throw std::logic_error("the list makes its records itself");
+    return AddNode(Parent, Record);
+}
+
 PVirtualNode TVirtualStringTree::AddChild(PVirtualNode Parent)
+{
+    return AddNode(Parent, nullptr);
+}
+
+PVirtualNode TVirtualStringTree::AddNode(PVirtualNode Parent, void* Record)
 {
     if (Parent && Parent != FRoot)
         throw std::invalid_argument("the list is flat: nodes are added to the root only");
@@ -134,6 +147,8 @@ PVirtualNode TVirtualStringTree::AddChild(PVirtualNode Parent)
             throw;
         }
         node->Data = storage;
+    } else {
+        node->Data = Record;
     }
     node->Index = static_cast<unsigned>(FNodes.size());
     FNodes.push_back(node);
@@ -226,7 +241,7 @@ void TVirtualStringTree::FreeNode(PVirtualNode Node)
     if (Node == FSelected)
         FSelected = nullptr;
     AccessibleListNodeFreed(this, Node);
-    if (Node->Data)
+    if (Node->Data && FDataType.Destroy)
         FDataType.Destroy(Node->Data);
     Node->~TVirtualNode();
     ReleaseBlock(FNodePool, Node, FDataType);

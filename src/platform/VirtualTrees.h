@@ -47,6 +47,9 @@ struct TNodeDataType
         return {sizeof(T), alignof(T), &typeid(T), [](void* storage) { ::new (storage) T(); },
             [](void* storage) { static_cast<T*>(storage)->~T(); }};
     }
+    // Records of type T that live elsewhere: each node is given its record
+    // when it is added (AddChild with a record) and never releases it.
+    template<typename T> static TNodeDataType Held() { return {0, alignof(T), &typeid(T), nullptr, nullptr}; }
 };
 
 enum TVTImageKind { ikNormal, ikSelected, ikState, ikOverlay };
@@ -123,6 +126,8 @@ public:
     // Appends a node after the last one. The list is flat: Parent must be
     // none or the hidden root.
     PVirtualNode AddChild(PVirtualNode Parent);
+    // Appends a node whose record is Record, held elsewhere (TNodeDataType::Held).
+    PVirtualNode AddChild(PVirtualNode Parent, void* Record);
     // The node's record, or nullptr for no node, the hidden root, or a T
     // that is not the record type.
     template<typename T> T* GetNodeData(PVirtualNode Node) const { return static_cast<T*>(NodeData(Node, typeid(T))); }
@@ -215,6 +220,7 @@ private:
     bool RowHint(const QPoint& pos, QString& hint, QRect& cursorRect);
     void ShowHintError();
     void EnsureDataType();
+    PVirtualNode AddNode(PVirtualNode Parent, void* Record);
     void FreeNode(PVirtualNode Node);
     void Renumber() const;
     unsigned IndexOf(PVirtualNode Node) const;

@@ -38,7 +38,7 @@ class TestQueueRunner : public QObject
 
     std::unique_ptr<TProgramFolder> FFolder;
     std::unique_ptr<TCommandManager> FCatalogue;
-    TItemList FQueue;
+    std::unique_ptr<TQueue> FQueue;
     TOverwriteManager FNames;
     std::unique_ptr<TQueueRunner> FRunner;
     std::vector<std::size_t> FStarted;
@@ -48,9 +48,9 @@ class TestQueueRunner : public QObject
 
     void Add(const QString& name)
     {
-        TItemNodeData& item = FQueue.Items.emplace_back();
-        item.Data.FileName = FFolder->FilePath(QStringLiteral("in/") + name);
-        item.Data.FormatIndex = 0;
+        TItemData item;
+        item.FileName = FFolder->FilePath(QStringLiteral("in/") + name);
+        FQueue->Append(item);
         QVERIFY(FFolder->Write(QStringLiteral("in/") + name, "SOURCE"));
     }
 
@@ -64,7 +64,7 @@ class TestQueueRunner : public QObject
     std::vector<std::int32_t> Statuses() const
     {
         std::vector<std::int32_t> statuses;
-        for (const TItemNodeData& item : FQueue.Items)
+        for (const TItemNodeData& item : FQueue->Snapshot())
             statuses.push_back(item.Status);
         return statuses;
     }
@@ -78,12 +78,12 @@ private Q_SLOTS:
         QVERIFY(FFolder->WriteEncoder(FakeEncoder));
         QVERIFY(FFolder->WriteCatalogue(Catalogue));
         FCatalogue = std::make_unique<TCommandManager>();
-        FQueue.Items.clear();
+        FQueue = std::make_unique<TQueue>();
         FStarted.clear();
         FEnded.clear();
         FDone.clear();
         FMostAtOnce = 0;
-        FRunner = std::make_unique<TQueueRunner>(FQueue, FNames);
+        FRunner = std::make_unique<TQueueRunner>(*FQueue, FNames);
         FRunner->OnItemStarted = [this](TObject*, std::size_t index) {
             FStarted.push_back(index);
             FMostAtOnce = std::max(FMostAtOnce, FRunner->ConvertingItems().size());
@@ -122,7 +122,7 @@ private Q_SLOTS:
             Add(name);
         FRunner->SetJobs(jobs);
         std::vector<std::size_t> all;
-        for (std::size_t i = 0; i < FQueue.Count(); ++i)
+        for (std::size_t i = 0; i < FQueue->Count(); ++i)
             all.push_back(i);
         FRunner->Start(FCatalogue.get(), all);
         QVERIFY(FRunner->Running());
@@ -133,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(Statuses(), statuses);
         QVERIFY(FMostAtOnce <= std::size_t(jobs));
         QCOMPARE(FRunner->Ended(), all.size());
-        for (const TItemNodeData& item : FQueue.Items) {
+        for (const TItemNodeData& item : FQueue->Snapshot()) {
             QVERIFY(!item.Data.Running);
             QCOMPARE(item.Data.FailReason.isEmpty(), item.Status == isDone);
         }
@@ -146,8 +146,9 @@ private Q_SLOTS:
     void namesAreUniqueAcrossSlots()
     {
         for (const char* folder : {"x", "y", "z"}) {
-            TItemNodeData& item = FQueue.Items.emplace_back();
-            item.Data.FileName = FFolder->FilePath(QStringLiteral("in/%1/wait.avi").arg(QLatin1String(folder)));
+            TItemData item;
+            item.FileName = FFolder->FilePath(QStringLiteral("in/%1/wait.avi").arg(QLatin1String(folder)));
+            FQueue->Append(item);
             QVERIFY(FFolder->Write(QStringLiteral("in/%1/wait.avi").arg(QLatin1String(folder)), "SOURCE"));
         }
         FRunner->SetJobs(3);
@@ -174,7 +175,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(FDone.size(), std::size_t(1), 60000);
         QCOMPARE(FDone.front(), true);
         QCOMPARE(Statuses(), (std::vector<std::int32_t>{isFailed, isFailed, isWaiting, isWaiting}));
-        QCOMPARE(FQueue.Items[0].Data.FailReason, QStringLiteral("Stopped"));
+        QCOMPARE(FQueue->At(0).Data.FailReason, QStringLiteral("Stopped"));
         QCOMPARE(FStarted, (std::vector<std::size_t>{0, 1}));
         QCOMPARE(Outputs(), QStringList());
         QVERIFY(!FRunner->Running());

@@ -56,6 +56,8 @@ class TestCommand : public QObject
 
     std::unique_ptr<TProgramFolder> FFolder;
     std::unique_ptr<TVirtualStringTree> FTree;
+    std::unique_ptr<TQueue> FQueue;
+    std::unique_ptr<TQueueView> FView;
     std::vector<int> FProgress;
     std::vector<bool> FDone;
     int FTicks = 0;
@@ -65,12 +67,12 @@ class TestCommand : public QObject
 
     PVirtualNode AddItem(const QString& fileName, int format = 0, const QString& savePath = {})
     {
-        PVirtualNode node = FTree->AddChild(nullptr);
-        auto* data = FTree->GetNodeData<TItemNodeData>(node);
-        data->Data.FileName = fileName;
-        data->Data.FormatIndex = format;
-        data->Data.SavePath = savePath;
-        return node;
+        TItemData data;
+        data.FileName = fileName;
+        data.FormatIndex = format;
+        data.SavePath = savePath;
+        FQueue->Append(data);
+        return FTree->GetLast();
     }
 
     TItemNodeData& Item(unsigned index) const { return *FTree->GetNodeData<TItemNodeData>(FTree->GetNodeAtIndex(index)); }
@@ -117,7 +119,8 @@ private Q_SLOTS:
         QVERIFY(FFolder->WriteCatalogue(Catalogue));
         GCommandManager = new TCommandManager;
         FTree = std::make_unique<TVirtualStringTree>();
-        FTree->SetNodeDataType(TNodeDataType::Of<TItemNodeData>());
+        FQueue = std::make_unique<TQueue>();
+        FView = std::make_unique<TQueueView>(FTree.get(), *FQueue);
         GCommand = new TCommand(FTree.get());
         FProgress.clear();
         FDone.clear();
@@ -141,6 +144,8 @@ private Q_SLOTS:
     {
         delete GCommand;
         GCommand = nullptr;
+        FView.reset();
+        FQueue.reset();
         FTree.reset();
         delete GCommandManager;
         GCommandManager = nullptr;

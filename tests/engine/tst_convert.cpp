@@ -25,6 +25,8 @@ class TestConvert : public QObject
 
     TProgramFolder FFolder;
     std::unique_ptr<TVirtualStringTree> FTree;
+    std::unique_ptr<TQueue> FQueue;
+    std::unique_ptr<TQueueView> FView;
     std::vector<bool> FDone;
 
     QString Folder() const { return FFolder.Path(); }
@@ -55,10 +57,11 @@ class TestConvert : public QObject
 
     void AddItem(const QString& fileName, int format, const QString& savePath = {})
     {
-        auto* data = FTree->GetNodeData<TItemNodeData>(FTree->AddChild(nullptr));
-        data->Data.FileName = fileName;
-        data->Data.FormatIndex = format;
-        data->Data.SavePath = savePath;
+        TItemData data;
+        data.FileName = fileName;
+        data.FormatIndex = format;
+        data.SavePath = savePath;
+        FQueue->Append(data);
     }
 
     std::vector<int> Run()
@@ -87,7 +90,8 @@ private Q_SLOTS:
     void init()
     {
         FTree = std::make_unique<TVirtualStringTree>();
-        FTree->SetNodeDataType(TNodeDataType::Of<TItemNodeData>());
+        FQueue = std::make_unique<TQueue>();
+        FView = std::make_unique<TQueueView>(FTree.get(), *FQueue);
         GCommand = new TCommand(FTree.get());
         GCommand->OnQueueDone = [this](TObject*, bool stopped) { FDone.push_back(stopped); };
     }
@@ -96,6 +100,8 @@ private Q_SLOTS:
     {
         delete GCommand;
         GCommand = nullptr;
+        FView.reset();
+        FQueue.reset();
         FTree.reset();
     }
 

@@ -11,27 +11,15 @@
 
 namespace {
 // The process-wide buffer and list view controller over one list control,
-// with a log of the records released on OnFreeNode.
+// which shows the manager's own queue.
 struct TFixture
 {
-    std::vector<QString> Released;
     std::unique_ptr<TVirtualStringTree> Tree = std::make_unique<TVirtualStringTree>();
 
     TFixture()
     {
         GItemManager = new TItemManager;
         GTreeManager = new TTreeManager(Tree.get());
-        auto release = Tree->OnFreeNode;
-        Tree->OnFreeNode = [this, release](TObject* sender, PVirtualNode node) {
-            auto* data = static_cast<TVirtualStringTree*>(sender)->GetNodeData<TItemNodeData>(node);
-            const QString name = data->Data.FileName;
-            release(sender, node);
-            // The handler releases the strings: nothing is left in them.
-            if (data->Data.FileName.isNull() && data->Data.SavePath.isNull())
-                Released.push_back(name);
-            else
-                Released.push_back(QStringLiteral("<kept>"));
-        };
     }
 
     ~TFixture()
@@ -47,6 +35,14 @@ struct TFixture
         for (const QString& file : files)
             GItemManager->AddItem(file, format, path);
         GTreeManager->AddItems(&files);
+    }
+
+    QStringList Rows() const
+    {
+        QStringList rows;
+        for (PVirtualNode node = Tree->GetFirst(); node; node = Tree->GetNext(node))
+            rows << Tree->GetNodeData<TItemNodeData>(node)->Data.FileName;
+        return rows;
     }
 
     std::vector<TItemNodeData*> Records() const
@@ -112,27 +108,38 @@ private Q_SLOTS:
         QCOMPARE(GItemManager->Count(), 1);
     }
 
-    void deletingReleasesRecords()
+    // The rows are the queue's items: what goes from the queue goes from
+    // the list, and the list's nodes hold the queue's own records.
+    void theListShowsTheQueue()
     {
         TFixture f;
         f.Add({"/v/a.avi", "/v/b.avi", "/v/c.avi"}, 0, "");
         GItemManager->AddItem("/v/pending.avi", 0, "");
+        TQueue& queue = *GTreeManager->Queue;
+        QCOMPARE(QueueOf(f.Tree.get()), &queue);
+        for (unsigned i = 0; i < 3; ++i)
+            QCOMPARE(f.Tree->GetNodeData<TItemNodeData>(f.Tree->GetNodeAtIndex(i)), &queue.At(i));
         f.Tree->SetSelected(f.Tree->GetNodeAtIndex(1), true);
-        f.Tree->DeleteSelectedNodes();
-        QCOMPARE(f.Released, std::vector<QString>{"/v/b.avi"});
-        f.Tree->Clear();
-        QCOMPARE(f.Released, (std::vector<QString>{"/v/b.avi", "/v/a.avi", "/v/c.avi"}));
+        queue.Remove(1);
+        QCOMPARE(f.Rows(), (QStringList{"/v/a.avi", "/v/c.avi"}));
+        QCOMPARE(f.Tree->SelectedCount(), 0u);
+        queue.Remove(7);
+        QCOMPARE(f.Rows(), (QStringList{"/v/a.avi", "/v/c.avi"}));
+        queue.Clear();
+        QCOMPARE(f.Tree->TotalCount(), 0u);
         QCOMPARE(GItemManager->Count(), 1);
     }
 
-    void recordsGoWithTheControlAfterTheManager()
+    // A list that the manager gave a queue of its own is emptied when the
+    // manager goes: no node is left pointing at records that went with it.
+    void theManagersOwnQueueGoesWithIt()
     {
         TFixture f;
         f.Add({"/v/a.avi", "/v/b.avi"}, 0, "/o/");
         delete GTreeManager;
         GTreeManager = nullptr;
-        f.Tree.reset();
-        QCOMPARE(f.Released, (std::vector<QString>{"/v/a.avi", "/v/b.avi"}));
+        QCOMPARE(f.Tree->TotalCount(), 0u);
+        QCOMPARE(QueueOf(f.Tree.get()), nullptr);
     }
 
     void managerWithoutControlHooksNothing()

@@ -1,6 +1,7 @@
 #include "core/SimpleXML.h"
 #include "core/codepage.h"
 #include "core/exceptions.h"
+#include "core/listwriter.h"
 #include "engine/_consts.h"
 #include "list/saveManager.h"
 #include "list/treeManager.h"
