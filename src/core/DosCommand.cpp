@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTimer>
 
 #include <utility>
 
@@ -17,6 +18,17 @@
 #include <unistd.h>
 
 namespace {
+// Whether the child with this number has ended, whether or not it has been
+// reaped yet.
+bool HasEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+}
+
 TDosCommand::TFailedStartHook& FailedStartHook()
 {
     static TDosCommand::TFailedStartHook hook;
@@ -176,15 +188,25 @@ template<typename Fn> void TDosCommand::Deliver(Fn&& fn)
     --state->Delivering;
 }
 
+void TDosCommand::SignalGroup(int Signal) const
+{
+    if (FGroup > 0 && ::kill(-pid_t(FGroup), Signal) != 0 && FProcess && FProcess->state() != QProcess::NotRunning)
+        ::kill(pid_t(FGroup), Signal);
+}
+
 void TDosCommand::KillAndReap()
 {
+    if (FGraceTimer)
+        FGraceTimer->stop();
     if (!FProcess)
         return;
     FProcess->disconnect();
+    SignalGroup(SIGKILL);
     if (FProcess->state() != QProcess::NotRunning) {
         FProcess->kill();
         FProcess->waitForFinished(-1);
     }
+    FGroup = 0;
     FProcess.reset();
 }
 
@@ -214,6 +236,7 @@ void TDosCommand::Execute()
     const unsigned generation = ++FGeneration;
     FRunning = true;
     FStopRequested = false;
+    FEndedBeforeStop = false;
     FSplitter = TLineSplitter();
 
     if (words.isEmpty()) {
@@ -239,7 +262,10 @@ void TDosCommand::Execute()
     // The child goes with this process even when it is killed outright. The
     // signal follows the thread that forked, which is the GUI thread.
     const pid_t parent = ::getpid();
+    // A group of its own, so that a stop reaches what the encoder starts
+    // (a wrapper script's encoder, nice, ionice) and never this program.
     process->setChildProcessModifier([parent] {
+        ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent)
             ::_exit(ExitCodeNotStarted);
@@ -261,6 +287,12 @@ void TDosCommand::Execute()
         Qt::QueuedConnection);
 
     process->start(program, words.mid(1), QIODevice::ReadOnly);
+    FGroup = process->processId();
+    // Made here too, so that a stop right after the start finds the group
+    // even before the child has made it (the call fails, harmlessly, once
+    // the child runs its program).
+    if (FGroup > 0)
+        ::setpgid(pid_t(FGroup), pid_t(FGroup));
 }
 
 void TDosCommand::QueueFailedStart(TStartFailure why, const QString& program)
@@ -282,8 +314,24 @@ void TDosCommand::Stop()
     if (FStopRequested)
         return;
     FStopRequested = true;
-    if (FProcess && FProcess->state() != QProcess::NotRunning)
-        FProcess->kill();
+    if (!FProcess || FProcess->state() == QProcess::NotRunning)
+        return;
+    // One that ended by itself, its end not yet seen here, keeps its code.
+    if (HasEnded(FGroup)) {
+        FEndedBeforeStop = true;
+        return;
+    }
+    SignalGroup(SIGTERM);
+    if (!FGraceTimer) {
+        FGraceTimer = std::make_unique<QTimer>();
+        FGraceTimer->setSingleShot(true);
+        QObject::connect(FGraceTimer.get(), &QTimer::timeout, FContext.get(), [this] {
+            SignalGroup(SIGKILL);
+            if (FProcess && FProcess->state() != QProcess::NotRunning)
+                FProcess->kill();
+        });
+    }
+    FGraceTimer->start(StopGraceMs);
 }
 
 void TDosCommand::Abort()
@@ -313,9 +361,17 @@ void TDosCommand::Finished(unsigned generation, int exitCode, bool crashed)
     ReadOutput();
     FSplitter.Flush([this](const std::string& line, TOutputType type) { EmitLine(line, type); });
     FRunning = false;
+    if (FGraceTimer)
+        FGraceTimer->stop();
+    // Nothing the child started outlives it: a wrapper's children, or what a
+    // failed encoder left running.
+    SignalGroup(SIGKILL);
+    FGroup = 0;
     std::uint32_t code;
-    if (crashed)
-        code = FStopRequested ? STILL_ACTIVE : 128u + std::uint32_t(exitCode);
+    if (FStopRequested && !FEndedBeforeStop && (crashed || exitCode != 0))
+        code = STILL_ACTIVE; // asked to end, it ended
+    else if (crashed)
+        code = 128u + std::uint32_t(exitCode);
     else
         code = std::uint32_t(exitCode);
     Raise(OnTerminated, this, code);

@@ -16,6 +16,7 @@
 
 class QObject;
 class QProcess;
+class QTimer;
 
 enum TOutputType { otEntireLine, otBeginningOfLine };
 
@@ -76,11 +77,15 @@ public:
     // once. Nothing happens for an empty CommandLine. A child still running
     // is killed first (its OnTerminated is raised before the new start).
     void Execute();
-    // Kills a running child at once; its OnTerminated reports STILL_ACTIVE.
-    // Without a running child, only releases the finished one.
+    // Ends a running child and every process it started (its process
+    // group): asks them to end (SIGTERM) and kills what is left after
+    // StopGraceMs. Its OnTerminated reports STILL_ACTIVE, unless it had ended
+    // well by itself. Without a running child, only releases the finished one.
     void Stop();
+    static constexpr int StopGraceMs = 2000;
     bool IsRunning() const { return FRunning; }
-    // Kills a running child and waits for its end; no event follows for it.
+    // Kills a running child and its process group and waits for its end; no
+    // event follows for it.
     // For owners that are going away and must know the child is gone.
     void Abort();
 
@@ -103,6 +108,8 @@ private:
     void FailedToStart(unsigned generation, const QString& commandLine, const QString& program, TStartFailure why);
     void EmitLine(const std::string& line, TOutputType type);
     void KillAndReap();
+    // Sends Signal to every process of the child's group that is left.
+    void SignalGroup(int Signal) const;
     void Release();
 
     // What a delivery needs to know after a handler ran: whether this runner
@@ -117,8 +124,12 @@ private:
     std::shared_ptr<TState> FState = std::make_shared<TState>();
     std::unique_ptr<QObject> FContext; // receives the queued event deliveries
     std::unique_ptr<QProcess> FProcess;
+    // The child's process group (its own number); 0 when none was started.
+    qint64 FGroup = 0;
+    std::unique_ptr<QTimer> FGraceTimer;
     TLineSplitter FSplitter;
     unsigned FGeneration = 0;
     bool FRunning = false;
     bool FStopRequested = false;
+    bool FEndedBeforeStop = false;
 };

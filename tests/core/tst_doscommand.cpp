@@ -2,6 +2,7 @@
 #include "support/fixtures.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -66,6 +67,14 @@ bool Ended(qint64 pid)
         return true;
     const QByteArray text = stat.readAll();
     return text.mid(text.lastIndexOf(')') + 2).startsWith('Z');
+}
+
+QStringList ReadLines(const QString& name)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 int OpenDescriptors()
@@ -244,6 +253,52 @@ private Q_SLOTS:
         WaitForNothingMore();
         QCOMPARE(run.Codes.size(), size_t(1));
         QCOMPARE(ZombieChildren(), 0);
+    }
+
+    // A wrapper (a packager's script, nice, ionice) starts the encoder as a
+    // child of its own: a stop, an end of the wrapper and the runner's end
+    // leave none of what it started running. A child that ignores the ask to
+    // end is killed after the grace time.
+    void nothingTheChildStartedOutlivesIt_data()
+    {
+        QTest::addColumn<QString>("ending"); // stop, exit, destroy
+        QTest::addColumn<QByteArray>("children");
+        QTest::addColumn<std::uint32_t>("code");
+        QTest::newRow("stop") << "stop" << QByteArray("sleep 600") << STILL_ACTIVE;
+        QTest::newRow("stop, a child that ignores TERM")
+            << "stop" << QByteArray("sh -c 'trap \"\" TERM; sleep 600; sleep 600'") << STILL_ACTIVE;
+        QTest::newRow("the wrapper fails") << "exit" << QByteArray("sleep 600") << 3u;
+        QTest::newRow("the runner goes") << "destroy" << QByteArray("sleep 600") << 0u;
+    }
+
+    void nothingTheChildStartedOutlivesIt()
+    {
+        QFETCH(QString, ending);
+        QFETCH(QByteArray, children);
+        QFETCH(std::uint32_t, code);
+        const QString pids = FDir.filePath(QStringLiteral("wrapper.pids"));
+        QFile::remove(pids);
+        QByteArray tail = "wait";
+        if (ending == QLatin1String("exit"))
+            tail = "while [ $(wc -l < '" + pids.toUtf8() + "') -lt 3 ]; do sleep 0.05; done; exit 3";
+        TRun run('"'
+            + Script(QStringLiteral("wrapper"), "for i in 1 2 3; do " + children + " & echo $! >> '" + pids.toUtf8() + "'; done; " + tail)
+            + '"');
+        run.Command->Execute();
+        QTRY_COMPARE(ReadLines(pids).size(), 3);
+        QElapsedTimer clock;
+        clock.start();
+        if (ending == QLatin1String("stop"))
+            run.Command->Stop();
+        else if (ending == QLatin1String("destroy"))
+            run.Command.reset();
+        if (ending != QLatin1String("destroy")) {
+            QTRY_COMPARE_WITH_TIMEOUT(run.Codes.size(), size_t(1), 30000);
+            QCOMPARE(run.Codes[0], code);
+        }
+        for (const QString& pid : ReadLines(pids))
+            QTRY_VERIFY2_WITH_TIMEOUT(Ended(pid.toLongLong()), qPrintable(pid), 30000);
+        QVERIFY(clock.elapsed() < TDosCommand::StopGraceMs + 5000);
     }
 
     void stopAfterTheChildEndedKeepsItsCode()
