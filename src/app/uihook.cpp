@@ -87,6 +87,7 @@ struct TRunResults
 {
     unsigned Converted = 0;
     unsigned Failed = 0;
+    unsigned Stopped = 0;
 };
 
 TRunResults CountResults(const TQueue& queue)
@@ -95,15 +96,27 @@ TRunResults CountResults(const TQueue& queue)
     for (std::size_t i = 0; i < queue.Count(); ++i) {
         results.Converted += queue.At(i).Status == isDone;
         results.Failed += queue.At(i).Status == isFailed;
+        results.Stopped += queue.At(i).Status == isStopped;
     }
     return results;
 }
 
+// "2 converted, 1 failed", with ", 1 stopped" when a stop ended some.
+QString ResultsText(const TRunResults& results)
+{
+    QString text = QStringLiteral("%1 converted").arg(results.Converted);
+    if (results.Failed > 0 || results.Stopped == 0)
+        text += QStringLiteral(", %1 failed").arg(results.Failed);
+    if (results.Stopped > 0)
+        text += QStringLiteral(", %1 stopped").arg(results.Stopped);
+    return text;
+}
+
 QString QueueDoneText(const TRunResults& results)
 {
-    if (results.Failed == 0)
+    if (results.Failed == 0 && results.Stopped == 0)
         return QStringLiteral("Congratulations, works done!");
-    return QStringLiteral("Works done: %1 converted, %2 failed.").arg(results.Converted).arg(results.Failed);
+    return QStringLiteral("Works done: %1.").arg(ResultsText(results));
 }
 } // namespace
 
@@ -520,8 +533,7 @@ void TUIHook::RunnerQueueDone(TObject*, bool Stopped)
     const TRunResults results = CountResults(*FQueue);
     // Someone working elsewhere learns that the run is over.
     if (!mainDlg->isActiveWindow())
-        Desktop().Notify(
-            QStringLiteral("Conversion finished"), QStringLiteral("%1 converted, %2 failed").arg(results.Converted).arg(results.Failed));
+        Desktop().Notify(QStringLiteral("Conversion finished"), ResultsText(results));
     MessageBox(mainDlg, QueueDoneText(results), ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
 }
 

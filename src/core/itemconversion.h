@@ -6,6 +6,7 @@
 #include "core/conversion.h"
 #include "core/overwriteManager.h"
 #include "core/progress.h"
+#include "core/queueitem.h"
 #include "core/tobject.h"
 
 #include <QElapsedTimer>
@@ -18,9 +19,6 @@
 
 class QObject;
 class TCommandManager;
-
-// What became of a queue item; the window and clipmill-batch both speak it.
-enum class TItemState { Waiting, Converting, Done, Failed, Stopped };
 
 // The exit code an item gets that could not be launched at all (a format
 // the catalogue does not have).

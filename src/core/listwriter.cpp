@@ -67,7 +67,7 @@ private:
     QSaveFile FFile;
 };
 
-constexpr std::string_view StatusWords[] = {"waiting", "converting", "done", "failed"};
+constexpr std::string_view StatusWords[] = {"waiting", "converting", "done", "failed", "stopped"};
 
 std::string_view StatusWord(std::int32_t status)
 {
@@ -151,7 +151,7 @@ public:
             Put(StatusWord(item.Status));
             Put("</status>");
         }
-        if (item.Status == isFailed)
+        if (item.Status == isFailed || item.Status == isStopped)
             Field("<reason>", item.Data.FailReason, "</reason>", {});
         Put("</item>\n");
     }
@@ -238,8 +238,8 @@ std::vector<TItemNodeData> ReadQueueFile(const QString& FileName)
         item.Data = QueueItemOf(read, folders, refusal);
         if (read.Status == StatusWord(isDone)) {
             item.Status = isDone;
-        } else if (read.Status == StatusWord(isFailed)) {
-            item.Status = isFailed;
+        } else if (read.Status == StatusWord(isFailed) || read.Status == StatusWord(isStopped)) {
+            item.Status = read.Status == StatusWord(isFailed) ? isFailed : isStopped;
             item.Data.FailReason = AnsiToWide(read.Reason);
         } else if (read.Status == StatusWord(isConverting)) {
             // Its conversion ended with the program.

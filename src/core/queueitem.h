@@ -7,11 +7,16 @@
 
 #include <cstdint>
 
-// States of a queue item. The value is also the index of the row's status picture.
-constexpr std::int32_t isWaiting = 0;
-constexpr std::int32_t isConverting = 1;
-constexpr std::int32_t isDone = 2;
-constexpr std::int32_t isFailed = 3;
+// What became of a queue item; the window and clipmill-batch both speak it.
+enum class TItemState : std::int32_t { Waiting, Converting, Done, Failed, Stopped };
+
+// The same states as a record keeps them. The value is also the index of the
+// row's status picture; a stopped item shows the failed one.
+constexpr std::int32_t isWaiting = std::int32_t(TItemState::Waiting);
+constexpr std::int32_t isConverting = std::int32_t(TItemState::Converting);
+constexpr std::int32_t isDone = std::int32_t(TItemState::Done);
+constexpr std::int32_t isFailed = std::int32_t(TItemState::Failed);
+constexpr std::int32_t isStopped = std::int32_t(TItemState::Stopped);
 
 // One queue item. SavePath is empty when the default output folder applies,
 // otherwise a folder ending with "/".

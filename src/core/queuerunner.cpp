@@ -4,21 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-// The state a queue item keeps: a stopped item shows as failed, "Stopped".
-std::int32_t StatusOf(TItemState State)
-{
-    switch (State) {
-    case TItemState::Waiting: return isWaiting;
-    case TItemState::Converting: return isConverting;
-    case TItemState::Done: return isDone;
-    case TItemState::Failed:
-    case TItemState::Stopped: break;
-    }
-    return isFailed;
-}
-} // namespace
-
 TQueueRunner::TQueueRunner(TQueue& Queue, TOverwriteManager& Names)
     : FQueue(Queue)
     , FNames(Names)
@@ -134,7 +119,7 @@ void TQueueRunner::Finish(TSlot& Slot)
     const std::size_t index = Slot.Index;
     TItemNodeData& item = FQueue.At(index);
     item.Data.FailReason = conversion.State() == TItemState::Done ? QString() : conversion.Reason();
-    item.Status = StatusOf(conversion.State());
+    item.Status = std::int32_t(conversion.State());
     item.Data.Running = false;
     item.Data.MarqueePos = 0;
     Slot.Busy = false;

@@ -31,7 +31,7 @@ QString ItemHint(const TItemData& Item)
 
 QString ItemStateLine(const TItemNodeData& Data, double Fraction, double SecondsLeft)
 {
-    if (Data.Status == isFailed)
+    if (Data.Status == isFailed || Data.Status == isStopped)
         return Data.Data.FailReason;
     if (Data.Status != isConverting || Fraction < 0)
         return {};
@@ -49,6 +49,7 @@ QString ItemStatusText(const TItemNodeData& Data, double Fraction)
             return QStringLiteral("converting");
         return QStringLiteral("converting %1 %").arg(int(std::floor(std::clamp(Fraction, 0.0, 1.0) * 100)));
     case isDone: return QStringLiteral("done");
+    case isStopped: return QStringLiteral("stopped");
     case isFailed:
         if (Data.Data.FailReason.isEmpty())
             return QStringLiteral("failed");
@@ -108,7 +109,7 @@ void TTreeManager::TreeGetImageIndex(TObject*, PVirtualNode Node, TVTImageKind, 
     if (!data)
         return;
     if (Column == 0)
-        ImageIndex = data->Status;
+        ImageIndex = std::min(data->Status, isFailed);
     else if (Column == 1)
         ImageIndex = -1;
 }

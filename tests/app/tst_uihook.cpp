@@ -176,7 +176,10 @@ private Q_SLOTS:
         QTest::newRow("stopped before the last item")
             << QStringList{"slow.avi", "b.avi", "c.avi"} << true << QString() << "3 files, finished 1 of 3" << 33;
         // The run reaches its end; the stopped item was not converted.
-        QTest::newRow("stopped during the last item") << QStringList{"a.avi", "slow.avi"} << true << "Works done: 1 converted, 1 failed."
+        QTest::newRow("failed, then stopped during the last item")
+            << QStringList{"bad.avi", "a.avi", "slow.avi"} << true << "Works done: 1 converted, 1 failed, 1 stopped."
+            << "3 files, finished 3 of 3" << 100;
+        QTest::newRow("stopped during the last item") << QStringList{"a.avi", "slow.avi"} << true << "Works done: 1 converted, 1 stopped."
                                                       << "2 files, finished 2 of 2" << 100;
     }
 
@@ -223,7 +226,7 @@ private Q_SLOTS:
                                     << "Works done: 1 converted, 3 failed."
                                     << "4 files, finished 4 of 4" << std::vector<int>{isFailed, isFailed, isFailed, isDone};
         QTest::newRow("stopped") << QStringList{"slow1.avi", "slow2.avi", "c.avi"} << true << QString() << "3 files, finished 2 of 3"
-                                 << std::vector<int>{isFailed, isFailed, isWaiting};
+                                 << std::vector<int>{isStopped, isStopped, isWaiting};
     }
 
     void twoFilesAtOnce()

@@ -174,7 +174,7 @@ private Q_SLOTS:
         FRunner->Stop();
         QTRY_COMPARE_WITH_TIMEOUT(FDone.size(), std::size_t(1), 60000);
         QCOMPARE(FDone.front(), true);
-        QCOMPARE(Statuses(), (std::vector<std::int32_t>{isFailed, isFailed, isWaiting, isWaiting}));
+        QCOMPARE(Statuses(), (std::vector<std::int32_t>{isStopped, isStopped, isWaiting, isWaiting}));
         QCOMPARE(FQueue->At(0).Data.FailReason, QStringLiteral("Stopped"));
         QCOMPARE(FStarted, (std::vector<std::size_t>{0, 1}));
         QCOMPARE(Outputs(), QStringList());
@@ -193,7 +193,7 @@ private Q_SLOTS:
         FRunner->Stop();
         QTRY_COMPARE_WITH_TIMEOUT(FDone.size(), std::size_t(1), 60000);
         QCOMPARE(FDone.front(), false);
-        QCOMPARE(Statuses(), (std::vector<std::int32_t>{isDone, isFailed}));
+        QCOMPARE(Statuses(), (std::vector<std::int32_t>{isDone, isStopped}));
     }
 
     // An item passed over in its turn counts as ended and is not touched;

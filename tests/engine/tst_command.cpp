@@ -314,7 +314,7 @@ private Q_SLOTS:
         QTRY_COMPARE(FDone.size(), size_t(1));
         QCOMPARE(FDone[0], true);
         QCOMPARE(FProgress, std::vector<int>{33});
-        QCOMPARE(Statuses(), (std::vector<int>{isFailed, isWaiting, isWaiting}));
+        QCOMPARE(Statuses(), (std::vector<int>{isStopped, isWaiting, isWaiting}));
         QVERIFY(GCommand->Idle);
         QCOMPARE(GCommand->CurrentIndex, 0u);
         QCOMPARE(GCommand->ElapsedSeconds, 0);
@@ -334,7 +334,7 @@ private Q_SLOTS:
         QTRY_COMPARE(FDone.size(), size_t(1));
         QCOMPARE(FDone[0], false);
         QCOMPARE(FProgress, (std::vector<int>{50, 100}));
-        QCOMPARE(Statuses(), (std::vector<int>{isDone, isFailed}));
+        QCOMPARE(Statuses(), (std::vector<int>{isDone, isStopped}));
     }
 
     void stopWhileIdleDoesNothing()

@@ -117,6 +117,7 @@ private Q_SLOTS:
         QTest::newRow("failed") << isFailed << -1.0 << -1.0 << "Unknown encoder 'libfoo'";
         QTest::newRow("waiting") << isWaiting << -1.0 << -1.0 << "";
         QTest::newRow("done") << isDone << -1.0 << -1.0 << "";
+        QTest::newRow("stopped") << isStopped << -1.0 << -1.0 << "Stopped";
     }
 
     void hintTellsProgressOrWhyAnItemFailed()
@@ -127,7 +128,9 @@ private Q_SLOTS:
         QFETCH(QString, line);
         TItemNodeData data;
         data.Status = status;
-        data.Data.FailReason = status == isFailed ? QStringLiteral("Unknown encoder 'libfoo'") : QString();
+        data.Data.FailReason = status == isFailed ? QStringLiteral("Unknown encoder 'libfoo'")
+            : status == isStopped                 ? QStringLiteral("Stopped")
+                                                  : QString();
         QCOMPARE(ItemStateLine(data, fraction, secondsLeft), line);
     }
 
@@ -149,6 +152,8 @@ private Q_SLOTS:
                                 << "failed: Unknown encoder 'libfoo'";
         QTest::newRow("failed without a reason") << isFailed << -1.0 << ""
                                                  << "failed";
+        QTest::newRow("stopped") << isStopped << -1.0 << "Stopped"
+                                 << "stopped";
     }
 
     void statusAsAScreenReaderReadsIt()
@@ -357,6 +362,9 @@ private Q_SLOTS:
         image = 7;
         f.Tree->OnGetImageIndex(f.Tree.get(), node, ikNormal, 2, ghosted, image);
         QCOMPARE(image, 7);
+        // A stopped item has no picture of its own: it shows the failed one.
+        f.Tree->OnGetImageIndex(f.Tree.get(), f.Add(QStringLiteral("/videos/s.avi"), isStopped), ikNormal, 0, ghosted, image);
+        QCOMPARE(image, isFailed);
 
         QString text = QStringLiteral("given");
         f.Tree->OnGetText(f.Tree.get(), node, 0, ttNormal, text);

@@ -439,6 +439,7 @@ private Q_SLOTS:
             item(QStringLiteral("/v/done.avi"), 3, QStringLiteral("/o/"), isDone),
             item(QStringLiteral("/v/failed.avi"), -1, {}, isFailed, QStringLiteral("Invalid data found when processing input")),
             item(QStringLiteral("/v/failed-quietly.avi"), 2, {}, isFailed),
+            item(QStringLiteral("/v/stopped.avi"), 1, {}, isStopped, QStringLiteral("Stopped")),
             item(QStringLiteral("/v/running.avi"), 4, QStringLiteral("/o/"), isConverting),
         };
         const QString name = Path("queue.zfl");
