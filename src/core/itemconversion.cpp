@@ -105,7 +105,11 @@ void TItemConversion::Ended(std::uint32_t exitCode)
 {
     FSeconds = double(FClock.elapsed()) / 1000.0;
     const bool launched = !FArguments.empty();
-    const bool succeeded = launched && ConversionSucceeded(exitCode, FOutput, FTail);
+    const bool encoded = launched && ConversionSucceeded(exitCode, FOutput, FTail);
+    // Done only for the file this item claimed: another program may have
+    // moved a file over the name while the encoder wrote.
+    const bool replaced = encoded && !FClaim.Empty() && !FClaim.Holds();
+    const bool succeeded = encoded && !replaced;
     if (succeeded) {
         FNames.Release(FClaim.Path);
         FClaim = TOutputClaim{};
@@ -117,7 +121,9 @@ void TItemConversion::Ended(std::uint32_t exitCode)
             FReason = QStringLiteral("Stopped");
         } else {
             FState = TItemState::Failed;
-            if (launched)
+            if (replaced)
+                FReason = QStringLiteral("the output was replaced during the conversion");
+            else if (launched)
                 FReason = FailureReason(exitCode, FEncoder, FTail, FProgress);
         }
     }

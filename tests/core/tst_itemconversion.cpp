@@ -23,6 +23,7 @@ case "$src" in
   *bad*) echo part > "$out"; echo "$src: Invalid data found when processing input"; exit 1 ;;
   *slow*) echo part > "$out"; exec sleep 600 ;;
   *swap*) echo theirs > "$out.new"; mv "$out.new" "$out"; exit 1 ;;
+  *replaced*) cat "$src" > "$out"; echo theirs > "$out.new"; mv "$out.new" "$out"; exit 0 ;;
 esac
 cat "$src" > "$out" || exit 1
 )sh";
@@ -64,7 +65,7 @@ private Q_SLOTS:
     {
         QVERIFY(FFolder.WriteEncoder(FakeEncoder));
         QVERIFY(FFolder.WriteCatalogue(Catalogue));
-        for (const char* name : {"ok.avi", "bad.avi", "slow.avi", "swap.avi"})
+        for (const char* name : {"ok.avi", "bad.avi", "slow.avi", "swap.avi", "replaced.avi"})
             QVERIFY(FFolder.Write(QStringLiteral("in/") + QLatin1String(name), "SOURCE"));
         FCatalogue = std::make_unique<TCommandManager>();
     }
@@ -93,6 +94,10 @@ private Q_SLOTS:
         // The encoder failed after something else took the name's place:
         // that file is not ours to remove.
         QTest::newRow("claim replaced") << "swap.avi" << 0 << false << TItemState::Failed << QString() << QStringList{"swap.mp4"};
+        // The encoder ended well, but the file under the name is another's:
+        // not done, and not removed.
+        QTest::newRow("output replaced, encoder fine") << "replaced.avi" << 0 << false << TItemState::Failed
+                                                       << "the output was replaced during the conversion" << QStringList{"replaced.mp4"};
     }
 
     void itemEnds()

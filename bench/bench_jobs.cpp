@@ -1,0 +1,313 @@
+// Several files at once in the window, as a user gets it: the window program
+// as a whole process on a display server of the benchmark's own, started with
+// --jobs 2 and a list of 8 one-second clips, Convert pressed by a real key
+// event (Alt+C through xdotool), against clipmill-batch -j 2 and GNU parallel
+// -j 2 running the same encoder command lines, in two profiles: the
+// catalogue's first (H.264 video, an encoder that uses more than one core) and
+// MP3 (a single-threaded encoder). Printed for each profile:
+//  the window's conversion time: from the key press to the end of its last
+//      encoder with every output there (the window's own start, splash
+//      included, shown beside it);
+//  that time against clipmill-batch -j 2's whole process: ratio, target <= 1.03x;
+//  both against parallel -j 2 of the same command lines.
+// The contenders take turns in every round, a different one going first each
+// round; the first round is shown as the cold one beside the median of the
+// others. Prints figures; never fails on them.
+// Usage: bench_jobs [rounds]   (5 by default; at least 2)
+
+#include "core/commandManager.h"
+#include "core/conversion.h"
+#include "core/programfolder.h"
+#include "machine.h"
+#include "median.h"
+#include "shellscript.h"
+#include "xserver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+const int Clips = 8;
+
+QByteArray XmlEscaped(const QString& text)
+{
+    return text.toHtmlEscaped().toUtf8();
+}
+
+struct TProfile
+{
+    int Format = -1;
+    std::string Name;
+    std::string Params;
+    std::string Ext;
+};
+
+// One run's times: the figure compared, and for the window its whole process.
+struct TTimes
+{
+    double Seconds = 0;
+    double Whole = 0;
+};
+
+struct TBench
+{
+    QString Folder; // the program folder, ending with "/"
+    std::string Display;
+    std::vector<QString> Sources;
+    int Failed = 0;
+
+    QString OutputFolder(const QString& run) const
+    {
+        const QString folder = Folder + QStringLiteral("out/") + run + QLatin1Char('/');
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+    int CountOutputs(const QString& folder) const
+    {
+        int count = 0;
+        for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
+            count += file.size() > 0;
+        return count;
+    }
+
+    QString ListFile(const TProfile& profile, const QString& run, const QString& outputs) const
+    {
+        QByteArray list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<list>\r\n";
+        for (const QString& source : Sources)
+            list += "  <item>\r\n    <filename>" + XmlEscaped(source) + "</filename>\r\n    <format>" + QByteArray::number(profile.Format)
+                + "</format>\r\n    <path>" + XmlEscaped(outputs) + "</path>\r\n  </item>\r\n";
+        list += "</list>\r\n";
+        const QString listFile = Folder + run + QStringLiteral(".zfl");
+        WriteFile(listFile, list);
+        return listFile;
+    }
+
+    TTimes Batch(const TProfile& profile, const QString& run)
+    {
+        const QString outputs = OutputFolder(run);
+        const QString list = ListFile(profile, run, outputs);
+        QProcess batch;
+        batch.setStandardOutputFile(QProcess::nullDevice());
+        batch.setStandardErrorFile(QProcess::nullDevice());
+        QElapsedTimer clock;
+        clock.start();
+        batch.start(Folder + QStringLiteral("clipmill-batch"), {"-j", "2", list});
+        batch.waitForFinished(-1);
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        if (batch.exitStatus() != QProcess::NormalExit || batch.exitCode() != 0 || CountOutputs(outputs) != Clips)
+            ++Failed;
+        return {seconds, seconds};
+    }
+
+    TTimes Parallel(const TProfile& profile, const QString& run)
+    {
+        const QString outputs = OutputFolder(run);
+        const QString encoder = Folder + QStringLiteral("bin/ffmpeg");
+        QByteArray commands;
+        for (const QString& source : Sources) {
+            const QString output = outputs + OutputNameOf(source, QString::fromStdString(profile.Ext));
+            for (const QString& word : EncoderArguments(encoder, source, profile.Params, output))
+                commands += ShellQuoted(word.toStdString()) + ' ';
+            commands += "</dev/null >/dev/null 2>&1\n";
+        }
+        const QString path = Folder + run + QStringLiteral(".sh");
+        WriteFile(path, commands);
+        QProcess shell;
+        shell.setStandardInputFile(path);
+        QElapsedTimer clock;
+        clock.start();
+        shell.start(QStringLiteral("parallel"), {"--will-cite", "-j", "2"});
+        shell.waitForFinished(-1);
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        if (CountOutputs(outputs) != Clips)
+            ++Failed;
+        return {seconds, seconds};
+    }
+
+    static bool Xdotool(const QProcessEnvironment& environment, const QStringList& arguments)
+    {
+        QProcess xdotool;
+        xdotool.setProcessEnvironment(environment);
+        xdotool.setStandardOutputFile(QProcess::nullDevice());
+        xdotool.start(QStringLiteral("xdotool"), arguments);
+        return xdotool.waitForFinished(60000) && xdotool.exitCode() == 0;
+    }
+
+    // The window program with the list, two files at once; Convert pressed
+    // once its window shows; the end is when every output is there and no
+    // encoder of the window runs any more (looked at every 10 ms).
+    TTimes Window(const TProfile& profile, const QString& run)
+    {
+        const QString outputs = OutputFolder(run);
+        const QString list = ListFile(profile, run, outputs);
+        QTemporaryDir home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(Display));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), home.path() + QStringLiteral("/state"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+
+        QProcess window;
+        window.setProcessEnvironment(environment);
+        window.setStandardOutputFile(QProcess::nullDevice());
+        window.setStandardErrorFile(QProcess::nullDevice());
+        QElapsedTimer whole;
+        whole.start();
+        window.start(Folder + QStringLiteral("clipmill"), {"--jobs", "2", list});
+        const QStringList find{"search", "--sync", "--onlyvisible", "--name", "^Zavo Clipmill$"};
+        bool pressed = Xdotool(environment, find + QStringList{"windowfocus", "--sync"});
+        // The list is read from the message loop once the window shows.
+        QThread::msleep(300);
+        // The encoders are children of the window's main thread.
+        const QString children = QStringLiteral("/proc/%1/task/%1/children").arg(window.processId());
+        const auto encoders = [&] {
+            QFile file(children);
+            return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
+        };
+        // The press is sent when xdotool returns: its own start is not the
+        // window's time.
+        pressed = pressed && Xdotool(environment, {"key", "alt+c"});
+        QElapsedTimer clock;
+        clock.start();
+        double seconds = -1;
+        double wholeSeconds = -1;
+        bool ended = false;
+        while (pressed && !ended && clock.elapsed() < 600000) {
+            QThread::msleep(10);
+            ended = encoders().isEmpty() && CountOutputs(outputs) == Clips;
+            seconds = double(clock.nsecsElapsed()) / 1e9;
+            wholeSeconds = double(whole.nsecsElapsed()) / 1e9;
+        }
+        window.terminate();
+        window.waitForFinished(30000);
+        if (!ended || CountOutputs(outputs) != Clips)
+            ++Failed;
+        return {seconds, wholeSeconds};
+    }
+};
+
+struct TContender
+{
+    const char* Name;
+    std::function<TTimes(const QString& run)> Run;
+    std::vector<double> Times;
+    std::vector<double> Whole;
+};
+
+void MeasureProfile(TBench& bench, const TProfile& profile, int rounds)
+{
+    std::printf("\nprofile %d \"%s\", load average %s\n", profile.Format, profile.Name.c_str(), LoadAverage().c_str());
+    std::fflush(stdout);
+    const QString tag = QStringLiteral("p%1").arg(profile.Format);
+    std::vector<TContender> contenders{
+        {"window --jobs 2", [&](const QString& run) { return bench.Window(profile, run); }, {}, {}},
+        {"batch -j 2", [&](const QString& run) { return bench.Batch(profile, run); }, {}, {}},
+        {"parallel -j 2", [&](const QString& run) { return bench.Parallel(profile, run); }, {}, {}},
+    };
+    const int count = int(contenders.size());
+    const int failedBefore = bench.Failed;
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < count; ++turn) {
+            TContender& contender = contenders[std::size_t((round + turn) % count)];
+            const TTimes times = contender.Run(tag + QStringLiteral("r%1t%2").arg(round).arg(turn));
+            contender.Times.push_back(times.Seconds);
+            contender.Whole.push_back(times.Whole);
+        }
+        std::printf("  round %d:", round + 1);
+        for (const TContender& contender : contenders)
+            std::printf(" %s %.2f s;", contender.Name, contender.Times.back());
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    const auto warm = [](const std::vector<double>& times) { return Median(std::vector<double>(times.begin() + 1, times.end())); };
+    std::printf("  %d clips, %d rounds (%d runs failed), load average after %s:\n", Clips, rounds, bench.Failed - failedBefore,
+        LoadAverage().c_str());
+    for (const TContender& contender : contenders)
+        std::printf("    %-16s median %.2f s, cold %.2f s\n", contender.Name, warm(contender.Times), contender.Times.front());
+    const auto& window = contenders[0];
+    std::printf("    the window's whole process, from its start (splash included) to the last output: median %.2f s, cold %.2f s\n",
+        warm(window.Whole), window.Whole.front());
+    const double ratio = warm(window.Times) / warm(contenders[1].Times);
+    std::printf(
+        "  window --jobs 2 (key press to last output) against batch -j 2 (whole process): ratio %.3f (cold %.3f) (target <= 1.03: %s)\n",
+        ratio, window.Times.front() / contenders[1].Times.front(), ratio <= 1.03 ? "met" : "MISSED");
+    std::printf("  against parallel -j 2 of the same command lines: window %.3f, batch %.3f\n",
+        warm(window.Times) / warm(contenders[2].Times), warm(contenders[1].Times) / warm(contenders[2].Times));
+    std::fflush(stdout);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 5;
+
+    TXServer server;
+    std::string error;
+    if (!server.Start(error)) {
+        std::printf("%s\n", error.c_str());
+        return 1;
+    }
+    QTemporaryDir dir;
+    TBench bench;
+    bench.Display = server.Display;
+    bench.Folder = dir.path() + QLatin1Char('/');
+    QDir folder(bench.Folder);
+    folder.mkpath(QStringLiteral("bin"));
+    folder.mkpath(QStringLiteral("convert"));
+    folder.mkpath(QStringLiteral("in"));
+    QFile::link(QStringLiteral(CLIPMILL_FFMPEG), bench.Folder + QStringLiteral("bin/ffmpeg"));
+    QFile::copy(QStringLiteral(CLIPMILL_SOURCE_DIR "/assets/command"), bench.Folder + QStringLiteral("command"));
+    // The programs find their folder from their own file: copies, not links.
+    for (const char* program : {CLIPMILL_PROGRAM, CLIPMILL_BATCH_PROGRAM}) {
+        const QString target = bench.Folder + QFileInfo(QString::fromUtf8(program)).fileName();
+        QFile::copy(QString::fromUtf8(program), target);
+        QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    SetProgramFolderForTesting(bench.Folder);
+    const TCommandManager catalogue;
+    const auto profileAt = [&](int format) {
+        return TProfile{format, catalogue.Formats()[std::size_t(format)], catalogue.GetParams(format), catalogue.GetExt(format)};
+    };
+    TProfile mp3;
+    for (int i = 0; i < int(catalogue.Formats().size()) && mp3.Format < 0; ++i)
+        if (catalogue.GetExt(i) == "mp3")
+            mp3 = profileAt(i);
+    if (catalogue.Formats().empty() || mp3.Format < 0) {
+        std::printf("no first profile or no MP3 profile in the shipped catalogue\n");
+        return 1;
+    }
+
+    std::printf("making %d one-second clips (320x240 MPEG-4 video, MP3 sound) on %d cores, display %s, load average %s...\n", Clips,
+        QThread::idealThreadCount(), server.Display.c_str(), LoadAverage().c_str());
+    std::fflush(stdout);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral(CLIPMILL_FFMPEG),
+        {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=1", "-f", "lavfi", "-i",
+            "sine=frequency=440:duration=1", "-shortest", "-c:v", "mpeg4", "-c:a", "libmp3lame",
+            bench.Folder + QStringLiteral("in/clip.avi")});
+    ffmpeg.waitForFinished(-1);
+    for (int i = 0; i < Clips; ++i) {
+        const QString source = bench.Folder + QStringLiteral("in/clip%1.avi").arg(i + 1, 2, 10, QLatin1Char('0'));
+        QFile::copy(bench.Folder + QStringLiteral("in/clip.avi"), source);
+        bench.Sources.push_back(source);
+    }
+    MeasureProfile(bench, profileAt(0), rounds);
+    MeasureProfile(bench, mp3, rounds);
+    return bench.Failed == 0 ? 0 : 1;
+}
