@@ -150,6 +150,8 @@ int RunProgram(int argc, char** argv)
             mainDlg,
             [paths] {
                 if (mainDlg && mainDlg->UIHook())
+                    mainDlg->UIHook()->WarnAboutCatalogue();
+                if (mainDlg && mainDlg->UIHook())
                     mainDlg->UIHook()->RestoreLeftQueues();
                 if (mainDlg && mainDlg->UIHook() && !paths.isEmpty())
                     mainDlg->UIHook()->OpenPaths(paths);

@@ -180,6 +180,14 @@ void TUIHook::RestoreLeftQueues()
         RefreshCounter(0);
 }
 
+void TUIHook::WarnAboutCatalogue()
+{
+    if (!GCommandManager)
+        return;
+    if (const QString problem = CatalogueProblem(*GCommandManager); !problem.isEmpty())
+        MessageBox(mainDlg, problem, ApplicationTitle(), MB_OK | MB_ICONWARNING);
+}
+
 void TUIHook::QueueChanged()
 {
     if (FRecovery)

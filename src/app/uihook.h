@@ -90,6 +90,9 @@ public:
     TQueue* Queue() const { return FQueue.get(); }
     // Offers the queues that programs left when they ended unexpectedly.
     void RestoreLeftQueues();
+    // Says once, at start, when no item could be converted with the
+    // catalogue (missing, a folder, no formats).
+    void WarnAboutCatalogue();
 
     // Rewrites the counter with the list's total count and Finished of Of
     // (0: of all items).

@@ -21,10 +21,48 @@
 #include <cstdio>
 #include <memory>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 constexpr const char* Name = "clipmill-batch";
+
+// Standard output or error closed when the program started: /dev/null takes
+// its place, so that no file this program opens gets its number and the
+// lines meant for it; the lines are lost all the same, which the exit says.
+bool GClosedAtStart = false;
+
+void HoldStandardStreams()
+{
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        GClosedAtStart = true;
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+}
+
+// Whether every line written reached its reader (a closed or full standard
+// output loses the lines that name the outputs).
+bool WritesReached()
+{
+    const bool out = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    const bool err = std::fflush(stderr) == 0 && !std::ferror(stderr);
+    return out && err && !GClosedAtStart;
+}
+
+// The exit status, made non-zero when the lines did not reach their reader,
+// as the standard tools do: 1, or 2 for a run where nothing started.
+int Checked(int status, bool started)
+{
+    if (status != 0 || WritesReached())
+        return status;
+    return started ? BatchSomeFailed : BatchBadInput;
+}
 
 void Complain(const QString& message, bool usage)
 {
@@ -36,6 +74,7 @@ void Complain(const QString& message, bool usage)
 
 int RunBatch(const QStringList& Arguments)
 {
+    HoldStandardStreams();
     TBatchOptions options;
     std::vector<TBatchItem> items;
     std::vector<TBatchItem*> queue;
@@ -44,11 +83,11 @@ int RunBatch(const QStringList& Arguments)
         options = ParseBatchArguments(Arguments);
         if (options.Help) {
             std::fputs(BatchUsage, stdout);
-            return BatchAllConverted;
+            return Checked(BatchAllConverted, false);
         }
         if (options.Version) {
             std::printf("%s %s\n", Name, ProgramVersion());
-            return BatchAllConverted;
+            return Checked(BatchAllConverted, false);
         }
         items = ReadBatchLists(options.Lists);
         if (options.Items)
@@ -62,10 +101,9 @@ int RunBatch(const QStringList& Arguments)
     }
     try {
         // Without a catalogue every item would fail alike: nothing starts.
-        const QString path = ProgramFolder() + QStringLiteral("command");
-        if (!QFileInfo::exists(path))
-            throw Exception(QStringLiteral("Cannot read the format catalogue \"%1\": %2").arg(path, SysErrorMessage(ENOENT)));
         catalogue = std::make_unique<TCommandManager>();
+        if (const QString problem = CatalogueProblem(*catalogue); !problem.isEmpty())
+            throw Exception(problem);
     } catch (const Exception& error) {
         Complain(error.Message(), false);
         return BatchBadInput;
@@ -102,5 +140,5 @@ int RunBatch(const QStringList& Arguments)
     signals.OnSignal = [&](TObject*, int) { runner.Stop(); };
     runner.OnEncoderEnded = [&](TObject*) { signals.Poll(); };
     runner.Start();
-    return QCoreApplication::exec();
+    return Checked(QCoreApplication::exec(), !queue.empty());
 }

@@ -216,7 +216,10 @@ public:
     // name. A file missing its declaration gives version "1.0" and encoding
     // "iso-8859-1"; a declaration without encoding gives an empty encoding.
     void LoadFromString(std::string_view bytes);
-    // EFOpenError when the file cannot be opened or read.
+    // The largest file read: about 5 million items of a list.
+    static constexpr std::uint64_t MaxFileBytes = std::uint64_t(1) << 30;
+    // EFOpenError when the file cannot be opened or read, is not a regular
+    // file (a device, a pipe) or holds more than MaxFileBytes.
     void LoadFromFile(const QString& fileName);
 
     // Reads a document whose root holds a long run of children (a list file)

@@ -710,6 +710,11 @@ char32_t TXmlReader::DecodeReference(const char*& q, const char* e) const
 }
 
 namespace {
+QString TooLarge()
+{
+    return QStringLiteral("It is larger than %1 GiB, the most a file of this program may hold").arg(TJclSimpleXML::MaxFileBytes >> 30);
+}
+
 char* AllocateBytes(size_t size)
 {
     char* bytes = static_cast<char*>(std::malloc(std::max<size_t>(size, 1)));
@@ -750,6 +755,15 @@ void TJclSimpleXML::LoadFromFile(const QString& fileName, const TTakeChild& Take
 void TJclSimpleXML::LoadFile(const QString& fileName, const TTakeChild* take)
 {
     const QByteArray path = QFile::encodeName(fileName);
+    // Only a file of bytes is read: a device may never end, and a pipe
+    // without a writer would wait forever at the open.
+    struct stat kind
+    {
+    };
+    if (::stat(path.constData(), &kind) == 0 && !S_ISREG(kind.st_mode) && !S_ISDIR(kind.st_mode))
+        throw EFOpenError(fileName, QStringLiteral("It is not a regular file"));
+    if (::stat(path.constData(), &kind) == 0 && S_ISREG(kind.st_mode) && std::uint64_t(kind.st_size) > MaxFileBytes)
+        throw EFOpenError(fileName, TooLarge());
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw EFOpenError(fileName, SysErrorMessage(errno));
@@ -767,6 +781,9 @@ void TJclSimpleXML::LoadFile(const QString& fileName, const TTakeChild* take)
         arena->Source.reset(AllocateBytes(capacity));
         for (;;) {
             if (size == capacity) {
+                // A file that keeps growing is not read past the limit.
+                if (capacity > MaxFileBytes)
+                    throw EFOpenError(fileName, TooLarge());
                 capacity *= 2;
                 char* grown = static_cast<char*>(std::realloc(arena->Source.get(), capacity));
                 if (!grown)

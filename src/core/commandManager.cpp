@@ -32,6 +32,19 @@ void TCommandManager::LoadProfiles(const QString& Path)
         FFormats.push_back(ProfileText(i, "format"));
 }
 
+QString CatalogueProblem(const TCommandManager& Catalogue)
+{
+    const QString path = ProgramFolder() + QStringLiteral("command");
+    const QFileInfo file(path);
+    if (!file.exists())
+        return QStringLiteral("The format catalogue \"%1\" is missing: no item can be converted.").arg(path);
+    if (file.isDir())
+        return QStringLiteral("The format catalogue \"%1\" is a folder, not a file: no item can be converted.").arg(path);
+    if (Catalogue.Formats().empty())
+        return QStringLiteral("The format catalogue \"%1\" holds no formats: no item can be converted.").arg(path);
+    return {};
+}
+
 std::string TCommandManager::GetParams(int Index) const
 {
     return ProfileText(Index, "params");

@@ -42,3 +42,7 @@ private:
 };
 
 extern TCommandManager* GCommandManager;
+
+// Why no item can be converted with the catalogue beside the program: its
+// file is missing or a folder, or it holds no format; empty when it is usable.
+QString CatalogueProblem(const TCommandManager& Catalogue);

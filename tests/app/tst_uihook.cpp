@@ -133,6 +133,41 @@ private Q_SLOTS:
         QVERIFY(!GCommandManager && !GItemManager && !GMenuDraw && !GTreeManager && !GCommand && !GSaveManager);
     }
 
+    // A catalogue with which nothing could be converted is told at start,
+    // once; a usable one says nothing.
+    void unusableCatalogueIsToldAtStart_data()
+    {
+        QTest::addColumn<QByteArray>("catalogue"); // "-": none, "/": a folder
+        QTest::addColumn<QString>("problem"); // empty: none
+        QTest::newRow("usable") << QByteArray() << QString();
+        QTest::newRow("missing") << QByteArray("-") << "is missing: no item can be converted.";
+        QTest::newRow("a folder") << QByteArray("/") << "is a folder, not a file: no item can be converted.";
+        QTest::newRow("no formats") << QByteArray("<profiles/>") << "holds no formats: no item can be converted.";
+    }
+
+    void unusableCatalogueIsToldAtStart()
+    {
+        QFETCH(QByteArray, catalogue);
+        QFETCH(QString, problem);
+        FForm.reset();
+        const QString path = FFolder.FilePath(QStringLiteral("command"));
+        if (catalogue == "-" || catalogue == "/")
+            QVERIFY(QFile::remove(path));
+        else if (!catalogue.isEmpty())
+            WriteCatalogue(catalogue);
+        if (catalogue == "/")
+            QVERIFY(QDir().mkpath(path));
+        TMessageBoxSeam boxes;
+        FForm = std::make_unique<TmainDlg>();
+        FForm->UIHook()->WarnAboutCatalogue();
+        QDir(path).removeRecursively();
+        QCOMPARE(boxes.Calls.size(), size_t(problem.isEmpty() ? 0 : 1));
+        if (problem.isEmpty())
+            return;
+        QCOMPARE(boxes.Calls[0].Text, QStringLiteral("The format catalogue \"%1\" ").arg(path) + problem);
+        QCOMPARE(boxes.Calls[0].Flags, unsigned(MB_OK | MB_ICONWARNING));
+    }
+
     void rejectedCatalogueOpensTheWindowWithNothingBound()
     {
         FForm.reset();

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -49,6 +50,9 @@ private Q_SLOTS:
     void init()
     {
         FFolder.ClearOutputs();
+        if (const QString folder = FFolder.FilePath(QStringLiteral("command")); QFileInfo(folder).isDir())
+            QVERIFY(QDir(folder).removeRecursively());
+        QFile::remove(FFolder.FilePath(QStringLiteral("fifo")));
         QVERIFY(FFolder.WriteCatalogue(Catalogue));
         QVERIFY(FFolder.WriteEncoder(CopyingEncoder));
     }
@@ -130,7 +134,19 @@ private Q_SLOTS:
                 << QList<QByteArray>{abc, empty} << QStringList{"1.zfl", "2.zfl"} << QByteArray() << true << 2 << QStringList{}
                 << QStringList{} << "2.zfl: no items";
         QTest::newRow("no catalogue") << QList<QByteArray>{abc} << QStringList{"1.zfl"} << QByteArray("-") << true << 2 << QStringList{}
-                                      << QStringList{} << "Cannot read the format catalogue \"" + FFolder.FilePath("command") + "\"";
+                                      << QStringList{} << "The format catalogue \"" + FFolder.FilePath("command") + "\" is missing";
+        QTest::newRow("a catalogue that is a folder")
+            << QList<QByteArray>{abc} << QStringList{"1.zfl"} << QByteArray("/") << true << 2 << QStringList{} << QStringList{}
+            << "The format catalogue \"" + FFolder.FilePath("command") + "\" is a folder";
+        QTest::newRow("an empty catalogue") << QList<QByteArray>{abc} << QStringList{"1.zfl"} << QByteArray("<profiles/>") << true << 2
+                                            << QStringList{} << QStringList{}
+                                            << "The format catalogue \"" + FFolder.FilePath("command") + "\" holds no formats";
+        // What is not a file of bytes is not read at all: an endless device
+        // would fill the memory, a pipe without a writer would wait forever.
+        QTest::newRow("a device for a list") << QList<QByteArray>{abc} << QStringList{"1.zfl", "/dev/zero"} << QByteArray() << true << 2
+                                             << QStringList{} << QStringList{} << "\"/dev/zero\". It is not a regular file";
+        QTest::newRow("a pipe for a list") << QList<QByteArray>{abc} << QStringList{"fifo"} << QByteArray() << true << 2 << QStringList{}
+                                           << QStringList{} << "\"fifo\". It is not a regular file";
         QTest::newRow("a catalogue the reader rejects")
             << QList<QByteArray>{abc} << QStringList{"1.zfl"} << QByteArray("<profiles><profile>") << true << 2 << QStringList{}
             << QStringList{} << "Cannot read the format catalogue \"" + FFolder.FilePath("command") + "\"";
@@ -157,10 +173,14 @@ private Q_SLOTS:
         QFETCH(QString, err);
         for (int i = 0; i < lists.size(); ++i)
             QVERIFY(FFolder.Write(QStringLiteral("%1.zfl").arg(i + 1), lists[i]));
-        if (catalogue == "-")
+        if (catalogue == "-" || catalogue == "/")
             QVERIFY(QFile::remove(FFolder.FilePath(QStringLiteral("command"))));
         else if (!catalogue.isEmpty())
             QVERIFY(FFolder.WriteCatalogue(catalogue));
+        if (catalogue == "/")
+            QVERIFY(QDir().mkpath(FFolder.FilePath(QStringLiteral("command"))));
+        if (arguments.contains(QStringLiteral("fifo")))
+            QVERIFY(::mkfifo(QFile::encodeName(FFolder.FilePath(QStringLiteral("fifo"))).constData(), 0600) == 0);
         if (!encoder)
             QVERIFY(QFile::remove(FFolder.FilePath(QStringLiteral("bin/ffmpeg"))));
 
@@ -192,6 +212,41 @@ private Q_SLOTS:
     // Items of the same source name that convert side by side each get a
     // name of their own, past a file that was there before: a name is taken
     // when its item starts, before its encoder has made the file.
+
+    // Lines that never reach their reader (standard output closed, or a full
+    // disk behind it) make the exit non-zero, as the standard tools do: 1
+    // after a run, 2 when nothing started. The outputs are still made.
+    void linesThatAreLostAreNoSuccess_data()
+    {
+        QTest::addColumn<QString>("redirect");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::newRow("closed, a run") << ">&-" << QStringList{"1.zfl"} << 1;
+        QTest::newRow("full, a run") << ">/dev/full" << QStringList{"1.zfl"} << 1;
+        QTest::newRow("full, --version") << ">/dev/full" << QStringList{"--version"} << 2;
+        QTest::newRow("closed, --help") << ">&-" << QStringList{"--help"} << 2;
+        QTest::newRow("a reader, a run") << ">/dev/null" << QStringList{"1.zfl"} << 0;
+    }
+
+    void linesThatAreLostAreNoSuccess()
+    {
+        QFETCH(QString, redirect);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QVERIFY(FFolder.Write(QStringLiteral("1.zfl"), ListFile({{"in/a.avi"}, {"in/b.avi"}})));
+        QProcess shell;
+        QStringList words{QStringLiteral("exec \"$0\"")};
+        for (int i = 0; i < arguments.size(); ++i)
+            words << QStringLiteral("\"$%1\"").arg(i + 1);
+        shell.setWorkingDirectory(FFolder.Path());
+        shell.setProcessEnvironment(TBatchFolder::Environment());
+        shell.start(QStringLiteral("/bin/sh"),
+            QStringList{"-c", words.join(QLatin1Char(' ')) + QLatin1Char(' ') + redirect, FFolder.Program()} + arguments);
+        QVERIFY(shell.waitForFinished(300000));
+        QCOMPARE(shell.exitCode(), status);
+        if (arguments.contains(QStringLiteral("1.zfl")))
+            QCOMPARE(FFolder.Outputs(), (QStringList{"a.mp4", "b.mp4"}));
+    }
     void sameSourceNameSideBySide()
     {
         for (const char* folder : {"x", "y", "z"})
