@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <array>
+#include <cstring>
 
 namespace {
 QString Quoted(const QString& text)
@@ -104,6 +105,14 @@ QString FailureReason(std::uint32_t ExitCode, const QString& Encoder, const TOut
         const QFileInfo encoder(Encoder);
         return QStringLiteral("the encoder %1 %2")
             .arg(Encoder, encoder.exists() || encoder.isSymLink() ? QStringLiteral("cannot be run") : QStringLiteral("does not exist"));
+    }
+    // A child that a signal ended reports 128 + the signal, as a shell does.
+    if (ExitCode > 128 && ExitCode < 128 + 65) {
+        const int signal = int(ExitCode - 128);
+        QString name = QString::fromLocal8Bit(::strsignal(signal));
+        if (!name.isEmpty())
+            name[0] = name[0].toLower();
+        return QStringLiteral("the encoder crashed (signal %1, %2)").arg(signal).arg(name);
     }
     return QStringLiteral("the encoder ended with code %1").arg(ExitCode);
 }

@@ -79,12 +79,30 @@ QString TFolderNames::Wide(std::string_view bytes)
     if (bytes.empty())
         return {};
     if (const auto known = FNames.find(bytes); known != FNames.end())
-        return known->second;
+        return known->second.Wide;
     QString wide = AnsiToWide(bytes);
     // A list of all different folders gains nothing from the table.
     constexpr std::size_t MaxFolders = 256;
     if (FNames.size() < MaxFolders)
-        FNames.emplace(std::string(bytes), wide);
+        FNames.emplace(std::string(bytes), TName{wide});
+    return wide;
+}
+
+QString TFolderNames::Wide(std::string_view bytes, bool& NotText)
+{
+    QString wide = Wide(bytes);
+    if (wide.isEmpty()) {
+        NotText = false;
+        return wide;
+    }
+    const auto known = FNames.find(bytes);
+    if (known != FNames.end() && known->second.NotText >= 0) {
+        NotText = known->second.NotText != 0;
+        return wide;
+    }
+    NotText = NamesFileOnlyAsBytes(bytes, wide);
+    if (known != FNames.end())
+        known->second.NotText = NotText ? 1 : 0;
     return wide;
 }
 
@@ -94,6 +112,11 @@ TItemData QueueItemOf(const TListFileItem& Read, TFolderNames& Folders, QString&
     item.FileName = AnsiToWide(Read.FileName);
     Refused = NamesFileOnlyAsBytes(Read.FileName, item.FileName) ? NotTextMessage(item.FileName) : QString();
     item.FormatIndex = Read.FormatIndex;
-    item.SavePath = Folders.Wide(Read.SavePath);
+    // A folder named by bytes that are not text would be looked for under
+    // another name; it is refused by its own, as a file name is.
+    bool folderNotText = false;
+    item.SavePath = Folders.Wide(Read.SavePath, folderNotText);
+    if (Refused.isEmpty() && folderNotText)
+        Refused = NotTextMessage(item.SavePath);
     return item;
 }

@@ -81,18 +81,27 @@ class TFolderNames
 {
 public:
     QString Wide(std::string_view bytes);
+    // The same, and whether the name names a folder only as its bytes (they
+    // are not text); asked of the disk once per folder.
+    QString Wide(std::string_view bytes, bool& NotText);
 
 private:
+    struct TName
+    {
+        QString Wide;
+        // -1 not asked yet, else 0 or 1.
+        int NotText = -1;
+    };
     struct THash
     {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
-    std::unordered_map<std::string, QString, THash, std::equal_to<>> FNames;
+    std::unordered_map<std::string, TName, THash, std::equal_to<>> FNames;
 };
 
 // The queue item that a list file's item makes, waiting: its name and folder
-// as text, folders shared through Folders. A name that holds bytes that are
-// not text cannot be used: Refused then says so, and the item is not to be
-// queued as it is.
+// as text, folders shared through Folders. A file or folder name that holds
+// bytes that are not text cannot be used: Refused then says so, and the item
+// is not to be queued as it is.
 TItemData QueueItemOf(const TListFileItem& Read, TFolderNames& Folders, QString& Refused);

@@ -45,6 +45,7 @@ private Q_SLOTS:
         const int fd = ::open(QByteArray(QFile::encodeName(FFolder.Path()) + "in/odd\xff.avi").constData(), O_WRONLY | O_CREAT, 0644);
         QVERIFY(fd >= 0);
         ::close(fd);
+        QVERIFY(::mkdir(QByteArray(QFile::encodeName(FFolder.Path()) + "out\xff").constData(), 0755) == 0);
     }
 
     void init()
@@ -105,6 +106,13 @@ private Q_SLOTS:
                                  "<item><filename>in/b.avi</filename><format>0</format></item></list>"}
             << QStringList{"1.zfl"} << QByteArray() << true << 1 << QStringList{"b.mp4"}
             << QStringList{"[1/2] failed 0.0 s: in/odd\u00ff.avi cannot be used: its name is not valid text", "[2/2] done ",
+                   "Not converted: --items 1"}
+            << QString();
+        QTest::newRow("a folder name that is not text")
+            << QList<QByteArray>{"<list><item><filename>in/a.avi</filename><format>0</format><path>out\xff/</path></item>"
+                                 "<item><filename>in/b.avi</filename><format>0</format></item></list>"}
+            << QStringList{"1.zfl"} << QByteArray() << true << 1 << QStringList{"b.mp4"}
+            << QStringList{"[1/2] failed 0.0 s: out\u00ff/ cannot be used: its name is not valid text", "[2/2] done ",
                    "Not converted: --items 1"}
             << QString();
         QTest::newRow("chosen items") << QList<QByteArray>{abc} << QStringList{"--items", "1,3-", "1.zfl"} << QByteArray() << true << 0

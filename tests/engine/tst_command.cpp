@@ -248,7 +248,7 @@ private Q_SLOTS:
         QTest::newRow("failed before writing") << "/in/exit3.avi" << isFailed << ""
                                                << "Unknown encoder 'libfoo'";
         QTest::newRow("crashed") << "/in/segv.avi" << isFailed << ""
-                                 << "the encoder ended with code 139";
+                                 << "the encoder crashed (signal 11, segmentation fault)";
     }
 
     void outputDecidesTheResult()
