@@ -442,6 +442,14 @@ void TUIHook::OpenPaths(const QStringList& Paths)
             lines.push_back(NotTextMessage(name));
         ShowErrorBox(Exception(lines.join(QLatin1Char('\n'))));
     }
+    if (!dropped.Missing.empty() || !dropped.Empty.empty()) {
+        QStringList lines{QStringLiteral("These files were not opened:")};
+        for (const QString& name : dropped.Missing)
+            lines.push_back(QStringLiteral("%1: it does not exist").arg(name));
+        for (const QString& name : dropped.Empty)
+            lines.push_back(QStringLiteral("%1: it is empty").arg(name));
+        MessageBox(mainDlg, lines.join(QLatin1Char('\n')), ApplicationTitle(), MB_OK | MB_ICONWARNING);
+    }
     if (!dropped.Files.isEmpty())
         AddFilesDialogFlow(dropped.Files, [this] {
             RefreshCounter(0);

@@ -2,10 +2,16 @@
 
 #include "core/paths.h"
 
-#include <QDirIterator>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 std::vector<QString> FilterExtensions(const char* Filter)
 {
@@ -18,6 +24,42 @@ std::vector<QString> FilterExtensions(const char* Filter)
             extensions.push_back(pattern.mid(2).toLower());
     return extensions;
 }
+
+namespace {
+// Every file below Folder, links to folders not followed; a name whose bytes
+// are not valid text goes to Refused (a folder's with all below it), which a
+// walk of the toolkit's would pass over without a word.
+void WalkFolder(const QByteArray& Folder, const std::function<void(const QString&)>& Found, std::vector<QString>& Refused)
+{
+    DIR* dir = ::opendir(Folder.constData());
+    if (!dir)
+        return;
+    std::vector<QByteArray> folders;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray path = Folder + '/' + entry->d_name;
+        const QString decoded = QFile::decodeName(path);
+        if (QFile::encodeName(decoded) != path) {
+            Refused.push_back(decoded);
+            continue;
+        }
+        struct stat info
+        {
+        };
+        if (::lstat(path.constData(), &info) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode))
+            folders.push_back(path);
+        else if (!S_ISLNK(info.st_mode) || (::stat(path.constData(), &info) == 0 && !S_ISDIR(info.st_mode)))
+            Found(decoded);
+    }
+    ::closedir(dir);
+    for (const QByteArray& folder : folders)
+        WalkFolder(folder, Found, Refused);
+}
+} // namespace
 
 TDroppedPaths ExpandDroppedPaths(const QStringList& Paths, const std::vector<QString>& Extensions)
 {
@@ -35,24 +77,27 @@ TDroppedPaths ExpandDroppedPaths(const QStringList& Paths, const std::vector<QSt
         const QFileInfo info(path);
         if (info.isDir()) {
             std::vector<QString> found;
-            QDirIterator walk(info.absoluteFilePath(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-            while (walk.hasNext()) {
-                const QString file = walk.next();
-                if (undecodable(file))
-                    result.Refused.push_back(file);
-                else if (supported(file))
-                    found.push_back(file);
-            }
+            WalkFolder(
+                QFile::encodeName(QDir::cleanPath(info.absoluteFilePath())),
+                [&](const QString& file) {
+                    if (supported(file))
+                        found.push_back(file);
+                },
+                result.Refused);
             std::sort(found.begin(), found.end());
             for (const QString& file : found)
                 result.Files.push_back(file);
         } else if (info.exists()) {
-            if (ExtractFileExt(path).compare(QLatin1String(".zfl"), Qt::CaseInsensitive) == 0)
+            if (info.isFile() && info.size() == 0)
+                result.Empty.push_back(info.absoluteFilePath());
+            else if (ExtractFileExt(path).compare(QLatin1String(".zfl"), Qt::CaseInsensitive) == 0)
                 result.Lists.push_back(info.absoluteFilePath());
             else
                 result.Files.push_back(info.absoluteFilePath());
         } else if (undecodable(path)) {
             result.Refused.push_back(path);
+        } else {
+            result.Missing.push_back(info.absoluteFilePath());
         }
     }
     return result;

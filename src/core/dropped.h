@@ -17,6 +17,10 @@ struct TDroppedPaths
     // Names given or found whose bytes are not valid text: no file of the
     // queue can be named by them (shown with a replacement character).
     std::vector<QString> Refused;
+    // Files given by name that name nothing, and files given that hold no
+    // bytes (nothing to convert): said rather than left out in silence.
+    std::vector<QString> Missing;
+    std::vector<QString> Empty;
 };
 
 // The extensions of a file dialog filter's first pattern list, lower case and
@@ -25,7 +29,7 @@ std::vector<QString> FilterExtensions(const char* Filter);
 
 // Sorts local paths into list files and files to add; folders are walked
 // recursively (links to folders are not followed), and only their files whose
-// extension is one of Extensions (compared case-blind) are taken. Paths that
-// name nothing are left out, except that names which are not valid text are
-// listed in Refused rather than lost in silence.
+// extension is one of Extensions (compared case-blind) are taken. Names which
+// are not valid text are listed in Refused, paths that name nothing in
+// Missing, and empty files given by name in Empty.
 TDroppedPaths ExpandDroppedPaths(const QStringList& Paths, const std::vector<QString>& Extensions);

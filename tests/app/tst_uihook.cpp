@@ -743,6 +743,35 @@ private Q_SLOTS:
         ::unlink(undecodable.constData());
     }
 
+    // Names in a folder that are not valid text, and files given that are
+    // missing or empty, are named in one box each; the rest still opens.
+    void skippedNamesAreTold()
+    {
+        QVERIFY(FFolder.Write(QStringLiteral("walk/ok.avi"), "o"));
+        QVERIFY(FFolder.Write(QStringLiteral("walk/sub/also.mp4"), "a"));
+        QVERIFY(FFolder.Write(QStringLiteral("empty.avi"), ""));
+        const QByteArray undecodable = QFile::encodeName(FFolder.Path()) + "walk/sub/odd\xff.avi";
+        const int fd = ::open(undecodable.constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        QVERIFY(::write(fd, "x", 1) == 1);
+        ::close(fd);
+        ShowForm();
+        TModalSeam forms;
+        forms.Actions.push_back([](QDialog* dialog) { static_cast<TaddDlg*>(dialog)->btnOkClick(); });
+        TMessageBoxSeam boxes;
+        FForm->UIHook()->OpenPaths({FFolder.FilePath(QStringLiteral("walk")), FFolder.FilePath(QStringLiteral("gone.avi")),
+            FFolder.FilePath(QStringLiteral("empty.avi"))});
+        ::unlink(undecodable.constData());
+        QCOMPARE(boxes.Calls.size(), size_t(2));
+        QVERIFY2(boxes.Calls[0].Text.contains(QStringLiteral("odd\ufffd.avi cannot be used: its name is not valid text")),
+            qPrintable(boxes.Calls[0].Text));
+        QCOMPARE(boxes.Calls[1].Text,
+            QStringLiteral("These files were not opened:\n%1: it does not exist\n%2: it is empty")
+                .arg(FFolder.FilePath(QStringLiteral("gone.avi")), FFolder.FilePath(QStringLiteral("empty.avi"))));
+        QCOMPARE(forms.Shown, 1);
+        QCOMPARE(Tree()->TotalCount(), 2u);
+    }
+
     void dropIsRefusedDuringARun()
     {
         ShowForm();
