@@ -72,11 +72,15 @@ void TQueueRecovery::StartWrite()
     FLastWrite.start();
     Join();
     FWriter = std::thread([this, items = Snapshot(FTree), name = FFiles.FileName(), context = FContext.get()]() mutable {
+        QString failure;
         try {
             WriteQueueFile(name, items);
-        } catch (...) {
+        } catch (const Exception& error) {
             // A full or read-only disk costs only the safety net; the next
             // change tries again.
+            failure = error.Message();
+        } catch (const std::exception&) {
+            failure = QStringLiteral("out of memory");
         }
         // The copy goes before the window hears of the end, so that a long
         // queue's copy can be given back to the system there.
@@ -84,11 +88,13 @@ void TQueueRecovery::StartWrite()
         std::vector<TItemNodeData>().swap(items);
         QMetaObject::invokeMethod(
             context,
-            [this, large] {
+            [this, large, failure] {
                 FWriting = false;
                 ++FWrites;
                 if (large)
                     TrimHeap();
+                if (!failure.isEmpty())
+                    WriteFailed(failure);
                 Schedule();
             },
             Qt::QueuedConnection);
@@ -110,12 +116,44 @@ void TQueueRecovery::WriteNow()
     FPending = false;
     FWriting = false;
     FLastWrite.start();
-    WriteQueueFile(FFiles.FileName(), Snapshot(FTree));
+    try {
+        WriteQueueFile(FFiles.FileName(), Snapshot(FTree));
+    } catch (const Exception& error) {
+        WriteFailed(error.Message());
+    }
     ++FWrites;
+}
+
+void TQueueRecovery::WriteFailed(const QString& Reason)
+{
+    // The file is replaced only once the new one is whole: what is there is
+    // an older queue, whole, or nothing.
+    TellProblem(Reason
+        + (QFileInfo::exists(FFiles.FileName()) ? QStringLiteral("; its last whole copy stays in place, without the latest changes")
+                                                : QStringLiteral("; no copy of it is kept")));
+}
+
+void TQueueRecovery::TellProblem(const QString& Reason)
+{
+    if (FToldProblem)
+        return;
+    FToldProblem = true;
+    MessageBox(FTree ? FTree->window() : nullptr, QStringLiteral("The queue cannot be kept for recovery: %1").arg(Reason),
+        ApplicationTitle(), MB_OK | MB_ICONWARNING);
 }
 
 int TQueueRecovery::RestoreLeftQueues(QWidget* Owner)
 {
+    if (!FFiles.Usable())
+        TellProblem(FFiles.Problem());
+    // In a folder that cannot be changed a queue is read but stays.
+    const auto stays = [&](const TLeftQueue& left, const char* what) {
+        MessageBox(Owner,
+            QStringLiteral("The queue that Zavo Clipmill kept before it ended cannot be %1: its folder %2 cannot be changed. It will be "
+                           "offered again at the next start.")
+                .arg(QLatin1String(what), QFileInfo(left.FileName()).path()),
+            ApplicationTitle(), MB_OK | MB_ICONWARNING);
+    };
     int restored = 0;
     for (const std::unique_ptr<TLeftQueue>& left : FFiles.ClaimLeftQueues()) {
         std::vector<TItemNodeData> items;
@@ -126,9 +164,11 @@ int TQueueRecovery::RestoreLeftQueues(QWidget* Owner)
             items = ReadQueueFile(left->FileName());
         } catch (const Exception& error) {
             const QString aside = left->SetAside(QStringLiteral(".damaged"));
+            const QString where = aside == left->FileName()
+                ? QStringLiteral("It cannot be set aside: its folder %1 cannot be changed.").arg(QFileInfo(aside).path())
+                : QStringLiteral("It was set aside as \"%1\".").arg(aside);
             MessageBox(Owner,
-                QStringLiteral("The queue that Zavo Clipmill kept before it ended cannot be read: %1\nIt was set aside as \"%2\".")
-                    .arg(error.Message(), aside),
+                QStringLiteral("The queue that Zavo Clipmill kept before it ended cannot be read: %1\n%2").arg(error.Message(), where),
                 ApplicationTitle(), MB_OK | MB_ICONWARNING);
             continue;
         }
@@ -152,12 +192,14 @@ int TQueueRecovery::RestoreLeftQueues(QWidget* Owner)
             restored += int(items.size());
             // The items are in this program's file before the old one goes.
             WriteNow();
-            left->Remove();
+            if (!left->Remove())
+                stays(*left, "removed");
             break;
         }
         case IDNO:
             // Given up by the user's own word, and still kept a while.
-            left->SetAside(QStringLiteral(".declined"));
+            if (left->SetAside(QStringLiteral(".declined")) == left->FileName())
+                stays(*left, "set aside");
             break;
         default:
             // Not answered (Escape, the box closed, the program ending): the

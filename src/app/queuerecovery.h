@@ -49,6 +49,10 @@ private:
     void Schedule();
     void StartWrite();
     void Join();
+    // A write failed: tells the user, once, and what is kept instead.
+    void WriteFailed(const QString& Reason);
+    // Tells the user, once per start, that the queue cannot be kept.
+    void TellProblem(const QString& Reason);
 
     TVirtualStringTree* FTree;
     TRecoveryFiles FFiles;
@@ -57,6 +61,7 @@ private:
     bool FPending = false;
     bool FWriting = false;
     int FWrites = 0;
+    bool FToldProblem = false;
     std::thread FWriter;
     // Receives the writer's end on this thread; goes after the writer.
     std::unique_ptr<QObject> FContext;

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,18 +25,35 @@ QString LockNameOf(const QString& queueFile)
     return queueFile.left(queueFile.size() - QueueSuffix.size()) + LockSuffix;
 }
 
-// The lock file opened and locked without waiting, or -1 when another
-// program holds it.
+// The lock file opened and locked without waiting; HeldElsewhere when
+// another program holds it; NoLock (errno set) when the folder takes no lock
+// file (read-only): no program can have written a queue there since.
+constexpr int HeldElsewhere = -1;
+constexpr int NoLock = -2;
+
 int TryLock(const QString& name)
 {
-    const int fd = ::open(QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const QByteArray path = QFile::encodeName(name);
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // A lock that is there can be taken through a descriptor for reading.
+    if (fd < 0 && (errno == EROFS || errno == EACCES || errno == EPERM)) {
+        const int error = errno;
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            errno = error; // why the folder takes no lock
+    }
     if (fd < 0)
-        return -1;
+        return NoLock;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
-        return -1;
+        return HeldElsewhere;
     }
     return fd;
+}
+
+QString ErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 } // namespace
 
@@ -58,12 +77,13 @@ TLeftQueue::~TLeftQueue()
     // for the next start.
     if (!QFileInfo::exists(FFileName))
         QFile::remove(LockNameOf(FFileName));
-    ::close(FLockFd);
+    if (FLockFd >= 0)
+        ::close(FLockFd);
 }
 
-void TLeftQueue::Remove()
+bool TLeftQueue::Remove()
 {
-    QFile::remove(FFileName);
+    return QFile::remove(FFileName);
 }
 
 QString TLeftQueue::SetAside(const QString& Suffix)
@@ -81,7 +101,10 @@ QString TLeftQueue::SetAside(const QString& Suffix)
 TRecoveryFiles::TRecoveryFiles(const QString& Folder)
     : FFolder(Folder)
 {
-    QDir().mkpath(FFolder);
+    if (!QDir().mkpath(FFolder)) {
+        FProblem = QStringLiteral("the folder %1 cannot be made").arg(FFolder);
+        return;
+    }
     QFile::setPermissions(FFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     RemoveOldSetAside();
     // The time tells this program from an earlier one that had the same
@@ -90,6 +113,8 @@ TRecoveryFiles::TRecoveryFiles(const QString& Folder)
         + QString::number(QDateTime::currentMSecsSinceEpoch()) + QueueSuffix;
     FLockName = LockNameOf(FFileName);
     FLockFd = TryLock(FLockName);
+    if (FLockFd < 0)
+        FProblem = QStringLiteral("the folder %1 cannot be written: %2").arg(FFolder, ErrorText(errno));
 }
 
 TRecoveryFiles::~TRecoveryFiles()
@@ -127,12 +152,13 @@ std::vector<std::unique_ptr<TLeftQueue>> TRecoveryFiles::ClaimLeftQueues() const
         if (name == FFileName)
             continue;
         const int fd = TryLock(LockNameOf(name));
-        if (fd < 0)
+        if (fd == HeldElsewhere)
             continue; // its program runs
         // Another program may have handled it in the meantime.
         if (!QFileInfo::exists(name)) {
             QFile::remove(LockNameOf(name));
-            ::close(fd);
+            if (fd >= 0)
+                ::close(fd);
             continue;
         }
         left.push_back(std::make_unique<TLeftQueue>(name, fd));

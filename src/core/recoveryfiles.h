@@ -16,7 +16,8 @@ QString RecoveryFolder();
 
 // A queue file that a program left behind when it ended without removing it
 // (killed, crashed, the session ended). Held while this object lives, so that
-// a second program starting at the same time does not take it too.
+// a second program starting at the same time does not take it too (but in a
+// read-only folder, which takes no lock and where no program writes).
 class TLeftQueue
 {
 public:
@@ -26,8 +27,8 @@ public:
     TLeftQueue& operator=(const TLeftQueue&) = delete;
 
     const QString& FileName() const { return FFileName; }
-    // Deletes the file.
-    void Remove();
+    // Deletes the file; false when it cannot go (a read-only folder).
+    bool Remove();
     // Renames the file to its name followed by Suffix (".damaged" for a file
     // that cannot be read, ".declined" for a queue the user gave up), so that
     // it is no longer taken for a queue to restore but stays for a while (see
@@ -57,6 +58,8 @@ public:
     // Whether this program holds its lock, without which a queue file would
     // look left behind to every other program: none is written then.
     bool Usable() const { return FLockFd >= 0; }
+    // Why it is not usable, in words; empty when it is.
+    const QString& Problem() const { return FProblem; }
 
     // The queue files of programs that no longer run, oldest first.
     std::vector<std::unique_ptr<TLeftQueue>> ClaimLeftQueues() const;
@@ -68,4 +71,5 @@ private:
     QString FFileName;
     QString FLockName;
     int FLockFd = -1;
+    QString FProblem;
 };

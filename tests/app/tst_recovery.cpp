@@ -116,6 +116,19 @@ class TestRecovery : public QObject
         QVERIFY(program.waitForFinished(30000));
     }
 
+    QStringList FMounts;
+
+    // Mounts over Folder for this test (root only); false when not allowed.
+    bool Mount(const QString& folder, const QStringList& arguments)
+    {
+        QProcess mount;
+        mount.start(QStringLiteral("mount"), arguments);
+        if (!mount.waitForFinished(30000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+            return false;
+        FMounts.push_back(folder);
+        return true;
+    }
+
     // A window of this test's own, as the program starts a second time.
     void StartWindow()
     {
@@ -158,6 +171,8 @@ private Q_SLOTS:
             }
         }
         FPrograms.clear();
+        while (!FMounts.isEmpty())
+            QProcess::execute(QStringLiteral("umount"), {FMounts.takeLast()});
         FState.reset();
     }
 
@@ -372,6 +387,95 @@ private Q_SLOTS:
         QVERIFY2(boxes.Calls[0].Text.contains(reason), qPrintable(boxes.Calls[0].Text));
         QVERIFY2(boxes.Calls[0].Text.contains(left + QStringLiteral(".damaged")), qPrintable(boxes.Calls[0].Text));
         QCOMPARE(ReadAll(left + QStringLiteral(".damaged")), bytes);
+    }
+
+    // A state folder that cannot hold the queue is told once per start, in
+    // words; a left queue in a folder that cannot be changed is still
+    // offered, and what cannot be done with it is told.
+    void aFolderThatCannotBeMadeIsTold()
+    {
+        QVERIFY(WriteAll(FState->path() + QStringLiteral("/file"), "not a folder"));
+        TmainDlg form;
+        form.UIHook()->StartRecovery(FState->path() + QStringLiteral("/file/clipmill/"));
+        TMessageBoxSeam boxes;
+        form.UIHook()->RestoreLeftQueues();
+        form.UIHook()->RestoreLeftQueues();
+        QCOMPARE(boxes.Calls.size(), size_t(1));
+        QCOMPARE(boxes.Calls[0].Text,
+            QStringLiteral("The queue cannot be kept for recovery: the folder %1/file/clipmill/ cannot be made").arg(FState->path()));
+        QCOMPARE(boxes.Calls[0].Flags, unsigned(MB_OK | MB_ICONWARNING));
+    }
+
+    void aReadOnlyFolderStillOffersItsQueue_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("cannot");
+        QTest::addColumn<int>("restored");
+        QTest::newRow("yes") << int(IDYES) << "removed" << 2;
+        QTest::newRow("no") << int(IDNO) << "set aside" << 0;
+    }
+
+    void aReadOnlyFolderStillOffersItsQueue()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, cannot);
+        QFETCH(int, restored);
+        QVERIFY(QDir().mkpath(Folder()));
+        const QString left = Folder() + QStringLiteral("queue-1-1.zfl");
+        QVERIFY(WriteAll(left, ListFile({"/v/a.avi", "/v/b.avi"})));
+        if (!Mount(Folder(), {"--bind", Folder(), Folder()}) || !Mount(Folder(), {"-o", "remount,bind,ro", Folder()}))
+            QSKIP("this machine lets the test mount nothing");
+        StartWindow();
+        TMessageBoxSeam boxes(answer);
+        FForm->UIHook()->RestoreLeftQueues();
+        QCOMPARE(boxes.Calls.size(), size_t(3));
+        QVERIFY2(boxes.Calls[0].Text.startsWith(
+                     QStringLiteral("The queue cannot be kept for recovery: the folder %1 cannot be written: Read-only file system")
+                         .arg(Folder())),
+            qPrintable(boxes.Calls[0].Text));
+        QCOMPARE(boxes.Calls[1].Text, QStringLiteral("Zavo Clipmill ended before its queue was saved. Restore its 2 items?"));
+        QCOMPARE(boxes.Calls[2].Text,
+            QStringLiteral(
+                "The queue that Zavo Clipmill kept before it ended cannot be %1: its folder %2 cannot be changed. It will be offered "
+                "again at the next start.")
+                .arg(cannot, QDir::cleanPath(Folder())));
+        QCOMPARE(Items().size(), restored);
+        QCOMPARE(ReadAll(left), ListFile({"/v/a.avi", "/v/b.avi"}));
+    }
+
+    // A full disk: the write fails, the user hears of it once, and the file
+    // on disk is the last whole queue, never a cut one.
+    void aFullFolderKeepsTheLastWholeQueue()
+    {
+        QVERIFY(QDir().mkpath(Folder()));
+        if (!Mount(Folder(), {"-t", "tmpfs", "-o", "size=64k", "tmpfs", Folder()}))
+            QSKIP("this machine lets the test mount nothing");
+        StartWindow();
+        TQueueRecovery& recovery = *FForm->UIHook()->Recovery();
+        TItemData item;
+        for (int i = 0; i < 10; ++i) {
+            item.FileName = QStringLiteral("/v/%1.avi").arg(i);
+            MakeItemNode(Tree(), item);
+        }
+        TMessageBoxSeam boxes;
+        recovery.WriteNow();
+        QCOMPARE(boxes.Calls.size(), size_t(0));
+        const QByteArray whole = ReadAll(recovery.FileName());
+        QCOMPARE(whole.count("<item>"), 10);
+        for (int i = 0; i < 2000; ++i) {
+            item.FileName = QStringLiteral("/v/%1/a rather long name that fills the little disk soon.avi").arg(i);
+            MakeItemNode(Tree(), item);
+        }
+        recovery.WriteNow();
+        recovery.Changed();
+        QTRY_VERIFY(recovery.Writes() >= 3);
+        QCOMPARE(boxes.Calls.size(), size_t(1));
+        QVERIFY2(
+            boxes.Calls[0].Text.startsWith(QStringLiteral("The queue cannot be kept for recovery: ")), qPrintable(boxes.Calls[0].Text));
+        QVERIFY2(boxes.Calls[0].Text.endsWith(QStringLiteral("; its last whole copy stays in place, without the latest changes")),
+            qPrintable(boxes.Calls[0].Text));
+        QCOMPARE(ReadAll(recovery.FileName()), whole);
+        FForm.reset();
     }
 
     // A state folder that cannot be made: the program works as before,
