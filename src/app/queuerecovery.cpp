@@ -3,16 +3,19 @@
 #include "core/exceptions.h"
 #include "core/heap.h"
 #include "core/listwriter.h"
+#include "core/outputrecords.h"
 #include "engine/_consts.h"
 #include "engine/queueview.h"
 #include "platform/VirtualTrees.h"
 #include "platform/application.h"
 #include "platform/messagebox.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QObject>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -146,6 +149,9 @@ int TQueueRecovery::RestoreLeftQueues(QWidget* Owner)
 {
     if (!FFiles.Usable())
         TellProblem(FFiles.Problem());
+    // What a killed run left unfinished goes first; the restored row that
+    // was converting it says so.
+    std::vector<TUnfinishedOutput> unfinished = RemoveUnfinishedOutputs(FFiles.Folder());
     // In a folder that cannot be changed a queue is read but stays.
     const auto stays = [&](const TLeftQueue& left, const char* what) {
         MessageBox(Owner,
@@ -175,6 +181,16 @@ int TQueueRecovery::RestoreLeftQueues(QWidget* Owner)
         if (items.empty()) {
             left->Remove();
             continue;
+        }
+        for (TItemNodeData& item : items) {
+            if (item.Status != isFailed || item.Data.FailReason != QLatin1String("interrupted"))
+                continue;
+            const auto found = std::find_if(
+                unfinished.begin(), unfinished.end(), [&](const TUnfinishedOutput& output) { return output.Source == item.Data.FileName; });
+            if (found == unfinished.end())
+                continue;
+            item.Data.FailReason = QStringLiteral("interrupted; its unfinished output was removed");
+            unfinished.erase(found);
         }
         const QString question
             = QString::asprintf("Zavo Clipmill ended before its queue was saved. Restore its %d items?", int(items.size()));
@@ -207,5 +223,10 @@ int TQueueRecovery::RestoreLeftQueues(QWidget* Owner)
             break;
         }
     }
+    // The others were left by a program whose queue is not offered here
+    // (clipmill-batch, a window that kept none).
+    for (const TUnfinishedOutput& output : unfinished)
+        std::fprintf(stderr, "clipmill: removed \"%s\", the unfinished output of a conversion that ended with its program\n",
+            QFile::encodeName(output.Output).constData());
     return restored;
 }

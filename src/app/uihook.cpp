@@ -172,6 +172,9 @@ TUIHook::~TUIHook()
 void TUIHook::StartRecovery(const QString& Folder)
 {
     FRecovery = std::make_unique<TQueueRecovery>(mainDlg->VirtualStringTree1, Folder);
+    // The outputs being written are recorded beside the queue.
+    if (GOverwriteManager)
+        GOverwriteManager->SetRecordFolder(Folder);
 }
 
 void TUIHook::RestoreLeftQueues()

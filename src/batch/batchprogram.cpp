@@ -7,11 +7,14 @@
 #include "core/SimpleXML.h"
 #include "core/codepage.h"
 #include "core/commandManager.h"
+#include "core/outputrecords.h"
 #include "core/programfolder.h"
+#include "core/recoveryfiles.h"
 #include "core/termination.h"
 #include "core/version.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
@@ -113,8 +116,17 @@ int RunBatch(const QStringList& Arguments)
             queue.push_back(&item);
 
     const int jobs = options.Jobs > 0 ? options.Jobs : QThread::idealThreadCount();
+    // What a killed run (of this program or of the window) left unfinished
+    // goes before anything starts, and is named.
+    const QString records = RecoveryFolder();
+    QDir().mkpath(records);
+    for (const TUnfinishedOutput& output : RemoveUnfinishedOutputs(records))
+        Complain(QStringLiteral("removed \"%1\", the unfinished output of a conversion of \"%2\" that ended with its program")
+                     .arg(output.Output, output.Source),
+            false);
     TTerminationSignals signals;
     TBatchRunner runner(queue, *catalogue, jobs);
+    runner.SetRecordFolder(records);
     TBatchReport report(stdout, ::isatty(STDERR_FILENO) ? stderr : nullptr, int(items.size()), int(queue.size()));
     QElapsedTimer clock;
     clock.start();

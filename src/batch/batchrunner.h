@@ -37,6 +37,8 @@ public:
     // item starts. OnDone follows once they have ended.
     void Stop();
     bool Stopping() const { return FStopping; }
+    // Where the outputs being written are recorded (TOutputRecord).
+    void SetRecordFolder(const QString& Folder) { FNames.SetRecordFolder(Folder); }
 
     // An item being converted, as the live line shows it.
     struct TRunning

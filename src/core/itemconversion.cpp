@@ -19,6 +19,8 @@ TItemConversion::TItemConversion(TDosCommand& Process, TOverwriteManager& Names)
             return;
         FTail.Add(Line);
         FProgress.Feed(Line);
+        if (FRecord)
+            FRecord->Alive();
         Raise(OnLine, Sender, Line);
     };
     FProcess.OnTerminated = [this](TObject* Sender, std::uint32_t ExitCode) {
@@ -38,6 +40,7 @@ TItemConversion::~TItemConversion()
     // make the file anew.
     FProcess.Abort();
     Unclaim();
+    FRecord.reset();
 }
 
 void TItemConversion::Start(const TCommandManager* Catalogue, const QString& FileName, int FormatIndex, const QString& SavePath)
@@ -81,6 +84,7 @@ void TItemConversion::Start(const TCommandManager* Catalogue, const QString& Fil
     QString error;
     FClaim = FNames.Claim(wanted, error);
     FOutput = FClaim.Empty() ? FNames.UniqueName(wanted) : FClaim.Path;
+    FRecord = TOutputRecord::Make(FNames.RecordFolder(), FClaim, source);
     const bool overwrite = !FClaim.Empty();
     FArguments = EncoderArguments(FEncoder, source, params, FOutput, overwrite);
     FProcess.Arguments = FArguments;
@@ -116,6 +120,10 @@ void TItemConversion::Ended(std::uint32_t exitCode)
         FState = TItemState::Done;
     } else {
         Unclaim();
+    }
+    // The item is over, well or not: nothing of it is left unfinished.
+    FRecord.reset();
+    if (!succeeded) {
         if (FStopRequested && launched) {
             FState = TItemState::Stopped;
             FReason = QStringLiteral("Stopped");

@@ -4,6 +4,7 @@
 
 #include "core/DosCommand.h"
 #include "core/conversion.h"
+#include "core/outputrecords.h"
 #include "core/overwriteManager.h"
 #include "core/progress.h"
 #include "core/queueitem.h"
@@ -85,6 +86,7 @@ private:
     QString FOutputName;
     QString FOutput;
     TOutputClaim FClaim;
+    std::unique_ptr<TOutputRecord> FRecord;
     QStringList FArguments;
     TOutputTail FTail;
     TEncoderProgress FProgress;

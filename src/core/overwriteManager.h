@@ -38,6 +38,12 @@ public:
     // a counter follows instead.
     QString UniqueName(const QString& Name) const;
 
+    // Where the claims of running items are recorded (TOutputRecord), so
+    // that a program that is killed leaves nothing unfinished for long;
+    // empty (the default) records nothing.
+    void SetRecordFolder(const QString& Folder) { FRecordFolder = Folder; }
+    const QString& RecordFolder() const { return FRecordFolder; }
+
     // Claims the first free name from Name on (as UniqueName) by creating it
     // empty and exclusively, and reserves it; a name that someone else took
     // in between is passed over. On failure (a missing or read-only folder)
@@ -52,6 +58,7 @@ public:
     void Release(const QString& Name);
 
 private:
+    QString FRecordFolder;
     bool Reserved(const QString& Name) const;
 
     std::set<QString> FReserved;

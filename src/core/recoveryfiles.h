@@ -55,6 +55,8 @@ public:
     ~TRecoveryFiles() override;
 
     const QString& FileName() const { return FFileName; }
+    // The folder, ending with "/".
+    const QString& Folder() const { return FFolder; }
     // Whether this program holds its lock, without which a queue file would
     // look left behind to every other program: none is written then.
     bool Usable() const { return FLockFd >= 0; }

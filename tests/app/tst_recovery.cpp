@@ -283,7 +283,8 @@ private Q_SLOTS:
     }
 
     // Killed while converting: what was done stays done, the item that was
-    // converting failed, "interrupted", the rest waits.
+    // converting failed, "interrupted", its unfinished output removed, the
+    // rest waits.
     void crashDuringARunKeepsTheStates()
     {
         QVERIFY(FFolder.Write(QStringLiteral("run.zfl"), ListFile({FFolder.FilePath("a.avi"), FFolder.FilePath("slow.avi"), "/v/c.avi"})));
@@ -307,7 +308,11 @@ private Q_SLOTS:
         FForm->UIHook()->RestoreLeftQueues();
         QCOMPARE(boxes.Calls.size(), size_t(1));
         QCOMPARE(boxes.Calls[0].Text, QStringLiteral("Zavo Clipmill ended before its queue was saved. Restore its 3 items?"));
-        QCOMPARE(Items(), (QStringList{"a.avi|2|", "slow.avi|3|interrupted", "c.avi|0|"}));
+        // The output the killed program claimed for the converting item was
+        // never finished: it is gone, and the row says so.
+        QCOMPARE(Items(), (QStringList{"a.avi|2|", "slow.avi|3|interrupted; its unfinished output was removed", "c.avi|0|"}));
+        QCOMPARE(QDir(FFolder.FilePath(QStringLiteral("convert"))).entryList({QStringLiteral("slow*")}, QDir::Files), QStringList());
+        QCOMPARE(QDir(Folder()).entryList({QStringLiteral("output-*")}, QDir::Files), QStringList());
     }
 
     // Closed in order (here by SIGTERM, as a session's end does), the

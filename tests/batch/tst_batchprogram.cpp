@@ -1,6 +1,7 @@
 #include "batchfixture.h"
 #include "core/version.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -46,6 +47,14 @@ private Q_SLOTS:
         QVERIFY(fd >= 0);
         ::close(fd);
         QVERIFY(::mkdir(QByteArray(QFile::encodeName(FFolder.Path()) + "out\xff").constData(), 0755) == 0);
+    }
+
+    // Names that are not text are removed by their bytes: the toolkit's walk
+    // would not see them.
+    void cleanupTestCase()
+    {
+        ::unlink(QByteArray(QFile::encodeName(FFolder.Path()) + "in/odd\xff.avi").constData());
+        ::rmdir(QByteArray(QFile::encodeName(FFolder.Path()) + "out\xff").constData());
     }
 
     void init()
@@ -392,6 +401,47 @@ sleep 600 & wait
             QVERIFY2(out.endsWith(" s\nNot converted: --items 1-2\n"), out.constData());
             QCOMPARE(FFolder.Outputs(), QStringList());
         }
+    }
+
+    // Killed outright during an item, the program leaves its unfinished
+    // output; the next start removes it, says so, and converts anew under the
+    // same name.
+    void aKilledRunLeavesNoStub()
+    {
+        QVERIFY(FFolder.WriteEncoder(R"sh(#!/bin/sh
+for out; do :; done
+case "$2" in *slow*) printf part > "$out"; exec sleep 600;; esac
+cat "$2" > "$out"
+)sh"));
+        QVERIFY(FFolder.Write(QStringLiteral("in/slow.avi"), "S"));
+        QVERIFY(FFolder.Write(QStringLiteral("slow.zfl"), ListFile({{"in/slow.avi"}})));
+        QTemporaryDir state;
+        QProcessEnvironment environment = TBatchFolder::Environment();
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+        QProcess batch;
+        batch.setWorkingDirectory(FFolder.Path());
+        batch.setProcessEnvironment(environment);
+        batch.start(FFolder.Program(), {"slow.zfl"});
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(FFolder.FilePath(QStringLiteral("convert/slow.mp4"))).size() > 0, 60000);
+        batch.kill();
+        QVERIFY(batch.waitForFinished(60000));
+        QCOMPARE(FFolder.Outputs(), QStringList{"slow.mp4"});
+
+        QVERIFY(FFolder.WriteEncoder(CopyingEncoder));
+        QProcess again;
+        again.setWorkingDirectory(FFolder.Path());
+        again.setProcessEnvironment(environment);
+        again.start(FFolder.Program(), {"slow.zfl"});
+        QVERIFY(again.waitForFinished(60000));
+        QCOMPARE(again.exitCode(), 0);
+        const QByteArray err = again.readAllStandardError();
+        QVERIFY2(
+            err.contains(QStringLiteral("clipmill-batch: removed \"%1\", the unfinished output of a conversion of \"%2\"")
+                             .arg(FFolder.FilePath(QStringLiteral("convert/slow.mp4")), FFolder.FilePath(QStringLiteral("in/slow.avi")))
+                             .toUtf8()),
+            err.constData());
+        QCOMPARE(FFolder.Outputs(), QStringList{"slow.mp4"});
+        QCOMPARE(FFolder.Read(QStringLiteral("convert/slow.mp4")), QByteArray("S"));
     }
 
     // The program draws nothing, so it must not need the libraries that do.
