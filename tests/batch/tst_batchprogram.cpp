@@ -63,6 +63,7 @@ private Q_SLOTS:
         if (const QString folder = FFolder.FilePath(QStringLiteral("command")); QFileInfo(folder).isDir())
             QVERIFY(QDir(folder).removeRecursively());
         QFile::remove(FFolder.FilePath(QStringLiteral("fifo")));
+        QFile::remove(FFolder.FilePath(QStringLiteral("huge.zfl")));
         QVERIFY(FFolder.WriteCatalogue(Catalogue));
         QVERIFY(FFolder.WriteEncoder(CopyingEncoder));
     }
@@ -162,6 +163,8 @@ private Q_SLOTS:
         // would fill the memory, a pipe without a writer would wait forever.
         QTest::newRow("a device for a list") << QList<QByteArray>{abc} << QStringList{"1.zfl", "/dev/zero"} << QByteArray() << true << 2
                                              << QStringList{} << QStringList{} << "\"/dev/zero\". It is not a regular file";
+        QTest::newRow("a list over the limit") << QList<QByteArray>{abc} << QStringList{"1.zfl", "huge.zfl"} << QByteArray() << true << 2
+                                               << QStringList{} << QStringList{} << "\"huge.zfl\". It is larger than 1 GiB";
         QTest::newRow("a pipe for a list") << QList<QByteArray>{abc} << QStringList{"fifo"} << QByteArray() << true << 2 << QStringList{}
                                            << QStringList{} << "\"fifo\". It is not a regular file";
         QTest::newRow("a catalogue the reader rejects")
@@ -196,6 +199,11 @@ private Q_SLOTS:
             QVERIFY(FFolder.WriteCatalogue(catalogue));
         if (catalogue == "/")
             QVERIFY(QDir().mkpath(FFolder.FilePath(QStringLiteral("command"))));
+        if (arguments.contains(QStringLiteral("huge.zfl"))) {
+            // Sparse: it takes no room, and it is refused before any byte is read.
+            QFile huge(FFolder.FilePath(QStringLiteral("huge.zfl")));
+            QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize((qint64(1) << 30) + 1));
+        }
         if (arguments.contains(QStringLiteral("fifo")))
             QVERIFY(::mkfifo(QFile::encodeName(FFolder.FilePath(QStringLiteral("fifo"))).constData(), 0600) == 0);
         if (!encoder)
