@@ -153,21 +153,16 @@ QString CounterText(unsigned total, unsigned finished, unsigned of)
 
 TUIHook::TUIHook()
 {
-    try {
-        GCommandManager = new TCommandManager();
-        GItemManager = new TItemManager();
-        GMenuDraw = new TMenuDraw();
-    } catch (...) {
-        // What was made before the failure goes again, as the destructor would.
-        FreeSingletons();
-        throw;
-    }
+    // Should one fail, the owners free what was made before it.
+    FCommandManager.Make();
+    FItemManager.Make();
+    FMenuDraw.Make();
 }
 
-TUIHook::~TUIHook()
-{
-    FreeSingletons();
-}
+// The owners free the singletons, the last made first: the list file
+// manager, the runner (a running encoder is stopped with it), the list view,
+// the queue after everything that reads it, then the rest.
+TUIHook::~TUIHook() = default;
 
 void TUIHook::StartRecovery(const QString& Folder)
 {
@@ -195,27 +190,6 @@ void TUIHook::QueueChanged()
 {
     if (FRecovery)
         FRecovery->Changed();
-}
-
-void TUIHook::FreeSingletons()
-{
-    delete GMenuDraw;
-    GMenuDraw = nullptr;
-    delete GSaveManager;
-    GSaveManager = nullptr;
-    delete GItemManager;
-    GItemManager = nullptr;
-    delete GTreeManager;
-    GTreeManager = nullptr;
-    delete GCommandManager;
-    GCommandManager = nullptr;
-    // Stops an encoder that still runs; no runner event follows.
-    delete GCommand;
-    GCommand = nullptr;
-    // The queue goes after everything that reads it, and the list lets it
-    // go first.
-    FQueueView.reset();
-    FQueue.reset();
 }
 
 void TUIHook::HookControls()
@@ -271,9 +245,9 @@ void TUIHook::HookControls()
 
     FQueue = std::make_unique<TQueue>();
     FQueueView = std::make_unique<TQueueView>(form->VirtualStringTree1, *FQueue);
-    GTreeManager = new TTreeManager(form->VirtualStringTree1);
+    FTreeManager.Make(form->VirtualStringTree1);
 
-    GCommand = new TCommand(form->VirtualStringTree1);
+    FCommand.Make(form->VirtualStringTree1);
     GCommand->OnProgress = [this](TObject* Sender, int Percent) { RunnerProgress(Sender, Percent); };
     GCommand->OnQueueDone = [this](TObject* Sender, bool Stopped) { RunnerQueueDone(Sender, Stopped); };
     GCommand->OnTick = [this](TObject* Sender) { RunnerTick(Sender); };
@@ -292,7 +266,7 @@ void TUIHook::HookControls()
     });
     SetControlShowHint(form->ProgressBar1, true);
 
-    GSaveManager = new TSaveManager(form->VirtualStringTree1);
+    FSaveManager.Make(form->VirtualStringTree1);
 }
 
 void TUIHook::SetIdleState()

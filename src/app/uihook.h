@@ -2,6 +2,7 @@
 
 // The main window's controller (TUIHook): its commands, the run's display and the files it opens.
 
+#include "core/global.h"
 #include "core/tobject.h"
 #include "platform/desktopbus.h"
 
@@ -41,16 +42,29 @@ QString CounterText(unsigned total, unsigned finished, unsigned of);
 // The main window's controller: binds every command of mainDlg at run time
 // and keeps the window in step with the queue runner. It owns no data; it
 // brings the process-wide singletons to life and frees them.
+class TCommand;
+class TCommandManager;
+class TItemManager;
+class TMenuDraw;
 class TQueue;
 class TQueueRecovery;
 class TQueueView;
+class TSaveManager;
+class TTreeManager;
+// The process-wide instances this controller makes and frees.
+extern TCommandManager* GCommandManager;
+extern TItemManager* GItemManager;
+extern TMenuDraw* GMenuDraw;
+extern TTreeManager* GTreeManager;
+extern TCommand* GCommand;
+extern TSaveManager* GSaveManager;
 
 class TUIHook : public TObject
 {
 public:
     // Creates GCommandManager, GItemManager and GMenuDraw, in this order.
     TUIHook();
-    // Frees every singleton that exists.
+    // Frees every singleton that exists, in one place: its owners.
     ~TUIHook() override;
 
     void HookControls();
@@ -99,7 +113,6 @@ public:
     void RefreshCounter(unsigned Finished, unsigned Of = 0);
 
 private:
-    void FreeSingletons();
     void ImportList(const QString& FileName);
     // Made at the first run, so that a program that converts nothing never
     // connects to the session bus.
@@ -118,11 +131,20 @@ private:
 
     std::unique_ptr<TDesktopBus> FDesktop;
     std::unique_ptr<TQueueRecovery> FRecovery;
-    std::unique_ptr<TQueue> FQueue;
-    std::unique_ptr<TQueueView> FQueueView;
     QTimer FPositionTimer;
     int FPendingPosition = 0;
     // What the taskbar entry was last told; -1 when hidden; and when.
     int FTaskbarPosition = -1;
     std::uint32_t FTaskbarShownAt = 0;
+
+    // The singletons and the queue, in the order they are made; declared
+    // last, so that they go first, the last made first.
+    TGlobalInstance<TCommandManager> FCommandManager{GCommandManager};
+    TGlobalInstance<TItemManager> FItemManager{GItemManager};
+    TGlobalInstance<TMenuDraw> FMenuDraw{GMenuDraw};
+    std::unique_ptr<TQueue> FQueue;
+    std::unique_ptr<TQueueView> FQueueView;
+    TGlobalInstance<TTreeManager> FTreeManager{GTreeManager};
+    TGlobalInstance<TCommand> FCommand{GCommand};
+    TGlobalInstance<TSaveManager> FSaveManager{GSaveManager};
 };
