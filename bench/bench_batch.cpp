@@ -14,13 +14,8 @@
 // others. Prints figures; never fails on them.
 // Usage: bench_batch [rounds]   (7 by default; at least 2)
 
-#include "core/commandManager.h"
-#include "core/conversion.h"
-#include "core/programfolder.h"
-#include "machine.h"
+#include "clipbench.h"
 #include "median.h"
-
-#include "shellscript.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,55 +36,15 @@
 namespace {
 const int Clips = 16;
 
-QByteArray XmlEscaped(const QString& text)
-{
-    return text.toHtmlEscaped().toUtf8();
-}
-
-// One profile of the catalogue, by its position.
-struct TProfile
-{
-    int Format = -1;
-    std::string Name;
-    std::string Params;
-    std::string Ext;
-};
-
 // How the shell runs the command lines.
 enum class TShellRunner { Loop, Parallel, Xargs };
 
-struct TBench
+struct TBench : TClipFolder
 {
-    QString Folder; // the program folder, ending with "/"
-    std::vector<QString> Sources;
-    int Failed = 0;
-
-    // A fresh output folder for one run, so every run writes the same names.
-    QString OutputFolder(const QString& run) const
-    {
-        const QString folder = Folder + QStringLiteral("out/") + run + QLatin1Char('/');
-        QDir().mkpath(folder);
-        return folder;
-    }
-
-    int CountOutputs(const QString& folder) const
-    {
-        int count = 0;
-        for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
-            count += file.size() > 0;
-        return count;
-    }
-
     double Program(const TProfile& profile, int jobs, const QString& run)
     {
         const QString outputs = OutputFolder(run);
-        QByteArray list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<list>\r\n";
-        for (const QString& source : Sources)
-            list += "  <item>\r\n    <filename>" + XmlEscaped(source) + "</filename>\r\n    <format>" + QByteArray::number(profile.Format)
-                + "</format>\r\n    <path>" + XmlEscaped(outputs) + "</path>\r\n  </item>\r\n";
-        list += "</list>\r\n";
-        const QString listFile = Folder + run + QStringLiteral(".zfl");
-        WriteFile(listFile, list);
+        const QString listFile = ListFile(profile, run, outputs);
 
         QProcess batch;
         batch.setStandardOutputFile(QProcess::nullDevice());
@@ -109,16 +64,7 @@ struct TBench
     double Shell(const TProfile& profile, const QString& run, TShellRunner runner)
     {
         const QString outputs = OutputFolder(run);
-        const QString encoder = Folder + QStringLiteral("bin/ffmpeg");
-        QByteArray commands;
-        for (const QString& source : Sources) {
-            const QString output = outputs + OutputNameOf(source, QString::fromStdString(profile.Ext));
-            for (const QString& word : EncoderArguments(encoder, source, profile.Params, output))
-                commands += ShellQuoted(word.toStdString()) + ' ';
-            commands += "</dev/null >/dev/null 2>&1\n";
-        }
-        const QString path = Folder + run + QStringLiteral(".sh");
-        WriteFile(path, commands);
+        const QString path = EncoderLines(profile, run, outputs);
         QProcess shell;
         QElapsedTimer clock;
         clock.start();
@@ -203,45 +149,12 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     TBench bench;
-    bench.Folder = dir.path() + QLatin1Char('/');
-    QDir folder(bench.Folder);
-    folder.mkpath(QStringLiteral("bin"));
-    folder.mkpath(QStringLiteral("convert"));
-    folder.mkpath(QStringLiteral("in"));
-    QFile::link(QStringLiteral(CLIPMILL_FFMPEG), bench.Folder + QStringLiteral("bin/ffmpeg"));
-    QFile::copy(QStringLiteral(CLIPMILL_SOURCE_DIR "/assets/command"), bench.Folder + QStringLiteral("command"));
-    // The program finds its folder from its own file: a copy, not a link.
-    QFile::copy(QStringLiteral(CLIPMILL_BATCH_PROGRAM), bench.Folder + QStringLiteral("clipmill-batch"));
-    QFile(bench.Folder + QStringLiteral("clipmill-batch")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-    SetProgramFolderForTesting(bench.Folder);
-    const TCommandManager catalogue;
-    const auto profileAt = [&](int format) {
-        return TProfile{format, catalogue.Formats()[std::size_t(format)], catalogue.GetParams(format), catalogue.GetExt(format)};
-    };
+    bench.Make(dir.path() + QLatin1Char('/'), {CLIPMILL_BATCH_PROGRAM});
+    TProfile first;
     TProfile mp3;
-    for (int i = 0; i < int(catalogue.Formats().size()) && mp3.Format < 0; ++i)
-        if (catalogue.GetExt(i) == "mp3")
-            mp3 = profileAt(i);
-    if (catalogue.Formats().empty() || mp3.Format < 0) {
-        std::printf("no first profile or no MP3 profile in the shipped catalogue\n");
+    if (!TClipFolder::Profiles(first, mp3))
         return 1;
-    }
-    const TProfile first = profileAt(0);
-
-    std::printf("making %d one-second clips (320x240 MPEG-4 video, MP3 sound) on %d cores, load average %s...\n", Clips,
-        QThread::idealThreadCount(), LoadAverage().c_str());
-    std::fflush(stdout);
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral(CLIPMILL_FFMPEG),
-        {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=1", "-f", "lavfi", "-i",
-            "sine=frequency=440:duration=1", "-shortest", "-c:v", "mpeg4", "-c:a", "libmp3lame",
-            bench.Folder + QStringLiteral("in/clip.avi")});
-    ffmpeg.waitForFinished(-1);
-    for (int i = 0; i < Clips; ++i) {
-        bench.Sources.push_back(bench.Folder + QStringLiteral("in/clip%1.avi").arg(i, 2, 10, QLatin1Char('0')));
-        QFile::copy(bench.Folder + QStringLiteral("in/clip.avi"), bench.Sources.back());
-    }
+    bench.MakeClips(Clips);
 
     MeasureProfile(bench, first, rounds, "(a) the first");
     MeasureProfile(bench, mp3, rounds, "(b) the MP3");

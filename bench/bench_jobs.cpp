@@ -15,12 +15,8 @@
 // others. Prints figures; never fails on them.
 // Usage: bench_jobs [rounds]   (5 by default; at least 2)
 
-#include "core/commandManager.h"
-#include "core/conversion.h"
-#include "core/programfolder.h"
-#include "machine.h"
+#include "clipbench.h"
 #include "median.h"
-#include "shellscript.h"
 #include "xserver.h"
 
 #include <QCoreApplication>
@@ -42,19 +38,6 @@
 namespace {
 const int Clips = 8;
 
-QByteArray XmlEscaped(const QString& text)
-{
-    return text.toHtmlEscaped().toUtf8();
-}
-
-struct TProfile
-{
-    int Format = -1;
-    std::string Name;
-    std::string Params;
-    std::string Ext;
-};
-
 // One run's times: the figure compared, and for the window its whole process.
 struct TTimes
 {
@@ -62,39 +45,9 @@ struct TTimes
     double Whole = 0;
 };
 
-struct TBench
+struct TBench : TClipFolder
 {
-    QString Folder; // the program folder, ending with "/"
     std::string Display;
-    std::vector<QString> Sources;
-    int Failed = 0;
-
-    QString OutputFolder(const QString& run) const
-    {
-        const QString folder = Folder + QStringLiteral("out/") + run + QLatin1Char('/');
-        QDir().mkpath(folder);
-        return folder;
-    }
-
-    int CountOutputs(const QString& folder) const
-    {
-        int count = 0;
-        for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
-            count += file.size() > 0;
-        return count;
-    }
-
-    QString ListFile(const TProfile& profile, const QString& run, const QString& outputs) const
-    {
-        QByteArray list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<list>\r\n";
-        for (const QString& source : Sources)
-            list += "  <item>\r\n    <filename>" + XmlEscaped(source) + "</filename>\r\n    <format>" + QByteArray::number(profile.Format)
-                + "</format>\r\n    <path>" + XmlEscaped(outputs) + "</path>\r\n  </item>\r\n";
-        list += "</list>\r\n";
-        const QString listFile = Folder + run + QStringLiteral(".zfl");
-        WriteFile(listFile, list);
-        return listFile;
-    }
 
     TTimes Batch(const TProfile& profile, const QString& run)
     {
@@ -116,16 +69,7 @@ struct TBench
     TTimes Parallel(const TProfile& profile, const QString& run)
     {
         const QString outputs = OutputFolder(run);
-        const QString encoder = Folder + QStringLiteral("bin/ffmpeg");
-        QByteArray commands;
-        for (const QString& source : Sources) {
-            const QString output = outputs + OutputNameOf(source, QString::fromStdString(profile.Ext));
-            for (const QString& word : EncoderArguments(encoder, source, profile.Params, output))
-                commands += ShellQuoted(word.toStdString()) + ' ';
-            commands += "</dev/null >/dev/null 2>&1\n";
-        }
-        const QString path = Folder + run + QStringLiteral(".sh");
-        WriteFile(path, commands);
+        const QString path = EncoderLines(profile, run, outputs);
         QProcess shell;
         shell.setStandardInputFile(path);
         QElapsedTimer clock;
@@ -265,49 +209,14 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     TBench bench;
     bench.Display = server.Display;
-    bench.Folder = dir.path() + QLatin1Char('/');
-    QDir folder(bench.Folder);
-    folder.mkpath(QStringLiteral("bin"));
-    folder.mkpath(QStringLiteral("convert"));
-    folder.mkpath(QStringLiteral("in"));
-    QFile::link(QStringLiteral(CLIPMILL_FFMPEG), bench.Folder + QStringLiteral("bin/ffmpeg"));
-    QFile::copy(QStringLiteral(CLIPMILL_SOURCE_DIR "/assets/command"), bench.Folder + QStringLiteral("command"));
-    // The programs find their folder from their own file: copies, not links.
-    for (const char* program : {CLIPMILL_PROGRAM, CLIPMILL_BATCH_PROGRAM}) {
-        const QString target = bench.Folder + QFileInfo(QString::fromUtf8(program)).fileName();
-        QFile::copy(QString::fromUtf8(program), target);
-        QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-
-    SetProgramFolderForTesting(bench.Folder);
-    const TCommandManager catalogue;
-    const auto profileAt = [&](int format) {
-        return TProfile{format, catalogue.Formats()[std::size_t(format)], catalogue.GetParams(format), catalogue.GetExt(format)};
-    };
+    bench.Make(dir.path() + QLatin1Char('/'), {CLIPMILL_PROGRAM, CLIPMILL_BATCH_PROGRAM});
+    TProfile first;
     TProfile mp3;
-    for (int i = 0; i < int(catalogue.Formats().size()) && mp3.Format < 0; ++i)
-        if (catalogue.GetExt(i) == "mp3")
-            mp3 = profileAt(i);
-    if (catalogue.Formats().empty() || mp3.Format < 0) {
-        std::printf("no first profile or no MP3 profile in the shipped catalogue\n");
+    if (!TClipFolder::Profiles(first, mp3))
         return 1;
-    }
-
-    std::printf("making %d one-second clips (320x240 MPEG-4 video, MP3 sound) on %d cores, display %s, load average %s...\n", Clips,
-        QThread::idealThreadCount(), server.Display.c_str(), LoadAverage().c_str());
-    std::fflush(stdout);
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral(CLIPMILL_FFMPEG),
-        {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=1", "-f", "lavfi", "-i",
-            "sine=frequency=440:duration=1", "-shortest", "-c:v", "mpeg4", "-c:a", "libmp3lame",
-            bench.Folder + QStringLiteral("in/clip.avi")});
-    ffmpeg.waitForFinished(-1);
-    for (int i = 0; i < Clips; ++i) {
-        const QString source = bench.Folder + QStringLiteral("in/clip%1.avi").arg(i + 1, 2, 10, QLatin1Char('0'));
-        QFile::copy(bench.Folder + QStringLiteral("in/clip.avi"), source);
-        bench.Sources.push_back(source);
-    }
-    MeasureProfile(bench, profileAt(0), rounds);
+    std::printf("display %s\n", server.Display.c_str());
+    bench.MakeClips(Clips);
+    MeasureProfile(bench, first, rounds);
     MeasureProfile(bench, mp3, rounds);
     return bench.Failed == 0 ? 0 : 1;
 }

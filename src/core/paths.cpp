@@ -1,5 +1,7 @@
 #include "core/paths.h"
 
+#include <QDir>
+
 QString ExtractFileName(const QString& path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -28,4 +30,12 @@ QString WithTrailingSeparator(const QString& folder)
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         return folder + QLatin1Char('/');
     return folder;
+}
+
+QString XdgProgramFolder(const char* Variable, const char* Fallback)
+{
+    QString base = qEnvironmentVariable(Variable);
+    if (!QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QLatin1Char('/') + QLatin1String(Fallback);
+    return base + QLatin1String("/clipmill/");
 }

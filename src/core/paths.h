@@ -21,3 +21,7 @@ QString ChangeFileExt(const QString& path, const QString& ext);
 
 // Appends "/" unless the folder is empty or already ends with one.
 QString WithTrailingSeparator(const QString& folder);
+
+// This program's folder under an XDG base folder: the variable's value when it
+// is an absolute path, else Fallback under the home folder; then "/clipmill/".
+QString XdgProgramFolder(const char* Variable, const char* Fallback);

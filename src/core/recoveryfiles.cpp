@@ -1,5 +1,7 @@
 #include "core/recoveryfiles.h"
 
+#include "core/paths.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -59,10 +61,7 @@ QString ErrorText(int error)
 
 QString RecoveryFolder()
 {
-    QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    if (!QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QLatin1String("/.local/state");
-    return base + QLatin1String("/clipmill/");
+    return XdgProgramFolder("XDG_STATE_HOME", ".local/state");
 }
 
 TLeftQueue::TLeftQueue(QString FileName, int LockFd)

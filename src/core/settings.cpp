@@ -1,5 +1,7 @@
 #include "core/settings.h"
 
+#include "core/paths.h"
+
 #include <QDir>
 #include <QSettings>
 #include <QThread>
@@ -19,10 +21,7 @@ int WithinRange(int Jobs)
 
 QString SettingsFile()
 {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QLatin1String("/.config");
-    return base + QLatin1String("/clipmill/clipmill.conf");
+    return XdgProgramFolder("XDG_CONFIG_HOME", ".config") + QLatin1String("clipmill.conf");
 }
 
 int MostJobs()
