@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     TFixture& f = *GFixture;
-    f.Tree.Clear();
+    f.Trees.Queue->Clear();
     if (!WriteFile(f.Input, data, size))
         std::abort();
     try {
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
 
     f.Saves.SaveList(f.Exported);
-    f.Tree.Clear();
+    f.Trees.Queue->Clear();
     f.Saves.LoadList(f.Exported);
     if (ItemsOf(f.Tree) != imported) {
         std::fprintf(stderr, "an exported list imports to other items\n");

@@ -53,6 +53,9 @@ void TQueueView::Added(std::size_t First, std::size_t Count)
 {
     if (Count == 0)
         return;
+    // Nodes come and go only as the queue's items do.
+    if (FTree->TotalCount() != First)
+        throw std::logic_error("the list and its queue went apart: items are removed from the queue, not from the list");
     const TListUpdate update(FTree);
     for (std::size_t i = First; i < First + Count; ++i)
         FTree->InvalidateNode(FTree->AddChild(nullptr, &FQueue.At(i)));

@@ -227,7 +227,7 @@ private Q_SLOTS:
         QCOMPARE(ReadAll(file), expected);
         QCOMPARE(Items(), items);
 
-        FTree->Clear();
+        FTreeManager->Queue->Clear();
         QCOMPARE(Load(file), QStringList());
         QCOMPARE(Items(), items);
         QCOMPARE(Statuses(), QList<int>(items.size(), isWaiting));
@@ -390,7 +390,7 @@ private Q_SLOTS:
         QCOMPARE(tool.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()), item + QLatin1Char('\n'));
 
-        FTree->Clear();
+        FTreeManager->Queue->Clear();
         QCOMPARE(Load(rewritten), QStringList());
         QCOMPARE(Items(), QStringList{item});
     }
@@ -415,7 +415,7 @@ private Q_SLOTS:
                 "    <path>/\xC3\x9C"
                 "bung \xE2\x82\xAC/</path>",
                 "  </item>", "</list>"}));
-        FTree->Clear();
+        FTreeManager->Queue->Clear();
         QCOMPARE(Load(again), QStringList());
         QCOMPARE(Items(), items);
     }
