@@ -6,9 +6,8 @@
 
 #include <QFileInfo>
 
-std::vector<TBatchItem> ReadBatchLists(const QStringList& Files)
+void ReadBatchLists(const QStringList& Files, TQueue& Queue, std::vector<TBatchItem>& Items)
 {
-    std::vector<TBatchItem> items;
     TJclSimpleXML document;
     for (const QString& file : Files) {
         if (QFileInfo(file).isDir())
@@ -23,19 +22,14 @@ std::vector<TBatchItem> ReadBatchLists(const QStringList& Files)
         }
         int inFile = 0;
         TFolderNames folders;
-        items.reserve(items.size() + list.Count());
+        Queue.Reserve(Queue.Count() + list.Count());
         try {
             list.ForEachItem([&](const TListFileItem& read) {
                 ++inFile;
-                TBatchItem item;
-                item.Number = int(items.size()) + 1;
-                TItemData queued = QueueItemOf(read, folders, item.Message);
-                if (!item.Message.isEmpty())
-                    item.Status = TItemState::Failed;
-                item.FileName = std::move(queued.FileName);
-                item.FormatIndex = queued.FormatIndex;
-                item.SavePath = std::move(queued.SavePath);
-                items.push_back(std::move(item));
+                QString refusal;
+                TItemData data = QueueItemOf(read, folders, refusal);
+                data.FailReason = refusal;
+                Queue.Append(std::move(data), refusal.isEmpty() ? isWaiting : isFailed);
             });
         } catch (const Exception& error) {
             throw EBatchInput(
@@ -46,5 +40,8 @@ std::vector<TBatchItem> ReadBatchLists(const QStringList& Files)
         if (inFile == 0)
             throw EBatchInput(QStringLiteral("%1: no items").arg(file));
     }
-    return items;
+    // The records stay where they are: the entries point at them.
+    Items.reserve(Queue.Count());
+    for (std::size_t i = Items.size(); i < Queue.Count(); ++i)
+        Items.push_back({int(i) + 1, &Queue.At(i), {}, 0});
 }

@@ -79,6 +79,8 @@ int RunBatch(const QStringList& Arguments)
 {
     HoldStandardStreams();
     TBatchOptions options;
+    // The items live in the queue; the entries tell of each and are chosen.
+    TQueue lists;
     std::vector<TBatchItem> items;
     std::vector<TBatchItem*> queue;
     std::unique_ptr<TCommandManager> catalogue;
@@ -92,7 +94,7 @@ int RunBatch(const QStringList& Arguments)
             std::printf("%s %s\n", Name, ProgramVersion());
             return Checked(BatchAllConverted, false);
         }
-        items = ReadBatchLists(options.Lists);
+        ReadBatchLists(options.Lists, lists, items);
         if (options.Items)
             CheckItemRanges(*options.Items, int(items.size()));
     } catch (const EBatchUsage& error) {
@@ -125,7 +127,7 @@ int RunBatch(const QStringList& Arguments)
                      .arg(output.Output, output.Source),
             false);
     TTerminationSignals signals;
-    TBatchRunner runner(queue, *catalogue, jobs);
+    TBatchRunner runner(lists, queue, *catalogue, jobs);
     runner.SetRecordFolder(records);
     TBatchReport report(stdout, ::isatty(STDERR_FILENO) ? stderr : nullptr, int(items.size()), int(queue.size()));
     QElapsedTimer clock;

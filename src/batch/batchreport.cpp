@@ -69,7 +69,7 @@ TBatchCounts CountItems(const std::vector<TBatchItem*>& Items)
     TBatchCounts counts;
     counts.Items = int(Items.size());
     for (const TBatchItem* item : Items) {
-        switch (item->Status) {
+        switch (item->Status()) {
         case TItemState::Done: ++counts.Done; break;
         case TItemState::Failed: ++counts.Failed; break;
         case TItemState::Stopped: ++counts.Stopped; break;
@@ -112,7 +112,7 @@ std::string NotConvertedLine(const std::vector<TBatchItem*>& Items)
 {
     std::vector<int> numbers;
     for (const TBatchItem* item : Items)
-        if (item->Status != TItemState::Done)
+        if (item->Status() != TItemState::Done)
             numbers.push_back(item->Number);
     if (numbers.empty())
         return {};
@@ -134,12 +134,12 @@ std::string NotConvertedLine(const std::vector<TBatchItem*>& Items)
 
 std::string ItemLine(const TBatchItem& Item, int Total)
 {
-    std::string line = Tag(Item.Number, Total) + " " + StatusWord(Item.Status) + " " + Fixed(Item.Seconds, 1) + " s";
+    std::string line = Tag(Item.Number, Total) + " " + StatusWord(Item.Status()) + " " + Fixed(Item.Seconds, 1) + " s";
     // The terminal takes the system's 8-bit text.
     if (!Item.Output.isEmpty())
         line += " -> " + ShellQuoted(WideToAnsi(Item.Output));
-    if (Item.Status == TItemState::Failed && !Item.Message.isEmpty())
-        line += ": " + OneLine(WideToAnsi(Item.Message));
+    if (Item.Status() == TItemState::Failed && !Item.Message().isEmpty())
+        line += ": " + OneLine(WideToAnsi(Item.Message()));
     return line;
 }
 

@@ -6,49 +6,39 @@
 #include <QObject>
 
 #include <algorithm>
-#include <numeric>
 
-TBatchRunner::TBatchRunner(std::vector<TBatchItem*> Queue, const TCommandManager& Catalogue, int Jobs)
-    : FItems(std::move(Queue))
+TBatchRunner::TBatchRunner(TQueue& Queue, std::vector<TBatchItem*> Chosen, const TCommandManager& Catalogue, int Jobs)
+    : FItems(std::move(Chosen))
     , FCatalogue(Catalogue)
+    , FQueue(Queue)
+    , FByIndex(Queue.Count(), nullptr)
     , FRunner(std::make_unique<TQueueRunner>(FQueue, FNames))
     , FContext(std::make_unique<QObject>())
 {
-    FQueue.Reserve(FItems.size());
-    for (const TBatchItem* item : FItems) {
-        TItemData data;
-        data.FileName = item->FileName;
-        data.FormatIndex = item->FormatIndex;
-        data.SavePath = item->SavePath;
-        FQueue.Append(std::move(data));
-    }
+    for (TBatchItem* item : FItems)
+        FByIndex[std::size_t(item->Number - 1)] = item;
     FRunner->SetJobs(Jobs);
     // Refused when the lists were read: it ends without an encoder.
     FRunner->OnTake = [this](TObject*, std::size_t Index, bool& Skip) {
-        TBatchItem& item = *FItems[Index];
-        if (item.Status != TItemState::Failed)
+        TBatchItem& item = *FByIndex[Index];
+        if (item.Status() != TItemState::Failed)
             return;
         Skip = true;
         Raise(OnItemDone, this, item);
     };
     FRunner->OnItemStarted = [this](TObject*, std::size_t Index) {
-        TBatchItem& item = *FItems[Index];
-        if (item.Status != TItemState::Waiting)
-            return; // it could not be launched and ended already
-        item.Status = TItemState::Converting;
+        // One that could not be launched has ended already, without an output.
         if (const TItemConversion* conversion = FRunner->Conversion(Index))
-            item.Output = conversion->Output();
+            FByIndex[Index]->Output = conversion->Output();
     };
     FRunner->OnEncoderEnded = [this](TObject*) { Raise(OnEncoderEnded, this); };
+    // The state and the reason are in the record; an encoder that a stop
+    // ended, by our kill or by the terminal's own interrupt (OnEncoderEnded
+    // makes that stop first), was stopped, not failed.
     FRunner->OnItemEnded = [this](TObject*, std::size_t Index, const TItemConversion& Conversion) {
-        TBatchItem& item = *FItems[Index];
+        TBatchItem& item = *FByIndex[Index];
         item.Output = Conversion.Output();
         item.Seconds = Conversion.Seconds();
-        // An encoder that a stop ended, by our kill or by the terminal's own
-        // interrupt (OnEncoderEnded makes that stop first), was stopped, not failed.
-        item.Status = Conversion.State();
-        if (item.Status == TItemState::Failed)
-            item.Message = Conversion.Reason();
         Raise(OnItemDone, this, item);
     };
     FRunner->OnQueueDone = [this](TObject*, bool) { Done(); };
@@ -68,9 +58,11 @@ void TBatchRunner::Start()
         [this] {
             if (FStopping || FDone)
                 return;
-            std::vector<std::size_t> all(FItems.size());
-            std::iota(all.begin(), all.end(), std::size_t(0));
-            FRunner->Start(&FCatalogue, std::move(all));
+            std::vector<std::size_t> chosen;
+            chosen.reserve(FItems.size());
+            for (const TBatchItem* item : FItems)
+                chosen.push_back(std::size_t(item->Number - 1));
+            FRunner->Start(&FCatalogue, std::move(chosen));
         },
         Qt::QueuedConnection);
 }
@@ -101,7 +93,7 @@ std::vector<TBatchRunner::TRunning> TBatchRunner::Running() const
         const TItemConversion* conversion = FRunner->Conversion(index);
         const double spent = conversion->Seconds();
         const double fraction = conversion->Progress().Fraction();
-        running.push_back({FItems[index], fraction, spent, fraction < 0 ? -1 : SecondsLeft(fraction, spent)});
+        running.push_back({FByIndex[index], fraction, spent, fraction < 0 ? -1 : SecondsLeft(fraction, spent)});
     }
     return running;
 }

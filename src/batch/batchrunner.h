@@ -26,7 +26,9 @@ class TCommandManager;
 class TBatchRunner : public TObject
 {
 public:
-    TBatchRunner(std::vector<TBatchItem*> Queue, const TCommandManager& Catalogue, int Jobs);
+    // Converts the chosen items of Queue, the program's; their records are
+    // the queue's own.
+    TBatchRunner(TQueue& Queue, std::vector<TBatchItem*> Chosen, const TCommandManager& Catalogue, int Jobs);
     // Kills the encoders still running and removes their outputs; no event
     // is raised from here on.
     ~TBatchRunner() override;
@@ -67,7 +69,9 @@ private:
 
     std::vector<TBatchItem*> FItems;
     const TCommandManager& FCatalogue;
-    TQueue FQueue;
+    TQueue& FQueue;
+    // The chosen items' entries, by queue position.
+    std::vector<TBatchItem*> FByIndex;
     TOverwriteManager FNames;
     // Goes before the names and the queue.
     std::unique_ptr<TQueueRunner> FRunner;
