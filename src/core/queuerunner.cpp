@@ -137,6 +137,11 @@ const TItemConversion* TQueueRunner::Conversion(std::size_t Index) const
     return nullptr;
 }
 
+std::size_t TQueueRunner::ConvertingCount() const
+{
+    return std::size_t(std::count_if(FSlots.begin(), FSlots.end(), [](const auto& slot) { return slot->Busy; }));
+}
+
 std::vector<std::size_t> TQueueRunner::ConvertingItems() const
 {
     std::vector<std::size_t> items;

@@ -56,6 +56,8 @@ public:
     bool Converting(std::size_t Index) const { return Conversion(Index) != nullptr; }
     // The conversion of a converting item, or nullptr.
     const TItemConversion* Conversion(std::size_t Index) const;
+    // How many items convert now.
+    std::size_t ConvertingCount() const;
     // The positions of the converting items, in queue order.
     std::vector<std::size_t> ConvertingItems() const;
     // The run's part done, 0..1: the ended items and the converting items'

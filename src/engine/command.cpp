@@ -125,7 +125,8 @@ void TCommand::ReadLine()
     const std::uint32_t count = RunCount;
     if (count == 0 || Idle)
         return;
-    const std::size_t converting = FRunner->ConvertingItems().size();
+    // Read for every line the encoders print: nothing is made for it.
+    const std::size_t converting = FRunner->ConvertingCount();
     // The same arithmetic as at an item's end, so the two meet exactly; the
     // converting items are never shown as ended before they are.
     const int position = int(std::floor(100.0 * FRunner->RunFraction()));
