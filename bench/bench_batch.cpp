@@ -97,7 +97,7 @@ struct TContender
 // Runs the profile's contenders in turns for the given rounds and prints them.
 void MeasureProfile(TBench& bench, const TProfile& profile, int rounds, const char* label)
 {
-    std::printf("\n%s profile %d \"%s\", load average %s\n", label, profile.Format, profile.Name.c_str(), LoadAverage().c_str());
+    std::printf("\n%s profile %d \"%s\", load average %s\n", label, profile.Format, qPrintable(profile.Name), LoadAverage().c_str());
     std::fflush(stdout);
     const QString tag = QStringLiteral("p%1").arg(profile.Format);
     std::vector<TContender> contenders{

@@ -154,7 +154,7 @@ struct TContender
 
 void MeasureProfile(TBench& bench, const TProfile& profile, int rounds)
 {
-    std::printf("\nprofile %d \"%s\", load average %s\n", profile.Format, profile.Name.c_str(), LoadAverage().c_str());
+    std::printf("\nprofile %d \"%s\", load average %s\n", profile.Format, qPrintable(profile.Name), LoadAverage().c_str());
     std::fflush(stdout);
     const QString tag = QStringLiteral("p%1").arg(profile.Format);
     std::vector<TContender> contenders{

@@ -262,7 +262,7 @@ void BenchClips()
     Prepare(folder, QStringLiteral(CLIPMILL_FFMPEG), catalogue.readAll());
     int format = -1;
     for (int i = 0; i < int(GCommandManager->Formats().size()) && format < 0; ++i)
-        if (GCommandManager->GetExt(i) == "mp4")
+        if (GCommandManager->GetExt(i) == u"mp4")
             format = i;
 
     const int clips = 40;

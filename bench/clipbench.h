@@ -24,9 +24,9 @@
 struct TProfile
 {
     int Format = -1;
-    std::string Name;
-    std::string Params;
-    std::string Ext;
+    QString Name;
+    QString Params;
+    QString Ext;
 };
 
 struct TClipFolder
@@ -59,12 +59,12 @@ struct TClipFolder
     {
         const TCommandManager catalogue;
         const auto profileAt = [&](int format) {
-            return TProfile{format, catalogue.Formats()[std::size_t(format)], catalogue.GetParams(format), catalogue.GetExt(format)};
+            return TProfile{format, catalogue.Formats()[format], catalogue.GetParams(format), catalogue.GetExt(format)};
         };
         for (int i = 0; i < int(catalogue.Formats().size()) && mp3.Format < 0; ++i)
-            if (catalogue.GetExt(i) == "mp3")
+            if (catalogue.GetExt(i) == u"mp3")
                 mp3 = profileAt(i);
-        if (catalogue.Formats().empty() || mp3.Format < 0) {
+        if (catalogue.Formats().isEmpty() || mp3.Format < 0) {
             std::printf("no first profile or no MP3 profile in the shipped catalogue\n");
             return false;
         }
@@ -128,7 +128,7 @@ struct TClipFolder
         const QString encoder = Folder + QStringLiteral("bin/ffmpeg");
         QByteArray commands;
         for (const QString& source : Sources) {
-            const QString output = outputs + OutputNameOf(source, QString::fromStdString(profile.Ext));
+            const QString output = outputs + OutputNameOf(source, profile.Ext);
             for (const QString& word : EncoderArguments(encoder, source, profile.Params, output))
                 commands += ShellQuoted(word.toStdString()) + ' ';
             commands += "</dev/null >/dev/null 2>&1\n";

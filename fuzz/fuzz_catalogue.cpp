@@ -2,7 +2,6 @@
 // every profile for what a run takes from it. A catalogue may be rejected
 // with the reader's error; one that loads answers for each of its profiles
 // and for no other index.
-#include "core/codepage.h"
 #include "core/commandManager.h"
 #include "core/conversion.h"
 #include "core/exceptions.h"
@@ -38,11 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const TCommandManager catalogue;
         const int count = static_cast<int>(catalogue.Formats().size());
         for (int i = 0; i < count; ++i) {
-            const std::string params = catalogue.GetParams(i);
-            const std::string ext = catalogue.GetExt(i);
+            const QString params = catalogue.GetParams(i);
+            const QString ext = catalogue.GetExt(i);
             // What a run makes of them.
             const QString source = QStringLiteral("/in/clip.avi");
-            const QString output = QStringLiteral("/out/") + OutputNameOf(source, AnsiToWide(ext));
+            const QString output = QStringLiteral("/out/") + OutputNameOf(source, ext);
             if (EncoderArguments(QStringLiteral("/bin/ffmpeg"), source, params, output).size() < 4)
                 std::abort();
         }

@@ -3,6 +3,8 @@
 // encoder's output.
 #include "core/DosCommand.h"
 
+#include <QString>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,11 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
 
-    std::size_t wordBytes = 0;
-    for (const std::string& word : SplitWords(text))
-        wordBytes += word.size();
+    const QString wide = QString::fromUtf8(text.data(), qsizetype(size));
+    qsizetype wordChars = 0;
+    for (const QString& word : SplitWords(wide))
+        wordChars += word.size();
     // Quoting only removes characters.
-    if (wordBytes > size)
+    if (wordChars > wide.size())
         std::abort();
 
     // Fed whole and fed in two pieces, the whole lines are the same.

@@ -51,16 +51,16 @@ bool IsRunnable(const QString& program)
 }
 } // namespace
 
-std::vector<std::string> SplitWords(std::string_view text)
+QStringList SplitWords(QStringView text)
 {
-    std::vector<std::string> words;
-    std::string word;
+    QStringList words;
+    QString word;
     bool inWord = false;
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto isBlank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; };
     while (i < n) {
-        const char c = text[i];
+        const QChar c = text[i];
         if (isBlank(c)) {
             if (inWord) {
                 words.push_back(std::move(word));
@@ -71,22 +71,22 @@ std::vector<std::string> SplitWords(std::string_view text)
             continue;
         }
         inWord = true;
-        if (c == '\'') {
-            std::size_t end = text.find('\'', i + 1);
-            if (end == std::string_view::npos)
+        if (c == u'\'') {
+            qsizetype end = text.indexOf(u'\'', i + 1);
+            if (end < 0)
                 end = n;
-            word.append(text.substr(i + 1, end - i - 1));
+            word.append(text.sliced(i + 1, end - i - 1));
             i = end + 1;
-        } else if (c == '"') {
+        } else if (c == u'"') {
             ++i;
-            while (i < n && text[i] != '"') {
-                if (text[i] == '\\' && i + 1 < n) {
-                    const char next = text[i + 1];
-                    if (next == '\n') {
+            while (i < n && text[i] != u'"') {
+                if (text[i] == u'\\' && i + 1 < n) {
+                    const QChar next = text[i + 1];
+                    if (next == u'\n') {
                         i += 2;
                         continue;
                     }
-                    if (next == '$' || next == '`' || next == '"' || next == '\\') {
+                    if (next == u'$' || next == u'`' || next == u'"' || next == u'\\') {
                         word += next;
                         i += 2;
                         continue;
@@ -95,11 +95,11 @@ std::vector<std::string> SplitWords(std::string_view text)
                 word += text[i++];
             }
             ++i;
-        } else if (c == '\\') {
+        } else if (c == u'\\') {
             if (i + 1 < n) {
-                if (text[i + 1] != '\n')
+                if (text[i + 1] != u'\n')
                     word += text[i + 1];
-                else if (word.empty())
+                else if (word.isEmpty())
                     inWord = false; // a line continuation alone makes no word
             }
             i += 2;
@@ -229,10 +229,7 @@ void TDosCommand::Execute()
     }
     Release();
 
-    QStringList words = Arguments;
-    if (words.isEmpty())
-        for (const std::string& word : SplitWords(WideToAnsi(CommandLine)))
-            words.push_back(AnsiToWide(word));
+    const QStringList words = Arguments.isEmpty() ? SplitWords(CommandLine) : Arguments;
     const unsigned generation = ++FGeneration;
     FRunning = true;
     FStopRequested = false;

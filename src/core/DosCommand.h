@@ -33,7 +33,7 @@ constexpr std::uint32_t ExitCodeNotStarted = 127;
 // quote; double quotes group, a backslash in them escapes only $ ` " \ and a
 // line break; outside quotes a backslash keeps the next character as it is.
 // An unterminated quote runs to the end of the text.
-std::vector<std::string> SplitWords(std::string_view text);
+QStringList SplitWords(QStringView text);
 
 // Cuts a byte stream into lines that end at CR, LF or CR LF; NUL bytes are
 // dropped. Of a line longer than MaxLineLength only its last MaxLineLength

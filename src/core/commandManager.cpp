@@ -1,5 +1,6 @@
 #include "core/commandManager.h"
 
+#include "core/codepage.h"
 #include "core/programfolder.h"
 
 #include <QFileInfo>
@@ -27,7 +28,7 @@ void TCommandManager::LoadProfiles(const QString& Path)
     }
     FFormats.clear();
     const int count = FDocument->Root().Items().Count();
-    FFormats.reserve(static_cast<size_t>(count));
+    FFormats.reserve(count);
     for (int i = 0; i < count; ++i)
         FFormats.push_back(ProfileText(i, "format"));
 }
@@ -40,23 +41,23 @@ QString CatalogueProblem(const TCommandManager& Catalogue)
         return QStringLiteral("The format catalogue \"%1\" is missing: no item can be converted.").arg(path);
     if (file.isDir())
         return QStringLiteral("The format catalogue \"%1\" is a folder, not a file: no item can be converted.").arg(path);
-    if (Catalogue.Formats().empty())
+    if (Catalogue.Formats().isEmpty())
         return QStringLiteral("The format catalogue \"%1\" holds no formats: no item can be converted.").arg(path);
     return {};
 }
 
-std::string TCommandManager::GetParams(int Index) const
+QString TCommandManager::GetParams(int Index) const
 {
     return ProfileText(Index, "params");
 }
 
-std::string TCommandManager::GetExt(int Index) const
+QString TCommandManager::GetExt(int Index) const
 {
     return ProfileText(Index, "ext");
 }
 
-std::string TCommandManager::ProfileText(int index, std::string_view name) const
+QString TCommandManager::ProfileText(int index, std::string_view name) const
 {
     const TJclSimpleXMLElem* text = FDocument->Root().Items().Item(index).Items().ItemNamed(name);
-    return text ? std::string(text->Value()) : std::string();
+    return text ? AnsiToWide(text->Value()) : QString();
 }

@@ -6,11 +6,10 @@
 #include "core/tobject.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
-#include <string>
 #include <string_view>
-#include <vector>
 
 // The catalogue of output profiles, read once from the file "command" beside
 // the program. A profile is a child of the document's root; its position is
@@ -26,19 +25,20 @@ public:
     // Leaves the catalogue empty when no such file exists.
     void LoadProfiles(const QString& Path);
 
-    // Display names; entry i belongs to profile i.
-    const std::vector<std::string>& Formats() const { return FFormats; }
+    // Display names; entry i belongs to profile i. The catalogue's text is
+    // read from its bytes here, once, so that no caller converts it again.
+    const QStringList& Formats() const { return FFormats; }
     // The encoder arguments and the output extension (without the dot) of a
     // profile. An index outside the catalogue raises
     // EListError::OutOfBounds, so a caller can fail that item alone.
-    std::string GetParams(int Index) const;
-    std::string GetExt(int Index) const;
+    QString GetParams(int Index) const;
+    QString GetExt(int Index) const;
 
 private:
-    std::string ProfileText(int index, std::string_view name) const;
+    QString ProfileText(int index, std::string_view name) const;
 
     std::unique_ptr<TJclSimpleXML> FDocument;
-    std::vector<std::string> FFormats;
+    QStringList FFormats;
 };
 
 extern TCommandManager* GCommandManager;

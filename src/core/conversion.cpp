@@ -40,21 +40,19 @@ QString AbsolutePath(const QString& Path)
     return info.isAbsolute() ? Path : info.absoluteFilePath();
 }
 
-QStringList EncoderArguments(
-    const QString& Encoder, const QString& Source, const std::string& Params, const QString& Output, bool Overwrite)
+QStringList EncoderArguments(const QString& Encoder, const QString& Source, const QString& Params, const QString& Output, bool Overwrite)
 {
     QStringList arguments{Encoder, QStringLiteral("-i"), Source};
-    for (const std::string& word : SplitWords(Params))
-        arguments.push_back(AnsiToWide(word));
+    arguments += SplitWords(Params);
     if (Overwrite)
         arguments.push_back(QStringLiteral("-y"));
     arguments.push_back(Output);
     return arguments;
 }
 
-QString EncoderCommandLine(const QString& Encoder, const QString& Source, const std::string& Params, const QString& Output, bool Overwrite)
+QString EncoderCommandLine(const QString& Encoder, const QString& Source, const QString& Params, const QString& Output, bool Overwrite)
 {
-    return Quoted(Encoder) + QStringLiteral(" -i ") + Quoted(Source) + QLatin1Char(' ') + AnsiToWide(Params)
+    return Quoted(Encoder) + QStringLiteral(" -i ") + Quoted(Source) + QLatin1Char(' ') + Params
         + (Overwrite ? QStringLiteral(" -y ") : QStringLiteral(" ")) + Quoted(Output);
 }
 

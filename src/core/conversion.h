@@ -32,15 +32,14 @@ QString AbsolutePath(const QString& Path);
 // The encoder's argument vector: the encoder, -i, the source, the profile's
 // parameters split into words as a shell splits them, -y when Overwrite, the
 // output. Overwrite is given only for an output that the program has claimed
-// itself: the encoder then writes into that empty file. Params are the
-// catalogue's 8-bit text.
+// itself: the encoder then writes into that empty file.
 QStringList EncoderArguments(
-    const QString& Encoder, const QString& Source, const std::string& Params, const QString& Output, bool Overwrite = false);
+    const QString& Encoder, const QString& Source, const QString& Params, const QString& Output, bool Overwrite = false);
 
 // The same run as one string, for the record and the failed-start box:
 // "encoder" -i "source" params [-y] "output".
 QString EncoderCommandLine(
-    const QString& Encoder, const QString& Source, const std::string& Params, const QString& Output, bool Overwrite = false);
+    const QString& Encoder, const QString& Source, const QString& Params, const QString& Output, bool Overwrite = false);
 
 // Whether a line of the encoder's output says that writing the output failed
 // (a full disk, a size limit): the encoder may still end with exit code 0.

@@ -1,6 +1,5 @@
 #include "core/itemconversion.h"
 
-#include "core/codepage.h"
 #include "core/commandManager.h"
 #include "core/programfolder.h"
 
@@ -45,8 +44,8 @@ TItemConversion::~TItemConversion()
 
 void TItemConversion::Start(const TCommandManager* Catalogue, const QString& FileName, int FormatIndex, const QString& SavePath)
 {
-    std::string ext;
-    std::string params;
+    QString ext;
+    QString params;
     bool known = Catalogue != nullptr;
     if (known) {
         try {
@@ -58,7 +57,7 @@ void TItemConversion::Start(const TCommandManager* Catalogue, const QString& Fil
     }
     const QString source = AbsolutePath(FileName);
     FOutputFolder = OutputFolderOf(SavePath);
-    FOutputName = OutputNameOf(source, AnsiToWide(ext));
+    FOutputName = OutputNameOf(source, ext);
     FOutput.clear();
     FArguments.clear();
     FTail.Clear();

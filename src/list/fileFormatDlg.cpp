@@ -5,7 +5,6 @@
 #include "controls/MyButtonEx.h"
 #include "controls/MyListBox.h"
 #include "controls/look.h"
-#include "core/codepage.h"
 #include "core/commandManager.h"
 #include "core/exceptions.h"
 #include "core/paths.h"
@@ -168,10 +167,8 @@ TFileFormatDlg::~TFileFormatDlg() = default;
 
 void TFileFormatDlg::FormCreate()
 {
-    if (GCommandManager) {
-        for (const std::string& name : GCommandManager->Formats())
-            ComboBox1->addItem(AnsiToWide(name));
-    }
+    if (GCommandManager)
+        ComboBox1->addItems(GCommandManager->Formats());
     if (ComboBox1->count() > 0)
         ComboBox1->setCurrentIndex(0);
 }

@@ -2,7 +2,6 @@
 
 #include "controls/FlatEditUnit.h"
 #include "controls/MyListBox.h"
-#include "core/codepage.h"
 #include "core/filesize.h"
 #include "core/paths.h"
 #include "engine/command.h"
@@ -31,7 +30,7 @@ void TTreeManager::ShowProperties(PVirtualNode Node)
     dialog->ComboBox1->setCurrentIndex(format >= 0 && format < dialog->ComboBox1->count() ? format : -1);
     dialog->SetDirectory(data->Data.SavePath);
     dialog->AddMemoLine(QStringLiteral("file name: %1").arg(ExtractFileName(data->Data.FileName)));
-    dialog->AddMemoLine(QStringLiteral("file size: %1 Bytes").arg(FileSizeOf(WideToAnsi(data->Data.FileName))));
+    dialog->AddMemoLine(QStringLiteral("file size: %1 Bytes").arg(FileSizeOf(data->Data.FileName)));
 
     ShowModal(dialog.get());
 

@@ -4,7 +4,6 @@
 #include "list/treeManager.h"
 
 #include "controls/menuDraw.h"
-#include "core/codepage.h"
 #include "core/commandManager.h"
 #include "core/conversion.h"
 #include "core/exceptions.h"
@@ -22,11 +21,10 @@ constexpr int MarkerWidth = 15;
 
 QString ItemHint(const TItemData& Item)
 {
-    const std::vector<std::string>& formats = GCommandManager->Formats();
-    if (Item.FormatIndex < 0 || std::size_t(Item.FormatIndex) >= formats.size())
+    const QStringList& formats = GCommandManager->Formats();
+    if (Item.FormatIndex < 0 || Item.FormatIndex >= formats.size())
         throw EListError::OutOfBounds(Item.FormatIndex);
-    return QStringLiteral("[File Name]: %1\n[format]: %2\n[path]: %3")
-        .arg(Item.FileName, AnsiToWide(formats[std::size_t(Item.FormatIndex)]), Item.SavePath);
+    return QStringLiteral("[File Name]: %1\n[format]: %2\n[path]: %3").arg(Item.FileName, formats[Item.FormatIndex], Item.SavePath);
 }
 
 QString ItemStateLine(const TItemNodeData& Data, double Fraction, double SecondsLeft)
@@ -65,10 +63,10 @@ QString ItemAccessibleText(const TItemNodeData& Data, int Column, PVirtualNode N
     case 1: {
         if (!GCommandManager)
             return {};
-        const std::vector<std::string>& formats = GCommandManager->Formats();
-        if (Data.Data.FormatIndex < 0 || std::size_t(Data.Data.FormatIndex) >= formats.size())
+        const QStringList& formats = GCommandManager->Formats();
+        if (Data.Data.FormatIndex < 0 || Data.Data.FormatIndex >= formats.size())
             return {};
-        return AnsiToWide(formats[std::size_t(Data.Data.FormatIndex)]);
+        return formats[Data.Data.FormatIndex];
     }
     case 2: return OutputFolderOf(Data.Data.SavePath);
     case 3: {

@@ -6,11 +6,11 @@
 
 namespace {
 
-QByteArray Joined(const std::vector<std::string>& texts)
+QByteArray Joined(const QStringList& texts)
 {
     QByteArray out;
-    for (const auto& text : texts)
-        out += QByteArray::fromStdString(text) + '|';
+    for (const QString& text : texts)
+        out += text.toUtf8() + '|';
     return out;
 }
 
@@ -44,8 +44,8 @@ private Q_SLOTS:
     {
         const auto catalogue = Catalogue(ThreeProfiles);
         QCOMPARE(Joined(catalogue->Formats()), QByteArray("MP4|WebM|MP3|"));
-        QCOMPARE(catalogue->GetExt(2), std::string("mp3"));
-        QCOMPARE(catalogue->GetParams(1), std::string("-c:v libvpx-vp9"));
+        QCOMPARE(catalogue->GetExt(2), QStringLiteral("mp3"));
+        QCOMPARE(catalogue->GetParams(1), QStringLiteral("-c:v libvpx-vp9"));
     }
 
     void profileTexts_data()
@@ -72,6 +72,9 @@ private Q_SLOTS:
                                          << QByteArray("");
         QTest::newRow("UTF-8 bytes taken as they are")
             << QByteArray("<r><p><format>\xC3\x9C</format></p></r>") << QByteArray("\xC3\x9C|") << QByteArray("") << QByteArray("");
+        QTest::newRow("older single-byte text read once, as Windows-1252")
+            << QByteArray("<r><p><format>\xDC</format><params>-metadata title=\x93x\x94</params></p></r>") << QByteArray("\xC3\x9C|")
+            << QByteArray("-metadata title=\xE2\x80\x9Cx\xE2\x80\x9D") << QByteArray("");
         QTest::newRow("comment takes an index")
             << QByteArray("<r><p><format>A</format></p><!-- gap --><p><format>B</format><ext>b</ext></p></r>") << QByteArray("A||B|")
             << QByteArray("") << QByteArray("b");
@@ -87,9 +90,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, ext);
         const auto catalogue = Catalogue(document);
         QCOMPARE(Joined(catalogue->Formats()), formats);
-        QCOMPARE(QByteArray::fromStdString(catalogue->GetParams(0)), params);
-        const int last = static_cast<int>(catalogue->Formats().size()) - 1;
-        QCOMPARE(QByteArray::fromStdString(catalogue->GetExt(last)), ext);
+        QCOMPARE(catalogue->GetParams(0).toUtf8(), params);
+        QCOMPARE(catalogue->GetExt(int(catalogue->Formats().size()) - 1).toUtf8(), ext);
     }
 
     void emptyCatalogues_data()
@@ -105,16 +107,16 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, document);
         const auto catalogue = Catalogue(document);
-        QVERIFY(catalogue->Formats().empty());
+        QVERIFY(catalogue->Formats().isEmpty());
     }
 
     void missingFileGivesEmptyCatalogue()
     {
         TCommandManager catalogue;
-        QVERIFY(catalogue.Formats().empty());
+        QVERIFY(catalogue.Formats().isEmpty());
         QVERIFY(QDir().mkdir(FFolder.FilePath(QStringLiteral("command"))));
         TCommandManager folderNamedCommand;
-        QVERIFY(folderNamedCommand.Formats().empty());
+        QVERIFY(folderNamedCommand.Formats().isEmpty());
         QVERIFY(QDir().rmdir(FFolder.FilePath(QStringLiteral("command"))));
     }
 
@@ -200,13 +202,13 @@ private Q_SLOTS:
             "WebM video (AV1/Opus)",
             "MP4 video (AV1/AAC)",
         };
-        QVERIFY(catalogue.Formats().size() >= std::size(expected));
+        QVERIFY(catalogue.Formats().size() >= qsizetype(std::size(expected)));
         for (size_t i = 0; i < std::size(expected); ++i)
-            QCOMPARE(catalogue.Formats()[i], std::string(expected[i]));
+            QCOMPARE(catalogue.Formats()[qsizetype(i)], QString::fromUtf8(expected[i]));
         for (int i = 0; i < static_cast<int>(catalogue.Formats().size()); ++i) {
-            QVERIFY(!catalogue.GetParams(i).empty());
-            const std::string ext = catalogue.GetExt(i);
-            QVERIFY(!ext.empty() && ext.find('.') == std::string::npos && ext.find('/') == std::string::npos);
+            QVERIFY(!catalogue.GetParams(i).isEmpty());
+            const QString ext = catalogue.GetExt(i);
+            QVERIFY(!ext.isEmpty() && !ext.contains(QLatin1Char('.')) && !ext.contains(QLatin1Char('/')));
         }
     }
 };

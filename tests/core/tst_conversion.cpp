@@ -147,7 +147,7 @@ private Q_SLOTS:
 
     void encoderRun()
     {
-        const std::string params = "-c:v copy -metadata \"title=a b\" -x 'c d'";
+        const QString params = "-c:v copy -metadata \"title=a b\" -x 'c d'";
         QCOMPARE(EncoderArguments("/p/bin/ffmpeg", "/in/-x.avi", params, "/out/-x.mp4"),
             (QStringList{"/p/bin/ffmpeg", "-i", "/in/-x.avi", "-c:v", "copy", "-metadata", "title=a b", "-x", "c d", "/out/-x.mp4"}));
         QCOMPARE(EncoderCommandLine("/p/bin/ffmpeg", "/in/-x.avi", params, "/out/-x.mp4"),

@@ -155,10 +155,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, words);
-        QStringList got;
-        for (const std::string& word : SplitWords(text.toStdString()))
-            got.push_back(QString::fromStdString(word));
-        QCOMPARE(got, words);
+        QCOMPARE(SplitWords(text), words);
     }
 
     void lineSplitter_data()

@@ -15,12 +15,9 @@
 namespace {
 
 // The profile's parameters split as the runner splits them.
-QStringList ParamWords(const std::string& params)
+QStringList ParamWords(const QString& params)
 {
-    QStringList words;
-    for (const std::string& word : SplitWords(params))
-        words << QString::fromLocal8Bit(word.data(), static_cast<qsizetype>(word.size()));
-    return words;
+    return SplitWords(params);
 }
 
 struct TRun
@@ -209,8 +206,7 @@ private Q_SLOTS:
                     else if (e.Video ? source.Video != nullptr : withSound)
                         result = QStringList{text(e.Format), text(e.Video), text(withSound ? e.Audio : nullptr), text(e.Height)}.join(
                             QLatin1Char(' '));
-                    QTest::addRow("%s %s: %d %s", source.Kind, withSound ? "with sound" : "silent", i,
-                        FCatalogue->Formats()[static_cast<size_t>(i)].c_str())
+                    QTest::addRow("%s %s: %d %s", source.Kind, withSound ? "with sound" : "silent", i, qPrintable(FCatalogue->Formats()[i]))
                         << i << Clip(source, withSound) << result;
                 }
             }
@@ -222,10 +218,8 @@ private Q_SLOTS:
         QFETCH(int, index);
         QFETCH(QString, clip);
         QFETCH(QString, result);
-        const QString output = FDir.filePath(QStringLiteral("out %1 %2.%3")
-                                                 .arg(QFileInfo(clip).fileName())
-                                                 .arg(index)
-                                                 .arg(QString::fromStdString(FCatalogue->GetExt(index))));
+        const QString output
+            = FDir.filePath(QStringLiteral("out %1 %2.%3").arg(QFileInfo(clip).fileName()).arg(index).arg(FCatalogue->GetExt(index)));
         const QStringList arguments = QStringList{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
                                           QStringLiteral("error"), QStringLiteral("-i"), clip}
             + ParamWords(FCatalogue->GetParams(index)) + QStringList{output};
@@ -259,10 +253,8 @@ private Q_SLOTS:
     void copyKeepsThePresentationTimes()
     {
         QFETCH(QString, clip);
-        const std::vector<std::string>& formats = FCatalogue->Formats();
-        const auto found = std::find(formats.begin(), formats.end(), "MKV copy of all streams (no re-encoding)");
-        QVERIFY(found != formats.end());
-        const int copy = static_cast<int>(found - formats.begin());
+        const int copy = int(FCatalogue->Formats().indexOf(QStringLiteral("MKV copy of all streams (no re-encoding)")));
+        QVERIFY(copy >= 0);
         const QString name = QFileInfo(clip).fileName();
         const QString output = FDir.filePath(QStringLiteral("copy %1.mkv").arg(name));
         const QString reference = FDir.filePath(QStringLiteral("reference %1.mkv").arg(name));

@@ -47,10 +47,10 @@ class TestConvert : public QObject
     }
 
     // The first shipped profile that makes files of this extension.
-    static int Profile(const std::string& ext)
+    static int Profile(const char* ext)
     {
         for (int i = 0; i < int(GCommandManager->Formats().size()); ++i)
-            if (GCommandManager->GetExt(i) == ext)
+            if (GCommandManager->GetExt(i) == QLatin1StringView(ext))
                 return i;
         return -1;
     }
@@ -130,14 +130,14 @@ private Q_SLOTS:
             {"mp4", {"-c:v", "libx264", "-c:a", "aac", "-f", "mp4"}},
             {"flv", {"-c:v", "flv", "-c:a", "libmp3lame", "-f", "flv"}},
         };
-        const std::vector<std::string> exts{"mp4", "avi", "mkv", "wmv"};
+        const std::vector<const char*> exts{"mp4", "avi", "mkv", "wmv"};
         QStringList outputs;
         for (std::size_t i = 0; i < clips.size(); ++i) {
             const QString name = QStringLiteral("clip_") + clips[i].Type;
             QVERIFY2(Generate(Source(name + '.' + clips[i].Type), clips[i].Options), qPrintable(clips[i].Type));
-            const std::string ext = exts[i % exts.size()];
+            const char* ext = exts[i % exts.size()];
             AddItem(Source(name + '.' + clips[i].Type), Profile(ext));
-            outputs << name + '.' + QString::fromStdString(ext);
+            outputs << name + '.' + QLatin1StringView(ext);
         }
         QCOMPARE(Run(), std::vector<int>(clips.size(), isDone));
         for (const QString& output : outputs)

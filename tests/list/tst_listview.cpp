@@ -99,8 +99,7 @@ private Q_SLOTS:
         item.FileName = QStringLiteral("/videos/a & b.avi");
         item.FormatIndex = 2;
         QCOMPARE(ItemHint(item),
-            QStringLiteral("[File Name]: /videos/a & b.avi\n[format]: ") + QString::fromStdString(GCommandManager->Formats()[2])
-                + QStringLiteral("\n[path]: "));
+            QStringLiteral("[File Name]: /videos/a & b.avi\n[format]: ") + GCommandManager->Formats()[2] + QStringLiteral("\n[path]: "));
         item.SavePath = QStringLiteral("/out/");
         QVERIFY(ItemHint(item).endsWith(QStringLiteral("\n[path]: /out/")));
     }
@@ -180,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(f.Tree->AccessibleColumnCount(), 4);
         QCOMPARE(f.Tree->AccessibleColumnName(2), QStringLiteral("output folder"));
         QCOMPARE(f.Tree->AccessibleText(node, 0), QStringLiteral("/videos/a.avi"));
-        QCOMPARE(f.Tree->AccessibleText(node, 1), QString::fromStdString(GCommandManager->Formats()[1]));
+        QCOMPARE(f.Tree->AccessibleText(node, 1), GCommandManager->Formats()[1]);
         QCOMPARE(f.Tree->AccessibleText(node, 2), FFolder.Path() + QStringLiteral("convert/"));
         QCOMPARE(f.Tree->AccessibleText(node, 3), QStringLiteral("failed: No such file or directory"));
         data->Data.SavePath = QStringLiteral("/out/");

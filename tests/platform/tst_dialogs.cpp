@@ -367,11 +367,11 @@ private Q_SLOTS:
             // Sparse: the size is beyond 32 bits without the disk space.
             QVERIFY(f.resize(qint64(5) * 1024 * 1024 * 1024 + 7));
         }
-        QCOMPARE(FileSizeOf(big.toStdString()), qint64(5) * 1024 * 1024 * 1024 + 7);
-        QCOMPARE(FileSizeOf(dir.path().toStdString()), qint64(0));
+        QCOMPARE(FileSizeOf(big), qint64(5) * 1024 * 1024 * 1024 + 7);
+        QCOMPARE(FileSizeOf(dir.path()), qint64(0));
 
         try {
-            FileSizeOf(dir.filePath("gone.avi").toStdString());
+            FileSizeOf(dir.filePath("gone.avi"));
             QFAIL("no exception");
         } catch (const EOSError& e) {
             QCOMPARE(e.ErrorCode(), ENOENT);
@@ -413,7 +413,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(::symlink(target.toLocal8Bit().constData(), name.toLocal8Bit().constData()), 0);
         }
-        QCOMPARE(FileSizeOf(name.toStdString()), size);
+        QCOMPARE(FileSizeOf(name), size);
     }
 };
 
