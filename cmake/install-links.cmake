@@ -20,6 +20,7 @@ endfunction()
 
 file(MAKE_DIRECTORY "${_folder}/bin" "${_prefix}/bin")
 _clipmill_link("${CLIPMILL_FFMPEG}" "${_folder}/bin/ffmpeg")
+_clipmill_link("${CLIPMILL_FFPROBE}" "${_folder}/bin/ffprobe")
 _clipmill_link("../lib/clipmill/clipmill" "${_prefix}/bin/clipmill")
 if(EXISTS "${_folder}/clipmill-batch")
   _clipmill_link("../lib/clipmill/clipmill-batch" "${_prefix}/bin/clipmill-batch")

@@ -11,7 +11,7 @@ HOME="$home" cmake --install "$build" --prefix "$home/.local" >/dev/null
 desktop="$home/.local/share/applications/clipmill.desktop"
 desktop-file-validate "$desktop"
 appstreamcli validate --no-net "$home/.local/share/metainfo/com.zavo.clipmill.metainfo.xml" >/dev/null
-for f in lib/clipmill/clipmill lib/clipmill/clipmill-batch bin/clipmill-batch lib/clipmill/command lib/clipmill/bin/ffmpeg bin/clipmill \
+for f in lib/clipmill/clipmill lib/clipmill/clipmill-batch bin/clipmill-batch lib/clipmill/command lib/clipmill/bin/ffmpeg lib/clipmill/bin/ffprobe bin/clipmill \
   share/mime/packages/clipmill.xml share/icons/hicolor/256x256/apps/clipmill.png share/man/man1/clipmill.1 share/man/man1/clipmill-batch.1; do
   [ -e "$home/.local/$f" ] || { echo "missing after install: $f" >&2; exit 1; }
 done

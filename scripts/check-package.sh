@@ -45,7 +45,7 @@ chmod 0755 "$work"
 cp "$deb" "$work/"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$work/$(basename "$deb")" >/dev/null
 dpkg -L clipmill | grep -vx "/." > "$work/files"
-for f in /usr/bin/clipmill /usr/bin/clipmill-batch /usr/lib/clipmill/command /usr/lib/clipmill/bin/ffmpeg \
+for f in /usr/bin/clipmill /usr/bin/clipmill-batch /usr/lib/clipmill/command /usr/lib/clipmill/bin/ffmpeg /usr/lib/clipmill/bin/ffprobe \
   /usr/share/applications/clipmill.desktop /usr/share/man/man1/clipmill.1.gz /usr/share/man/man1/clipmill-batch.1.gz; do
   [ -e "$f" ] || { echo "missing after install: $f" >&2; exit 1; }
 done

@@ -22,6 +22,7 @@ DESTDIR="$root" cmake --install build --prefix /usr --component Unspecified --st
 
 # Links inside /usr are relative, as Debian's rules want.
 ln -sfn ../../../bin/ffmpeg "$root/usr/lib/clipmill/bin/ffmpeg"
+ln -sfn ../../../bin/ffprobe "$root/usr/lib/clipmill/bin/ffprobe"
 gzip -9n "$root"/usr/share/man/man1/*.1
 doc="$root/usr/share/doc/clipmill"
 mkdir -p "$doc"

@@ -14,6 +14,7 @@
 #include "core/heap.h"
 #include "core/paths.h"
 #include "core/progress.h"
+#include "core/runcheck.h"
 #include "core/settings.h"
 #include "core/tickcount.h"
 #include "engine/_consts.h"
@@ -31,8 +32,14 @@
 #include "platform/messagebox.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScopeGuard>
+#include <QThread>
+
 #include <QKeySequence>
 #include <QShortcut>
+#include <algorithm>
+#include <vector>
 
 const char* const MakerSite = "https://www.zavo.example";
 const char* const ListFileFilter = "Zavo File List File (*.zfl)|*.zfl";
@@ -245,6 +252,8 @@ void TUIHook::HookControls()
 
     FQueue = std::make_unique<TQueue>();
     FQueueView = std::make_unique<TQueueView>(form->VirtualStringTree1, *FQueue);
+    // What each file is, read in the background as items come, with every core.
+    FMediaProber.Make(*FQueue, QThread::idealThreadCount());
     FTreeManager.Make(form->VirtualStringTree1);
 
     FCommand.Make(form->VirtualStringTree1);
@@ -320,15 +329,70 @@ void TUIHook::ConvertClick(TObject*)
         default: return;
         }
     }
+    std::vector<std::size_t> items;
+    for (std::size_t i = 0; i < FQueue->Count(); ++i)
+        if (!GCommand->SkipDone || FQueue->At(i).Status != isDone)
+            items.push_back(i);
+    if (!CheckBeforeRun(items))
+        return;
     SetBusyState();
     // Read at each run, so that a changed setting counts from the next one.
     GCommand->SetJobs(ConvertJobs());
-    GCommand->StartQueue();
+    GCommand->StartQueue(std::move(items));
     QueueChanged();
     if (FTaskbarPosition != 0) {
         FTaskbarPosition = 0;
         Desktop().ShowProgress(0, true);
     }
+}
+
+bool TUIHook::CheckBeforeRun(std::vector<std::size_t>& Items)
+{
+    if (FChecking || Items.empty())
+        return false;
+    FChecking = true;
+    const auto checked = qScopeGuard([this] { FChecking = false; });
+    if (const QString problem = ToolProblem(); !problem.isEmpty()) {
+        MessageBox(mainDlg, problem, ApplicationTitle(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    {
+        // The facts still being read are waited for: they tell what would fail.
+        std::vector<TItemNodeData*> records;
+        for (std::size_t index : Items)
+            records.push_back(&FQueue->At(index));
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        ProbeAndWait(std::move(records), QThread::idealThreadCount(), GMediaProber);
+    }
+    // The queue may have changed while the facts were read.
+    if (!GCommand->Idle)
+        return false;
+    Items.erase(std::remove_if(Items.begin(), Items.end(), [this](std::size_t index) { return index >= FQueue->Count(); }), Items.end());
+    const std::vector<TItemProblem> problems = CheckItems(*FQueue, Items, *GCommandManager);
+    if (problems.empty())
+        return !Items.empty();
+    const int others = int(Items.size() - problems.size());
+    QString text = ProblemList(*FQueue, problems);
+    if (others == 0) {
+        MessageBox(mainDlg, text, ApplicationTitle(), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    text += QStringLiteral("\n\n") + QString::asprintf("Convert the other %d files?", others);
+    if (MessageBox(mainDlg, text, ApplicationTitle(), MB_YESNO | MB_ICONWARNING) != IDYES)
+        return false;
+    // They fail at once, with their reason, and no encoder starts for them.
+    std::vector<bool> failing(FQueue->Count(), false);
+    for (const TItemProblem& problem : problems) {
+        TItemNodeData& record = FQueue->At(problem.Index);
+        record.Status = isFailed;
+        record.Data.FailReason = problem.Reason;
+        failing[problem.Index] = true;
+        FQueue->Changed(problem.Index);
+    }
+    Items.erase(std::remove_if(Items.begin(), Items.end(), [&](std::size_t index) { return failing[index]; }), Items.end());
+    QueueChanged();
+    return true;
 }
 
 TDesktopBus& TUIHook::Desktop()

@@ -3,6 +3,7 @@
 // The main window's controller (TUIHook): its commands, the run's display and the files it opens.
 
 #include "core/global.h"
+#include "core/mediaprober.h"
 #include "core/tobject.h"
 #include "platform/desktopbus.h"
 
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // Registers the system's hand as the screen's hand cursor; called first of
 // all, before any window exists.
@@ -113,6 +115,12 @@ public:
     void RefreshCounter(unsigned Finished, unsigned Of = 0);
 
 private:
+    // Before a run of Items (queue positions): the encoder can be run, and
+    // the items that would fail are shown in one box; with the user's yes
+    // they fail at once and leave Items. False when nothing is to run.
+    bool CheckBeforeRun(std::vector<std::size_t>& Items);
+    bool FChecking = false;
+
     void ImportList(const QString& FileName);
     // Made at the first run, so that a program that converts nothing never
     // connects to the session bus.
@@ -144,6 +152,7 @@ private:
     TGlobalInstance<TMenuDraw> FMenuDraw{GMenuDraw};
     std::unique_ptr<TQueue> FQueue;
     std::unique_ptr<TQueueView> FQueueView;
+    TGlobalInstance<TMediaProber> FMediaProber{GMediaProber};
     TGlobalInstance<TTreeManager> FTreeManager{GTreeManager};
     TGlobalInstance<TCommand> FCommand{GCommand};
     TGlobalInstance<TSaveManager> FSaveManager{GSaveManager};

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-const char* const BatchUsage = R"(Usage: clipmill-batch [-j N] [--items RANGE] [--] LIST.zfl...
+const char* const BatchUsage = R"(Usage: clipmill-batch [-j N] [--items RANGE] [--check] [--] LIST.zfl...
 Converts the items of list files, saved by Zavo Clipmill, without a window.
 The items of all lists are taken in order and numbered from 1.
 
@@ -12,9 +12,15 @@ The items of all lists are taken in order and numbered from 1.
       --items RANGE
                    convert only these items, as numbered in the item lines:
                    single numbers and ranges joined by commas, "3-7,12,20-"
+      --check      only check the items (sources that are media, formats the
+                   encoder can make of them, output folders) and exit
   -h, --help       print this help and exit
       --version    print the version and exit
 
+Before the run every item is checked: one that would fail (a missing source, a
+file that is not media, an encoder this ffmpeg lacks, a source the format
+cannot take, an output folder that cannot be written) fails at once with its
+reason, and an output shorter than its source is not called converted.
 One line is printed for each item as it ends, then a summary; on a terminal a
 live line shows the items being converted. The formats and the encoder
 (bin/ffmpeg) are those beside the program. Items without an output folder of
@@ -22,7 +28,8 @@ their own go to convert/ beside the program when you may write there, else to
 the Clipmill folder in your videos folder.
 
 Exit status: 0 every item converted, 1 an item failed, 2 bad input (nothing
-converted), 130 interrupted (unfinished outputs removed).
+converted), 130 interrupted (unfinished outputs removed). With --check: 0 when
+every item can be converted, 1 when some would fail.
 )";
 
 namespace {
@@ -126,6 +133,8 @@ TBatchOptions ParseBatchArguments(const QStringList& Arguments)
             options.Help = true;
         } else if (argument == QLatin1String("--version")) {
             options.Version = true;
+        } else if (argument == QLatin1String("--check")) {
+            options.Check = true;
         } else if (argument == QLatin1String("-j") || argument == QLatin1String("--jobs")) {
             options.Jobs = ParseJobs(value(i, argument));
         } else if (argument.startsWith(QLatin1String("--jobs="))) {

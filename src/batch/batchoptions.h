@@ -35,6 +35,8 @@ struct TBatchOptions
     QStringList Lists;
     bool Help = false;
     bool Version = false;
+    // Only check the items, convert nothing.
+    bool Check = false;
 };
 
 // "3-7,12,20-": single items, closed ranges and a range to the end, joined
@@ -49,7 +51,7 @@ bool InRanges(const std::vector<TItemRange>& Ranges, int Number);
 void CheckItemRanges(const std::vector<TItemRange>& Ranges, int Count);
 
 // The command line without the program's name:
-// [-j N] [--items RANGE] [--help] [--version] [--] LIST...; options may come
+// [-j N] [--items RANGE] [--check] [--help] [--version] [--] LIST...; options may come
 // in any order before "--". Raises EBatchUsage for an unknown option, a
 // missing or bad value, or no list at all (unless help or the version was
 // asked for).

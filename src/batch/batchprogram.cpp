@@ -7,9 +7,11 @@
 #include "core/SimpleXML.h"
 #include "core/codepage.h"
 #include "core/commandManager.h"
+#include "core/mediaprober.h"
 #include "core/outputrecords.h"
 #include "core/programfolder.h"
 #include "core/recoveryfiles.h"
+#include "core/runcheck.h"
 #include "core/termination.h"
 #include "core/version.h"
 
@@ -118,6 +120,38 @@ int RunBatch(const QStringList& Arguments)
             queue.push_back(&item);
 
     const int jobs = options.Jobs > 0 ? options.Jobs : QThread::idealThreadCount();
+    // Before anything starts: what the encoder would refuse fails at once,
+    // with its reason, and what the sources are tells the outputs' lengths.
+    if (const QString problem = ToolProblem(); !problem.isEmpty()) {
+        Complain(problem, false);
+        return BatchBadInput;
+    }
+    {
+        std::vector<TItemNodeData*> records;
+        std::vector<std::size_t> positions;
+        for (const TBatchItem* item : queue)
+            if (item->Status() == TItemState::Waiting) {
+                records.push_back(item->Record);
+                positions.push_back(std::size_t(item->Number - 1));
+            }
+        ProbeAndWait(records, std::max(jobs, QThread::idealThreadCount()), nullptr);
+        for (const TItemProblem& problem : CheckItems(lists, positions, *catalogue)) {
+            TItemNodeData& record = lists.At(problem.Index);
+            record.Status = isFailed;
+            record.Data.FailReason = problem.Reason;
+        }
+    }
+    if (options.Check) {
+        int failing = 0;
+        for (const TBatchItem* item : queue)
+            if (item->Status() == TItemState::Failed) {
+                ++failing;
+                std::printf("[%d/%d] %s: %s\n", item->Number, int(items.size()), ShellQuoted(WideToAnsi(item->FileName())).c_str(),
+                    OneLine(WideToAnsi(item->Message())).c_str());
+            }
+        std::printf("%d of %d items would fail.\n", failing, int(queue.size()));
+        return Checked(failing > 0 ? BatchSomeFailed : BatchAllConverted, false);
+    }
     // What a killed run (of this program or of the window) left unfinished
     // goes before anything starts, and is named.
     const QString records = RecoveryFolder();

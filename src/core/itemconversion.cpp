@@ -42,7 +42,8 @@ TItemConversion::~TItemConversion()
     FRecord.reset();
 }
 
-void TItemConversion::Start(const TCommandManager* Catalogue, const QString& FileName, int FormatIndex, const QString& SavePath)
+void TItemConversion::Start(
+    const TCommandManager* Catalogue, const QString& FileName, int FormatIndex, const QString& SavePath, const TMediaFacts* Facts)
 {
     QString ext;
     QString params;
@@ -64,6 +65,8 @@ void TItemConversion::Start(const TCommandManager* Catalogue, const QString& Fil
     FProgress.Reset();
     FReason.clear();
     FStopRequested = false;
+    FExpected = known && Facts ? ::ExpectedSeconds(*Facts, SplitWords(params)) : -1;
+    FOutputProbe.reset();
     FSeconds = 0;
     FClock.start();
     FState = TItemState::Converting;
@@ -112,7 +115,23 @@ void TItemConversion::Ended(std::uint32_t exitCode)
     // Done only for the file this item claimed: another program may have
     // moved a file over the name while the encoder wrote.
     const bool replaced = encoded && !FClaim.Empty() && !FClaim.Holds();
-    const bool succeeded = encoded && !replaced;
+    if (encoded && !replaced && FExpected >= 0 && !FStopRequested) {
+        // The encoder may end well on a source cut short (an interrupted
+        // download): done only for the whole length.
+        FOutputProbe = std::make_unique<TMediaProbe>();
+        FOutputProbe->OnDone = [this, exitCode](TObject*, const TMediaFacts& Output) {
+            Judge(exitCode, true, false, LengthShortfall(FExpected, JudgedSeconds(Output)));
+        };
+        FOutputProbe->Start(FOutput);
+        return;
+    }
+    Judge(exitCode, encoded, replaced, {});
+}
+
+void TItemConversion::Judge(std::uint32_t exitCode, bool encoded, bool replaced, const QString& shortfall)
+{
+    const bool launched = !FArguments.empty();
+    const bool succeeded = encoded && !replaced && shortfall.isEmpty();
     if (succeeded) {
         FNames.Release(FClaim.Path);
         FClaim = TOutputClaim{};
@@ -130,6 +149,8 @@ void TItemConversion::Ended(std::uint32_t exitCode)
             FState = TItemState::Failed;
             if (replaced)
                 FReason = QStringLiteral("the output was replaced during the conversion");
+            else if (!shortfall.isEmpty())
+                FReason = shortfall;
             else if (launched)
                 FReason = FailureReason(exitCode, FEncoder, FTail, FProgress);
         }

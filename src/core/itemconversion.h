@@ -4,6 +4,7 @@
 
 #include "core/DosCommand.h"
 #include "core/conversion.h"
+#include "core/mediaprober.h"
 #include "core/outputrecords.h"
 #include "core/overwriteManager.h"
 #include "core/progress.h"
@@ -42,7 +43,10 @@ public:
     // Starts the encoder for one item and returns at once. OnEnded follows
     // exactly once, from the event loop, also for an item that cannot be
     // launched (an unknown format, no catalogue).
-    void Start(const TCommandManager* Catalogue, const QString& FileName, int FormatIndex, const QString& SavePath);
+    // With the source's Facts, an output shorter than the profile makes of
+    // them is not done.
+    void Start(const TCommandManager* Catalogue, const QString& FileName, int FormatIndex, const QString& SavePath,
+        const TMediaFacts* Facts = nullptr);
     // Kills the encoder; the item ends as stopped unless it had converted.
     void Stop();
     bool Running() const { return FState == TItemState::Converting; }
@@ -75,8 +79,12 @@ public:
     // ExitCode: the encoder's, or ExitCodeNoProfile.
     TEvent<std::uint32_t /*ExitCode*/> OnEnded;
 
+    // The length the output should have, in seconds; negative when it is not judged.
+    double ExpectedSeconds() const { return FExpected; }
+
 private:
     void Ended(std::uint32_t exitCode);
+    void Judge(std::uint32_t exitCode, bool encoded, bool replaced, const QString& shortfall);
     void Unclaim();
 
     TDosCommand& FProcess;
@@ -95,5 +103,8 @@ private:
     TItemState FState = TItemState::Waiting;
     QString FReason;
     bool FStopRequested = false;
+    double FExpected = -1;
+    // Reads the finished output's length before the item is called done.
+    std::unique_ptr<TMediaProbe> FOutputProbe;
     std::unique_ptr<QObject> FContext; // receives the queued end of an item that could not launch
 };

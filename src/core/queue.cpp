@@ -38,6 +38,8 @@ void TQueue::Remove(std::size_t Index)
     RaiseAdded();
     Raise(OnRemoving, this, Index);
     TItemNodeData* item = FItems[Index];
+    if (FWatcher)
+        FWatcher->ItemGoing(*item);
     FItems.erase(FItems.begin() + std::ptrdiff_t(Index));
     FAddedFrom = FItems.size();
     Free(item);
@@ -51,6 +53,8 @@ void TQueue::Clear()
         return;
     RaiseAdded();
     Raise(OnClearing, this);
+    if (FWatcher)
+        FWatcher->AllGoing();
     for (TItemNodeData* item : FItems)
         item->~TItemNodeData();
     std::vector<TItemNodeData*>().swap(FItems);
@@ -83,6 +87,8 @@ void TQueue::RaiseAdded()
     const std::size_t first = FAddedFrom;
     FAddedFrom = FItems.size();
     Raise(OnAdded, this, first, FItems.size() - first);
+    if (FWatcher)
+        FWatcher->ItemsAdded(first, FItems.size() - first);
 }
 
 std::vector<TItemNodeData> TQueue::Snapshot() const

@@ -9,6 +9,20 @@
 #include <cstddef>
 #include <vector>
 
+// Told of what enters and leaves a queue, beside the view that shows it (the
+// background work on its items).
+class TQueueWatcher
+{
+public:
+    virtual ~TQueueWatcher() = default;
+    // Items First .. First + Count - 1 were appended.
+    virtual void ItemsAdded(std::size_t First, std::size_t Count) = 0;
+    // The record is about to go.
+    virtual void ItemGoing(TItemNodeData& Item) = 0;
+    // Every record is about to go.
+    virtual void AllGoing() = 0;
+};
+
 // The items to convert, in list order: the store that both programs hold
 // their items in. The window's list shows it (its nodes are handles onto the
 // records here) and the runner reads and writes only it. Records stay where
@@ -44,6 +58,10 @@ public:
     void BeginUpdate();
     void EndUpdate();
 
+    // One watcher at a time; nullptr for none. It goes before the queue or
+    // unsets itself.
+    void SetWatcher(TQueueWatcher* Watcher) { FWatcher = Watcher; }
+
     // A copy of every record, in order.
     std::vector<TItemNodeData> Snapshot() const;
 
@@ -63,6 +81,7 @@ private:
     std::vector<TItemNodeData*> FItems;
     // The records, a few heap calls for a long queue instead of one each.
     TBlockPool FPool;
+    TQueueWatcher* FWatcher = nullptr;
     int FUpdateCount = 0;
     std::size_t FAddedFrom = 0; // the first item not raised yet
 };

@@ -3,6 +3,8 @@
 // The record of one queue item (TItemData, TItemNodeData) and its states, for
 // both programs.
 
+#include "core/mediafacts.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -29,6 +31,8 @@ struct TItemData
     std::uint32_t MarqueePos = 0;
     // Why the item's last conversion failed, for its hint; empty otherwise.
     QString FailReason;
+    // What the source is, once probed; never written to a list file.
+    TMediaFacts Facts;
 };
 
 // The record every list node carries; a fresh one is value-initialised

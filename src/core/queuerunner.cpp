@@ -98,7 +98,7 @@ void TQueueRunner::Pump()
             slot.Index = index;
             slot.Busy = true;
             FQueue.Changed(index);
-            slot.Conversion->Start(FCatalogue, item.Data.FileName, item.Data.FormatIndex, item.Data.SavePath);
+            slot.Conversion->Start(FCatalogue, item.Data.FileName, item.Data.FormatIndex, item.Data.SavePath, &item.Data.Facts);
             Raise(OnItemStarted, Process(), index);
         }
     }

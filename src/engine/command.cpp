@@ -56,14 +56,19 @@ void TCommand::StartQueue()
     for (std::size_t i = 0; i < FQueue.Count(); ++i)
         if (!SkipDone || FQueue.At(i).Status != isDone)
             items.push_back(i);
-    if (items.empty())
+    StartQueue(std::move(items));
+}
+
+void TCommand::StartQueue(std::vector<std::size_t> Items)
+{
+    if (!Idle || Items.empty())
         return;
-    RunCount = std::uint32_t(items.size());
+    RunCount = std::uint32_t(Items.size());
     Timer->SetEnabled(true);
     Idle = false;
     Position = 0;
     FRunStart = GetTickCount();
-    FRunner->Start(GCommandManager, std::move(items));
+    FRunner->Start(GCommandManager, std::move(Items));
 }
 
 void TCommand::StopQueue()

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // Converts the queue: one encoder run per top-level node of the list, in
 // order, up to Jobs at once, with each item's status, the markers of the
@@ -88,6 +89,8 @@ public:
     // Starts a run at the first item (the first not done, with SkipDone);
     // does nothing during a run or with no item to convert.
     void StartQueue();
+    // Starts a run of these queue positions, in queue order.
+    void StartQueue(std::vector<std::size_t> Items);
     // Asks the running encoders to stop; the run ends once they have.
     void StopQueue();
     void TimerTick(TObject* Sender);

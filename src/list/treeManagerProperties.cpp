@@ -3,6 +3,7 @@
 #include "controls/FlatEditUnit.h"
 #include "controls/MyListBox.h"
 #include "core/filesize.h"
+#include "core/mediaprober.h"
 #include "core/paths.h"
 #include "engine/command.h"
 #include "list/ItemForm.h"
@@ -31,6 +32,10 @@ void TTreeManager::ShowProperties(PVirtualNode Node)
     dialog->SetDirectory(data->Data.SavePath);
     dialog->AddMemoLine(QStringLiteral("file name: %1").arg(ExtractFileName(data->Data.FileName)));
     dialog->AddMemoLine(QStringLiteral("file size: %1 Bytes").arg(FileSizeOf(data->Data.FileName)));
+    // What the file is: read now if it was not yet.
+    ProbeAndWait({data}, 1, GMediaProber);
+    for (const QString& line : FactsMemoLines(data->Data.Facts))
+        dialog->AddMemoLine(line);
 
     ShowModal(dialog.get());
 

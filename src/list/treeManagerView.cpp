@@ -7,6 +7,7 @@
 #include "core/commandManager.h"
 #include "core/conversion.h"
 #include "core/exceptions.h"
+#include "core/mediaprober.h"
 #include "core/progress.h"
 #include "engine/command.h"
 
@@ -129,6 +130,11 @@ void TTreeManager::TreeGetHint(TObject*, PVirtualNode Node, int Column, QString&
     if (Column != 0 || !data)
         return;
     HintText = ItemHint(data->Data);
+    // What the file is; one not read yet is read next.
+    if (const QString facts = FactsLine(data->Data.Facts); !facts.isEmpty())
+        HintText += QLatin1Char('\n') + facts;
+    else if (GMediaProber)
+        GMediaProber->Prefer({const_cast<TItemNodeData*>(data)});
     const QString state
         = ItemStateLine(*data, GCommand ? GCommand->ItemFraction(Node) : -1, GCommand ? GCommand->ItemSecondsLeft(Node) : -1);
     if (!state.isEmpty())

@@ -68,8 +68,9 @@ def write_list(folder):
     names = []
     for name in ("first clip.avi", "second clip.mkv"):
         path = os.path.join(folder, name)
-        with open(path, "wb") as f:
-            f.write(b"\0" * 16)
+        # Real half-second clips: the check before a run refuses what is not media.
+        subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                        "testsrc=size=64x48:rate=25:duration=0.5", "-c:v", "mpeg4", path], check=True, timeout=60)
         names.append(path)
     items = "".join(
         "  <item>\n    <filename>%s</filename>\n    <format>0</format>\n    <path/>\n  </item>\n" % n for n in names)
@@ -153,7 +154,7 @@ def dialog_text(app_window):
         if window is None or window.getRole() == pyatspi.ROLE_FRAME:
             continue
         for _, acc in walk(window):
-            if acc.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_STATIC) and acc.name.startswith("Works done"):
+            if acc.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_STATIC) and (acc.name.startswith("Works done") or acc.name.startswith("Congratulations")):
                 return acc.name
     return None
 
@@ -203,7 +204,7 @@ def main():
             check(t.getColumnDescription(3) == "status", "the fourth column is the status")
             check(all(t.getAccessibleAt(r, 3).name == "waiting" for r in range(2)), "both rows are waiting")
 
-            # Convert by the keyboard; the files are no videos, so both fail.
+            # Convert by the keyboard; both convert.
             announced = []
             listener = lambda event: announced.append((event.source.getRoleName(), event.source.name))
             pyatspi.Registry.registerEventListener(listener, "object:property-change:accessible-name")
@@ -222,18 +223,18 @@ def main():
                     if attempt == 2:
                         raise
                     print("Alt+C started nothing; pressed again", file=sys.stderr)
-            wait_for("both rows to fail", lambda: all(s.startswith("failed: ") for s in status_cells(table)))
+            wait_for("both rows to be done", lambda: all(s == "done" for s in status_cells(table)))
             print("status after the run: %r" % status_cells(table))
             text = wait_for("the message at the end of the run", lambda: dialog_text(window))
             print("message: %r" % text)
-            check(text == "Works done: 0 converted, 2 failed.", "the end of the run is told")
+            check(text == "Congratulations, works done!", "the end of the run is told")
             key("Return")
             wait_for("the message to close", lambda: dialog_text(window) is None)
             try:
-                wait_for("the status notices", lambda: sum(1 for r, n in announced if r == "table cell" and n.startswith("failed: ")) >= 2, 10)
+                wait_for("the status notices", lambda: sum(1 for r, n in announced if r == "table cell" and n == "done") >= 2, 10)
             except TimeoutError:
                 pass  # told by the check below, with what did arrive
-            check(sum(1 for r, n in announced if r == "table cell" and n.startswith("failed: ")) >= 2,
+            check(sum(1 for r, n in announced if r == "table cell" and n == "done") >= 2,
                   "each row's new status is announced: %r" % announced)
             pyatspi.Registry.deregisterEventListener(listener, "object:property-change:accessible-name")
     except (TimeoutError, subprocess.SubprocessError) as error:

@@ -287,7 +287,11 @@ private Q_SLOTS:
     // rest waits.
     void crashDuringARunKeepsTheStates()
     {
-        QVERIFY(FFolder.Write(QStringLiteral("run.zfl"), ListFile({FFolder.FilePath("a.avi"), FFolder.FilePath("slow.avi"), "/v/c.avi"})));
+        QVERIFY(FFolder.Write(
+            QStringLiteral("run.zfl"), ListFile({FFolder.FilePath("a.avi"), FFolder.FilePath("slow.avi"), FFolder.FilePath("c.avi")})));
+        // The check before the run would stop at a missing source.
+        for (const char* name : {"a.avi", "slow.avi", "c.avi"})
+            QVERIFY(FFolder.Write(QLatin1StringView(name), "SOURCE"));
         QFile::remove(FFolder.FilePath("slow.pid"));
         QProcess& child = FPrograms.emplace_back(std::make_unique<QProcess>()).operator*();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -69,6 +69,8 @@ class TestUIHook : public QObject
         for (const QString& name : names) {
             TItemData item;
             item.FileName = FFolder.FilePath(name);
+            // The check before a run refuses a source that is missing.
+            QVERIFY(FFolder.Write(name, "SOURCE"));
             MakeItemNode(Tree(), item);
         }
     }

@@ -107,10 +107,9 @@ private Q_SLOTS:
         QTest::newRow("an output folder that does not exist")
             << QList<QByteArray>{ListFile({{"in/a.avi", 0, FFolder.FilePath("nowhere/")}, {"in/b.avi"}})} << QStringList{"1.zfl"}
             << QByteArray() << true << 1 << QStringList{"b.mp4"} << QStringList{"[1/2] failed ", "Not converted: --items 1"} << QString();
-        QTest::newRow("no encoder") << QList<QByteArray>{abc} << QStringList{"1.zfl"} << QByteArray() << false << 1 << QStringList{}
-                                    << QStringList{"[1/3] failed ", FFolder.FilePath("bin/ffmpeg") + " does not exist",
-                                           "Summary: 0 converted, 3 failed", "Not converted: --items 1-3"}
-                                    << QString();
+        QTest::newRow("no encoder") << QList<QByteArray>{abc} << QStringList{"1.zfl"} << QByteArray() << false << 2 << QStringList{}
+                                    << QStringList{}
+                                    << "The encoder " + FFolder.FilePath("bin/ffmpeg") + " cannot be run: no item can be converted.";
         QTest::newRow("a name that is not text")
             << QList<QByteArray>{"<list><item><filename>in/odd\xff.avi</filename><format>0</format></item>"
                                  "<item><filename>in/b.avi</filename><format>0</format></item></list>"}
@@ -129,7 +128,7 @@ private Q_SLOTS:
                                       << QStringList{"a.mp4", "c.mp4"} << QStringList{"[1/3] done ", "[3/3] done ", "of 2 items"}
                                       << QString();
         QTest::newRow("help") << QList<QByteArray>{} << QStringList{"--help"} << QByteArray() << true << 0 << QStringList{}
-                              << QStringList{"Usage: clipmill-batch [-j N] [--items RANGE] [--] LIST.zfl..."} << QString();
+                              << QStringList{"Usage: clipmill-batch [-j N] [--items RANGE] [--check] [--] LIST.zfl..."} << QString();
         QTest::newRow("version") << QList<QByteArray>{} << QStringList{"--version"} << QByteArray() << true << 0 << QStringList{}
                                  << QStringList{QStringLiteral("clipmill-batch %1\n").arg(QLatin1String(ProgramVersion()))} << QString();
 

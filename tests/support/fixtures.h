@@ -59,11 +59,12 @@ public:
 
     // A shell script as the encoder.
     bool WriteEncoder(const QByteArray& script) const { return Write(QStringLiteral("bin/ffmpeg"), script, true); }
-    // The system's encoder, as the build links it.
+    // The system's encoder and its prober, as the build links them.
     bool LinkRealEncoder() const
     {
         return QDir().mkpath(FilePath(QStringLiteral("bin")))
-            && QFile::link(QStringLiteral(CLIPMILL_FFMPEG), FilePath(QStringLiteral("bin/ffmpeg")));
+            && QFile::link(QStringLiteral(CLIPMILL_FFMPEG), FilePath(QStringLiteral("bin/ffmpeg")))
+            && QFile::link(QStringLiteral(CLIPMILL_FFPROBE), FilePath(QStringLiteral("bin/ffprobe")));
     }
 
     QTemporaryDir Dir;

@@ -1,0 +1,215 @@
+#include "core/mediaprober.h"
+
+#include "core/conversion.h"
+
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+TMediaProber* GMediaProber = nullptr;
+
+TMediaProbe::TMediaProbe() = default;
+
+TMediaProbe::~TMediaProbe()
+{
+    if (FProcess) {
+        FProcess->disconnect();
+        FProcess->kill();
+        FProcess->waitForFinished(-1);
+    }
+}
+
+void TMediaProbe::Start(const QString& Path)
+{
+    FRunning = true;
+    FProcess = std::make_unique<QProcess>();
+    FTimeout = std::make_unique<QTimer>();
+    FTimeout->setSingleShot(true);
+    QProcess* process = FProcess.get();
+    // Nothing is read from the terminal, and a file name is never an option.
+    process->setStandardInputFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process, [this, process](int exitCode, QProcess::ExitStatus status) {
+        const QByteArray json = process->readAllStandardOutput();
+        const QByteArray errors = process->readAllStandardError();
+        Finish(status == QProcess::NormalExit ? ParseProbeOutput(exitCode, json, errors)
+                                              : UnprobedFacts(QStringLiteral("the prober crashed")));
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            Finish(UnprobedFacts(QStringLiteral("the prober %1 cannot be run").arg(ProbePath())));
+    });
+    QObject::connect(FTimeout.get(), &QTimer::timeout, process, [this] {
+        FProcess->disconnect();
+        FProcess->kill();
+        FProcess->waitForFinished(-1);
+        Finish(UnprobedFacts(QStringLiteral("the file could not be read in %1 s").arg(TimeoutMs / 1000)));
+    });
+    FTimeout->start(TimeoutMs);
+    process->start(ProbePath(), ProbeArguments(AbsolutePath(Path)), QIODevice::ReadOnly);
+}
+
+void TMediaProbe::Finish(const TMediaFacts& Facts)
+{
+    if (!FRunning)
+        return;
+    FRunning = false;
+    FTimeout->stop();
+    // The process is not freed inside its own signal; the next Start or the
+    // destructor does it.
+    Raise(OnDone, this, Facts);
+}
+
+TMediaProber::TMediaProber(TQueue& Queue, int Jobs)
+    : FQueue(Queue)
+    , FSlots(std::size_t(std::max(1, Jobs)))
+    , FContext(std::make_unique<QObject>())
+{
+    FQueue.SetWatcher(this);
+    ItemsAdded(0, FQueue.Count());
+}
+
+TMediaProber::~TMediaProber()
+{
+    FQueue.SetWatcher(nullptr);
+}
+
+void TMediaProber::ItemsAdded(std::size_t First, std::size_t Count)
+{
+    FWaiting.reserve(FWaiting.size() + Count);
+    for (std::size_t i = First; i < First + Count; ++i) {
+        TItemNodeData& item = FQueue.At(i);
+        if (item.Data.Facts.Known() || !FWaitingSet.insert(&item).second)
+            continue;
+        FWaiting.push_back(&item);
+    }
+    Pump();
+}
+
+void TMediaProber::ItemGoing(TItemNodeData& Item)
+{
+    FWaitingSet.erase(&Item);
+    for (TSlot& slot : FSlots)
+        if (slot.Item == &Item)
+            slot.Item = nullptr;
+}
+
+void TMediaProber::AllGoing()
+{
+    FWaitingSet.clear();
+    std::vector<TItemNodeData*>().swap(FWaiting);
+    for (TSlot& slot : FSlots)
+        slot.Item = nullptr;
+}
+
+void TMediaProber::Prefer(const std::vector<TItemNodeData*>& Items)
+{
+    // Pushed last, taken first; the older place is passed over later.
+    for (auto it = Items.rbegin(); it != Items.rend(); ++it)
+        if (FWaitingSet.count(*it) != 0)
+            FWaiting.push_back(*it);
+    Pump();
+}
+
+TItemNodeData* TMediaProber::NextWaiting()
+{
+    while (!FWaiting.empty()) {
+        TItemNodeData* item = FWaiting.back();
+        FWaiting.pop_back();
+        if (FWaitingSet.erase(item) != 0)
+            return item;
+    }
+    // Only passed-over places were left.
+    std::vector<TItemNodeData*>().swap(FWaiting);
+    return nullptr;
+}
+
+void TMediaProber::Pump()
+{
+    for (TSlot& slot : FSlots) {
+        if (slot.Probe && slot.Probe->Running())
+            continue;
+        TItemNodeData* item = NextWaiting();
+        if (!item)
+            break;
+        if (!slot.Probe) {
+            slot.Probe = std::make_unique<TMediaProbe>();
+            slot.Probe->OnDone = [this, &slot](TObject*, const TMediaFacts& Facts) {
+                --FBusy;
+                TItemNodeData* probed = slot.Item;
+                slot.Item = nullptr;
+                if (probed) {
+                    probed->Data.Facts = Facts;
+                    Raise(OnProbed, this, *probed);
+                }
+                // The next probe starts from the event loop, not inside this one's signal.
+                QMetaObject::invokeMethod(
+                    FContext.get(),
+                    [this] {
+                        Pump();
+                        if (Idle())
+                            Raise(OnIdle, this);
+                    },
+                    Qt::QueuedConnection);
+            };
+        }
+        slot.Item = item;
+        ++FBusy;
+        slot.Probe->Start(item->Data.FileName);
+    }
+}
+
+void ProbeAndWait(std::vector<TItemNodeData*> Items, int Jobs, TMediaProber* Prober)
+{
+    Items.erase(
+        std::remove_if(Items.begin(), Items.end(), [](const TItemNodeData* item) { return item->Data.Facts.Known(); }), Items.end());
+    if (Items.empty())
+        return;
+    QEventLoop loop;
+    if (Prober) {
+        Prober->Prefer(Items);
+        const TEvent<TItemNodeData&> before = Prober->OnProbed;
+        std::size_t left = Items.size();
+        std::unordered_set<TItemNodeData*> wanted(Items.begin(), Items.end());
+        Prober->OnProbed = [&](TObject* sender, TItemNodeData& item) {
+            Raise(before, sender, item);
+            if (wanted.erase(&item) != 0 && --left == 0)
+                loop.quit();
+        };
+        const TNotifyEvent idleBefore = Prober->OnIdle;
+        // An item removed meanwhile is never probed: the prober's end ends the wait too.
+        Prober->OnIdle = [&](TObject* sender) {
+            Raise(idleBefore, sender);
+            loop.quit();
+        };
+        if (left > 0 && !Prober->Idle())
+            loop.exec();
+        Prober->OnProbed = before;
+        Prober->OnIdle = idleBefore;
+        return;
+    }
+    std::size_t next = 0;
+    std::size_t left = Items.size();
+    std::vector<std::unique_ptr<TMediaProbe>> probes;
+    std::function<void(TMediaProbe&)> startNext = [&](TMediaProbe& probe) {
+        if (next >= Items.size())
+            return;
+        TItemNodeData* item = Items[next++];
+        probe.OnDone = [&, item, probePtr = &probe](TObject*, const TMediaFacts& Facts) {
+            item->Data.Facts = Facts;
+            if (--left == 0)
+                loop.quit();
+            else
+                QMetaObject::invokeMethod(
+                    &loop, [&startNext, probePtr] { startNext(*probePtr); }, Qt::QueuedConnection);
+        };
+        probe.Start(item->Data.FileName);
+    };
+    for (int i = 0; i < std::max(1, Jobs) && std::size_t(i) < Items.size(); ++i) {
+        probes.push_back(std::make_unique<TMediaProbe>());
+        startNext(*probes.back());
+    }
+    loop.exec();
+}
