@@ -20,7 +20,7 @@ grep -qx "TryExec=$home/.local/bin/clipmill" "$desktop" || { echo "TryExec does 
 
 # The installed programs carry no RUNPATH: they link only the system's libraries.
 for program in clipmill clipmill-batch; do
-  if readelf -d "$home/.local/lib/clipmill/$program" | grep -Eq 'RUNPATH|RPATH'; then
+  if readelf -d "$home/.local/lib/clipmill/$program" | grep -E 'RUNPATH|RPATH' >/dev/null; then
     echo "$program has a RUNPATH" >&2
     exit 1
   fi

@@ -45,18 +45,21 @@ hardening-check --nocfprotection "$work/root/usr/lib/clipmill/clipmill" "$work/r
 # The programs are stripped, without RUNPATH, and their symbols are in the
 # symbols package under their build ids, with the functions named.
 build_ids=$(dpkg-deb -f "$dbgsym_deb" Build-Ids)
+# (grep reads all it is given: a reader that stops early would fail the
+# pipeline as it stands, with pipefail.)
 for program in clipmill:RunProgram clipmill-batch:RunBatch; do
   file="$work/root/usr/lib/clipmill/${program%%:*}"
   id=$(readelf -n "$file" | sed -n 's/^ *Build ID: *//p')
   debug="$work/dbgsym/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"
   [ -f "$debug" ] || { echo "no symbols for $file (build id $id)" >&2; exit 1; }
   grep -qw "$id" <<<"$build_ids" || { echo "the symbols package does not list build id $id" >&2; exit 1; }
-  [ "$(readelf -n "$debug" | sed -n 's/^ *Build ID: *//p')" = "$id" ] || { echo "$debug is of another build" >&2; exit 1; }
-  readelf -S "$debug" | grep -q '\.debug_info' || { echo "$debug has no debug information" >&2; exit 1; }
-  nm -C "$debug" | grep -q " ${program#*:}(" || { echo "$debug does not name ${program#*:}" >&2; exit 1; }
-  if readelf -S "$file" | grep -Eq '\.symtab|\.debug_|\.comment'; then echo "$file is not stripped" >&2; exit 1; fi
-  readelf -S "$file" | grep -q '\.gnu_debuglink' || { echo "$file does not link its symbols" >&2; exit 1; }
-  if readelf -d "$file" | grep -Eq 'RUNPATH|RPATH'; then echo "$file has a RUNPATH" >&2; exit 1; fi
+  [ "$(readelf -n "$debug" 2>/dev/null | sed -n 's/^ *Build ID: *//p')" = "$id" ] || { echo "$debug is of another build" >&2; exit 1; }
+  readelf -S "$debug" 2>/dev/null | grep '\.debug_info' >/dev/null || { echo "$debug has no debug information" >&2; exit 1; }
+  nm -C "$debug" | grep " ${program#*:}(" >/dev/null || { echo "$debug does not name ${program#*:}" >&2; exit 1; }
+  sections=$(readelf -S "$file")
+  if grep -Eq '\.symtab|\.debug_|\.comment' <<<"$sections"; then echo "$file is not stripped" >&2; exit 1; fi
+  grep -q '\.gnu_debuglink' <<<"$sections" || { echo "$file does not link its symbols" >&2; exit 1; }
+  if readelf -d "$file" | grep -E 'RUNPATH|RPATH' >/dev/null; then echo "$file has a RUNPATH" >&2; exit 1; fi
 done
 
 installed > "$work/before"
@@ -92,7 +95,7 @@ done
 # One version: the package's, the programs', the metainfo's release, the manual pages'.
 for program in clipmill clipmill-batch; do
   [ "$(/usr/bin/$program --version)" = "$program $version" ] || { echo "$program --version is not $version" >&2; exit 1; }
-  zcat "/usr/share/man/man1/$program.1.gz" | grep -q "^\.TH .* \"Zavo Clipmill $version\" " || { echo "$program.1 is not of $version" >&2; exit 1; }
+  zcat "/usr/share/man/man1/$program.1.gz" | grep "^\.TH .* \"Zavo Clipmill $version\" " >/dev/null || { echo "$program.1 is not of $version" >&2; exit 1; }
 done
 grep -q "<release version=\"$version\" " /usr/share/metainfo/com.zavo.clipmill.metainfo.xml || { echo "the metainfo's release is not $version" >&2; exit 1; }
 # Without a display, the window's program prints its usage.
