@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package, checks it with lintian and installs it with apt;
+# Builds the Debian packages twice and checks that both builds are the same
+# byte for byte; checks the programs' hardening, lintian's view of both
+# packages and that the symbols package holds the symbols of the programs'
+# build ids; installs them with apt;
 # then, as an ordinary user it creates, converts a generated clip with
 # /usr/bin/clipmill-batch and from the window /usr/bin/clipmill under Xvfb,
 # both into that user's videos folder; then purges the package and checks
@@ -14,13 +17,51 @@ if dpkg-query -W -f='${db:Status-Abbrev}' clipmill 2>/dev/null | grep -q '^ii'; 
   exit 1
 fi
 
+installed() { dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | sed -n 's/^ii  *//p' | sort; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The same commit makes the same packages.
 scripts/package.sh
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
 deb="build/clipmill_${version}_$(dpkg --print-architecture).deb"
-lintian --fail-on error "$deb"
+dbgsym_deb="build/clipmill-dbgsym_${version}_$(dpkg --print-architecture).deb"
+cp "$deb" "$work/first.deb"
+cp "$dbgsym_deb" "$work/first-dbgsym.deb"
+scripts/package.sh
+cmp "$work/first.deb" "$deb" || { echo "a second build of $deb differs" >&2; exit 1; }
+cmp "$work/first-dbgsym.deb" "$dbgsym_deb" || { echo "a second build of $dbgsym_deb differs" >&2; exit 1; }
+sha256sum "$deb" "$dbgsym_deb"
 
-installed() { dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | sed -n 's/^ii  *//p' | sort; }
-work=$(mktemp -d)
+# What a Debian maintainer checks: lintian finds nothing the package can fix;
+# the programs are hardened. Control flow protection is left out: Debian 12's
+# C library start files lack its note, so no program linked here (ls, ffmpeg
+# neither) can carry it.
+lintian --pedantic --fail-on error,warning,info,pedantic "$deb" "$dbgsym_deb"
+dpkg-deb -x "$deb" "$work/root"
+dpkg-deb -x "$dbgsym_deb" "$work/dbgsym"
+hardening-check --nocfprotection "$work/root/usr/lib/clipmill/clipmill" "$work/root/usr/lib/clipmill/clipmill-batch"
+
+# The programs are stripped, without RUNPATH, and their symbols are in the
+# symbols package under their build ids, with the functions named.
+build_ids=$(dpkg-deb -f "$dbgsym_deb" Build-Ids)
+# (grep reads all it is given: a reader that stops early would fail the
+# pipeline as it stands, with pipefail.)
+for program in clipmill:RunProgram clipmill-batch:RunBatch; do
+  file="$work/root/usr/lib/clipmill/${program%%:*}"
+  id=$(readelf -n "$file" | sed -n 's/^ *Build ID: *//p')
+  debug="$work/dbgsym/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"
+  [ -f "$debug" ] || { echo "no symbols for $file (build id $id)" >&2; exit 1; }
+  grep -qw "$id" <<<"$build_ids" || { echo "the symbols package does not list build id $id" >&2; exit 1; }
+  [ "$(readelf -n "$debug" 2>/dev/null | sed -n 's/^ *Build ID: *//p')" = "$id" ] || { echo "$debug is of another build" >&2; exit 1; }
+  readelf -S "$debug" 2>/dev/null | grep '\.debug_info' >/dev/null || { echo "$debug has no debug information" >&2; exit 1; }
+  nm -C "$debug" | grep " ${program#*:}(" >/dev/null || { echo "$debug does not name ${program#*:}" >&2; exit 1; }
+  sections=$(readelf -S "$file")
+  if grep -Eq '\.symtab|\.debug_|\.comment' <<<"$sections"; then echo "$file is not stripped" >&2; exit 1; fi
+  grep -q '\.gnu_debuglink' <<<"$sections" || { echo "$file does not link its symbols" >&2; exit 1; }
+  if readelf -d "$file" | grep -E 'RUNPATH|RPATH' >/dev/null; then echo "$file has a RUNPATH" >&2; exit 1; fi
+done
+
 installed > "$work/before"
 user="clipmillcheck$$"
 cleanup() {
@@ -43,12 +84,22 @@ trap cleanup EXIT
 # apt's own user reads the package from a folder it may enter.
 chmod 0755 "$work"
 cp "$deb" "$work/"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$work/$(basename "$deb")" >/dev/null
-dpkg -L clipmill | grep -vx "/." > "$work/files"
+cp "$dbgsym_deb" "$work/"
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$work/$(basename "$deb")" "$work/$(basename "$dbgsym_deb")" >/dev/null
+dpkg -L clipmill clipmill-dbgsym | grep -vx -e "/." -e "" > "$work/files"
 for f in /usr/bin/clipmill /usr/bin/clipmill-batch /usr/lib/clipmill/command /usr/lib/clipmill/bin/ffmpeg /usr/lib/clipmill/bin/ffprobe \
-  /usr/share/applications/clipmill.desktop /usr/share/man/man1/clipmill.1.gz /usr/share/man/man1/clipmill-batch.1.gz; do
+  /usr/share/applications/clipmill.desktop /usr/share/man/man1/clipmill.1.gz /usr/share/man/man1/clipmill-batch.1.gz \
+  /usr/share/icons/hicolor/scalable/apps/clipmill.svg /usr/share/icons/hicolor/256x256/apps/clipmill.png; do
   [ -e "$f" ] || { echo "missing after install: $f" >&2; exit 1; }
 done
+# One version: the package's, the programs', the metainfo's release, the manual pages'.
+for program in clipmill clipmill-batch; do
+  [ "$(/usr/bin/$program --version)" = "$program $version" ] || { echo "$program --version is not $version" >&2; exit 1; }
+  zcat "/usr/share/man/man1/$program.1.gz" | grep "^\.TH .* \"Zavo Clipmill $version\" " >/dev/null || { echo "$program.1 is not of $version" >&2; exit 1; }
+done
+grep -q "<release version=\"$version\" " /usr/share/metainfo/com.zavo.clipmill.metainfo.xml || { echo "the metainfo's release is not $version" >&2; exit 1; }
+# Without a display, the window's program prints its usage.
+env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/clipmill --help | grep -q '^Usage: clipmill ' || { echo "clipmill --help printed no usage" >&2; exit 1; }
 man -w clipmill-batch >/dev/null
 # The system's triggers told the menu and the file manager about the program.
 grep -q 'application/x-clipmill-list=.*clipmill.desktop' /usr/share/applications/mimeinfo.cache ||
@@ -99,7 +150,7 @@ ending=$(as_user timeout -k 10 300 xvfb-run -a -s "-screen 0 1280x1024x24" "$wor
 [ "$ending" = "ended with 143" ] || { cat "$work/window.err" >&2; echo "the window: ${ending:-no end}" >&2; exit 1; }
 [ -s "$output" ] || { echo "the window wrote no $output" >&2; exit 1; }
 
-DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq clipmill >/dev/null
+DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq clipmill clipmill-dbgsym >/dev/null
 mapfile -t remaining < <(while IFS= read -r path; do if [ -L "$path" ] || [ -e "$path" ]; then echo "$path"; fi; done < "$work/files")
 # Folders that other packages share stay; nothing else may.
 owned=$(dpkg-query -S "${remaining[@]}" 2>/dev/null | sed 's/^.*: //' || true)

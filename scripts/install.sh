@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program (Release) and installs it for
-# the current user under PREFIX (default ~/.local): the program folder in
-# PREFIX/lib/clipmill, launchers in PREFIX/bin, the menu entry, the list
-# files' type, the icons and the manual pages.
+# Builds the program (Release) and installs it for the current user under
+# PREFIX (default ~/.local): the program folder in PREFIX/lib/clipmill,
+# launchers in PREFIX/bin, the menu entry, the list files' type, the icons and
+# the manual pages. It needs no root: when a Debian package that building or
+# running needs is missing, it prints the apt line that adds it and exits 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 prefix="${1:-$HOME/.local}"
-scripts/deps.sh
+scripts/deps.sh --build
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLIPMILL_TESTS=OFF -DCLIPMILL_BENCH=OFF
 cmake --build build --target clipmill clipmill-batch
 cmake --install build --prefix "$prefix"

@@ -2,10 +2,13 @@
 // It runs at build time; its output is compiled into the program as resources.
 #pragma once
 
+#include <QBrush>
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
+#include <QPen>
 #include <QString>
 
 namespace artgen {
@@ -63,7 +66,19 @@ QImage SoftShadow(const QImage& src, int radius, const QColor& colour);
 QList<Picture> ToolButtonPictures();
 QList<Picture> WindowPictures();
 QList<Picture> SmallPictures();
+// The program icon of size x size logical pixels: the shapes it is drawn
+// from, painted in order (each clipped to its clip path when it has one), as
+// the PNG picture at the scale, and as an SVG document of the same shapes.
+struct IconShape
+{
+    QPainterPath path;
+    QBrush fill; // a colour, a linear gradient or none
+    QPen outline; // Qt::NoPen for none
+    QPainterPath clip; // empty for none
+};
+QList<IconShape> ProgramIconShapes(int size);
 QImage ProgramIcon(int size);
+QByteArray ProgramIconSvg(int size);
 QImage ListBackground();
 QImage Splash(const QString& version);
 

@@ -1,6 +1,8 @@
-// clipmill_artgen OUTDIR VERSION        writes every picture into OUTDIR, at 1x and 2x
+// clipmill_artgen OUTDIR VERSION        writes every picture into OUTDIR, at 1x and 2x, and the
+//                                       scalable icon clipmill.svg
 // clipmill_artgen --sheet DIR OUT.png   lays the pictures found in DIR out on a review sheet
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QImageWriter>
@@ -76,6 +78,12 @@ int main(int argc, char** argv)
     bool ok = true;
     for (const artgen::Picture& pic : AllPictures(args[2]))
         ok = Write(QDir(args[1]).filePath(pic.name), pic.image) && ok;
+    // The icon's shapes once more, as the scalable icon of the desktop's theme.
+    QFile svg(QDir(args[1]).filePath(QStringLiteral("clipmill.svg")));
+    if (!svg.open(QIODevice::WriteOnly | QIODevice::Truncate) || svg.write(artgen::ProgramIconSvg(256)) < 0 || !svg.flush()) {
+        std::fprintf(stderr, "clipmill_artgen: cannot write %s: %s\n", qPrintable(svg.fileName()), qPrintable(svg.errorString()));
+        ok = false;
+    }
     // The same drawings at twice the density, for screens that scale by more
     // than 1: name.png beside name@2x.png.
     artgen::SetScale(2);

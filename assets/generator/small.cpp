@@ -1,4 +1,5 @@
-// The small pictures: the list's status buttons, the dialogs' folders and the program icon.
+// The small pictures: the list's status buttons, the dialogs' folders and the
+// program icon's sizes (drawn in icon.cpp).
 #include <QPainter>
 #include <QtMath>
 
@@ -102,77 +103,6 @@ QImage FolderPlus32()
 }
 
 } // namespace
-
-QImage ProgramIcon(int size)
-{
-    QImage img = NewCanvas(size, size);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size;
-    const qreal m = size >= 32 ? qRound(s * 0.06) : 0;
-    const qreal line = qMax<qreal>(1.0, qRound(s / 64.0));
-    const QRectF tile = QRectF(m, m, s - 2 * m, s - 2 * m).adjusted(line / 2, line / 2, -line / 2, -line / 2);
-    const qreal radius = s * 0.2;
-
-    QLinearGradient fill(tile.topLeft(), tile.bottomLeft());
-    fill.setColorAt(0.0, QColor(104, 158, 226));
-    fill.setColorAt(1.0, kCaptionBlue);
-    p.setPen(QPen(QColor(12, 40, 92), line));
-    p.setBrush(fill);
-    p.drawRoundedRect(tile, radius, radius);
-
-    p.save();
-    QPainterPath tilePath;
-    tilePath.addRoundedRect(tile, radius, radius);
-    p.setClipPath(tilePath);
-    QLinearGradient gloss(tile.topLeft(), QPointF(tile.left(), tile.center().y()));
-    gloss.setColorAt(0.0, QColor(255, 255, 255, 110));
-    gloss.setColorAt(1.0, QColor(255, 255, 255, 10));
-    p.setPen(Qt::NoPen);
-    p.setBrush(gloss);
-    p.drawEllipse(QRectF(tile.left() - s * 0.3, tile.top() - s * 0.62, tile.width() + s * 0.6, s * 1.05));
-    p.restore();
-
-    const QPointF c = tile.center();
-    const qreal u = tile.width();
-    if (size >= 32) {
-        // Two green arrows turning round the picture: the conversion.
-        const qreal r = u * 0.33;
-        const qreal w = qMax<qreal>(2.0, u * 0.075);
-        for (int half = 0; half < 2; ++half) {
-            const qreal start = half * 180.0 + 20.0;
-            const qreal sweep = 125.0;
-            QPainterPath arc;
-            arc.arcMoveTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), start);
-            arc.arcTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), start, sweep);
-            QPen pen(QColor(142, 232, 110), w, Qt::SolidLine, Qt::FlatCap);
-            p.setPen(pen);
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(arc);
-            // The head at the end of the arc, pointing along it (counter-clockwise).
-            const qreal end = qDegreesToRadians(start + sweep);
-            const QPointF tip = c + QPointF(qCos(end), -qSin(end)) * r;
-            const QPointF along(-qSin(end), -qCos(end));
-            const QPointF across(qCos(end), -qSin(end));
-            const qreal hl = w * 1.6, hw = w * 1.5;
-            QPolygonF head;
-            head << tip + along * hl << tip + across * hw << tip - across * hw;
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(142, 232, 110));
-            p.drawPolygon(head);
-        }
-    }
-    // The white play sign in the middle.
-    const qreal t = size >= 32 ? u * 0.36 : u * 0.56;
-    QPolygonF play;
-    play << QPointF(c.x() - t * 0.38, c.y() - t * 0.5) << QPointF(c.x() + t * 0.52, c.y()) << QPointF(c.x() - t * 0.38, c.y() + t * 0.5);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(10, 36, 84, 90));
-    p.drawPolygon(play.translated(0, qMax<qreal>(1.0, s / 64.0)));
-    p.setBrush(Qt::white);
-    p.drawPolygon(play);
-    return img;
-}
 
 QList<Picture> SmallPictures()
 {

@@ -101,11 +101,37 @@ void StartProgram(uint32_t minimumMs)
     SplashDlg = nullptr;
 }
 
+const char* const ProgramUsage = R"(Usage: clipmill [--jobs N] [FILE|FOLDER]...
+       clipmill --help | --version
+Opens the Zavo Clipmill window: a queue of videos converted by ffmpeg, each
+to the output format and folder you give it.
+
+Each FILE or FOLDER opens as a drop onto the window does: list files (*.zfl)
+are loaded into the queue; other files, and the supported videos in each
+folder and its subfolders, are offered in the Add Files dialog.
+
+      --jobs N     convert up to N files at once in this start, 1 to the number
+                   of cores (also --jobs=N); it wins over the settings file
+  -h, --help       print this help and exit (only as the first argument)
+      --version    print the version and exit (only as the first argument)
+
+Settings: $XDG_CONFIG_HOME/clipmill/clipmill.conf, else
+~/.config/clipmill/clipmill.conf. Its line jobs=N converts up to N files at
+once in every start; without it, one file after the other.
+Items without an output folder of their own go to convert/ beside the program
+when you may write there, else to the Clipmill folder in your videos folder.
+See clipmill(1) and clipmill-batch(1).
+)";
+
 int RunProgram(int argc, char** argv)
 {
     // Answered before anything needs a display.
     if (argc > 1 && argv[1] && std::strcmp(argv[1], "--version") == 0) {
         std::printf("clipmill %s\n", ProgramVersion());
+        return 0;
+    }
+    if (argc > 1 && argv[1] && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(ProgramUsage, stdout);
         return 0;
     }
     // A bad option is told before anything needs a display.

@@ -39,6 +39,9 @@ QStringList CommandLinePaths(int argc, char** argv);
 // number of cores.
 int CommandLineJobs(int argc, char** argv, QString& Error);
 
+// What "clipmill --help" prints: the command line, the settings file.
+extern const char* const ProgramUsage;
+
 // The program: application object, splash, main window, message loop. The
 // command line's paths open, once the main window is shown, as a drop would.
 // Returns when the main window has closed.

@@ -199,6 +199,36 @@ private Q_SLOTS:
         QVERIFY2(program.readAllStandardError().startsWith("clipmill: --jobs takes a number of files from 1 to "), qPrintable(error));
     }
 
+    // --help prints the usage and stops before anything needs a display, as
+    // --version does; it names what the program takes and the settings file.
+    void helpPrintsTheUsageWithoutADisplay_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("long") << QStringList{"--help"};
+        QTest::newRow("short") << QStringList{"-h"};
+        QTest::newRow("then more") << QStringList{"--help", "/v/a.avi", "--jobs", "0"};
+    }
+
+    void helpPrintsTheUsageWithoutADisplay()
+    {
+        QFETCH(QStringList, words);
+        const QString usage = QLatin1String(ProgramUsage);
+        for (const char* part : {"clipmill [--jobs N] [FILE|FOLDER]...", "--help", "--version", "--jobs N",
+                 "$XDG_CONFIG_HOME/clipmill/clipmill.conf", "jobs=N"})
+            QVERIFY2(usage.contains(QLatin1String(part)), part);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QLatin1String(name));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(CLIPMILL_PROGRAM), words);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.readAllStandardError(), QByteArray());
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(program.readAllStandardOutput(), QByteArray(ProgramUsage));
+    }
+
     // This program's application object was made, as the program makes its
     // own, from a command line full of the toolkit's options (main below).
     void toolkitOptionsChangeNothing()
