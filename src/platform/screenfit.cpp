@@ -1,8 +1,8 @@
 #include "platform/screenfit.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
@@ -13,6 +13,37 @@
 
 namespace {
 const char* const FittedProperty = "clipmill_fittedToScreen";
+
+// Brings a control of the scroll area's page into view when the keyboard
+// gives it the focus; the focus coming back with the window leaves the view
+// where the user left it (at the start, the top-left corner).
+class TFocusFollower : public QObject
+{
+public:
+    explicit TFocusFollower(QScrollArea* area)
+        : QObject(area)
+        , FArea(area)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusIn || !watched->isWidgetType())
+            return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason
+            && reason != Qt::OtherFocusReason)
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (FArea->widget() && FArea->widget()->isAncestorOf(widget))
+            FArea->ensureWidgetVisible(widget, 8, 8);
+        return false;
+    }
+
+private:
+    QScrollArea* FArea;
+};
 } // namespace
 
 QSize ScrolledWindowSize(QSize content, QSize room, int scrollBarExtent)
@@ -39,9 +70,11 @@ QScrollArea* FitWindowToScreen(QWidget* window)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return nullptr;
-    // The frame is known once the window has been shown; before, the title
-    // bar is left to the window manager's placement.
-    const QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    // The frame is known once the window has been shown; before, room is
+    // kept for a title bar, so that the window's bottom stays on the screen.
+    QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull())
+        frame.setTop(window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window));
     const QSize room = screen->availableGeometry().size().shrunkBy(frame);
     const QSize content = window->size();
     if (content.width() <= room.width() && content.height() <= room.height())
@@ -74,11 +107,6 @@ QScrollArea* FitWindowToScreen(QWidget* window)
     area->setGeometry(QRect(QPoint(0, 0), size));
     area->show();
 
-    // A control the keyboard reaches is brought into view.
-    QPointer<QScrollArea> guard(area);
-    QObject::connect(qApp, &QApplication::focusChanged, area, [guard, page](QWidget*, QWidget* now) {
-        if (guard && now && page->isAncestorOf(now))
-            guard->ensureWidgetVisible(now, 8, 8);
-    });
+    qApp->installEventFilter(new TFocusFollower(area));
     return area;
 }

@@ -63,8 +63,10 @@ private Q_SLOTS:
         QScrollArea* area = FitWindowToScreen(&window);
         QVERIFY(area);
         QVERIFY(!FitWindowToScreen(&window));
-        QCOMPARE(window.size(), free);
-        QCOMPARE(area->geometry(), QRect(QPoint(0, 0), free));
+        // Room is kept for a title bar.
+        QCOMPARE(window.width(), free.width());
+        QVERIFY(window.height() < free.height());
+        QCOMPARE(area->geometry(), window.rect());
         QWidget* page = area->widget();
         QCOMPARE(page->size(), QSize(free.width() + 300, free.height() + 200));
         QCOMPARE(first->parentWidget(), page);
