@@ -3,7 +3,8 @@
 // A scale is fixed when the program starts, so each one runs in processes of
 // its own: this program started again with the scale, once on a ground of one
 // colour and once on another; a pixel that nothing painted shows the ground,
-// or whatever a picture held before it was painted.
+// or whatever a picture held before it was painted, which differs between
+// the two starts.
 #include "app/mainForm.h"
 #include "app/uihook.h"
 #include "controls/MyButtonEx.h"
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -85,9 +87,16 @@ private Q_SLOTS:
     {
         QFETCH(QString, scale);
         QTemporaryDir first, second;
-        for (auto [dir, ground] : {std::pair{&first, "#ff00ff"}, {&second, "#00ff00"}}) {
+        for (auto [dir, ground, fill] : {std::tuple{&first, "#ff00ff", "0"}, {&second, "#00ff00", "255"}}) {
             QProcess child;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            // Under the address sanitizer every allocation is filled, and
+            // with another byte in each start: a picture's pixel that nothing
+            // painted then differs between the two.
+            const QString sanitizer = env.value(QStringLiteral("ASAN_OPTIONS"));
+            env.insert(QStringLiteral("ASAN_OPTIONS"),
+                sanitizer + (sanitizer.isEmpty() ? "" : ":") + QStringLiteral("max_malloc_fill_size=1073741824:malloc_fill_byte=")
+                    + QLatin1String(fill));
             env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
             env.insert(QString::fromLatin1(ChildFolder), dir->path());
             env.insert(QString::fromLatin1(ChildGround), QString::fromLatin1(ground));
