@@ -53,8 +53,9 @@ struct FolderColours
 {
     QColor back, frontTop, frontBottom, edge, shine;
 };
-void PaintFolderBack(QPainter& p, const QRectF& r, const FolderColours& c, qreal tabWidth, qreal tabHeight, qreal radius);
-void PaintFolderFront(QPainter& p, const QRectF& r, const FolderColours& c, qreal radius);
+// `line` is the outline's width in logical pixels.
+void PaintFolderBack(QPainter& p, const QRectF& r, const FolderColours& c, qreal tabWidth, qreal tabHeight, qreal radius, qreal line = 1.0);
+void PaintFolderFront(QPainter& p, const QRectF& r, const FolderColours& c, qreal radius, qreal line = 1.0);
 // A sheet of paper standing in a folder, between its back and its front.
 void PaintPaper(QPainter& p, const QRectF& r);
 

@@ -70,28 +70,30 @@ QPainterPath FolderBack(const QRectF& r, qreal tabWidth, qreal tabHeight, qreal 
 
 // Rectangles are given as pixel bounds; a 1 px outline runs on the half pixel
 // inside them so that both its edges fall on the grid.
-void PaintFolderBack(QPainter& p, const QRectF& r, const FolderColours& c, qreal tabWidth, qreal tabHeight, qreal radius)
+void PaintFolderBack(QPainter& p, const QRectF& r, const FolderColours& c, qreal tabWidth, qreal tabHeight, qreal radius, qreal line)
 {
     p.save();
-    p.setPen(QPen(c.edge, 1.0));
+    p.setPen(QPen(c.edge, line));
     p.setBrush(c.back);
-    p.drawPath(FolderBack(r.adjusted(0.5, 0.5, -0.5, -0.5), tabWidth, tabHeight, radius));
+    const qreal half = line / 2;
+    p.drawPath(FolderBack(r.adjusted(half, half, -half, -half), tabWidth, tabHeight, radius));
     p.restore();
 }
 
-void PaintFolderFront(QPainter& p, const QRectF& r, const FolderColours& c, qreal radius)
+void PaintFolderFront(QPainter& p, const QRectF& r, const FolderColours& c, qreal radius, qreal line)
 {
     p.save();
-    const QRectF body = r.adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal half = line / 2;
+    const QRectF body = r.adjusted(half, half, -half, -half);
     QLinearGradient fill(body.topLeft(), body.bottomLeft());
     fill.setColorAt(0.0, c.frontTop);
     fill.setColorAt(1.0, c.frontBottom);
-    p.setPen(QPen(c.edge, 1.0));
+    p.setPen(QPen(c.edge, line));
     p.setBrush(fill);
     p.drawRoundedRect(body, radius, radius);
-    p.setPen(QPen(c.shine, 1.0));
-    const qreal inset = qMax<qreal>(radius, 1.5);
-    p.drawLine(QPointF(r.left() + inset, r.top() + 1.5), QPointF(r.right() - inset, r.top() + 1.5));
+    p.setPen(QPen(c.shine, line));
+    const qreal inset = qMax<qreal>(radius, line + half);
+    p.drawLine(QPointF(r.left() + inset, r.top() + line + half), QPointF(r.right() - inset, r.top() + line + half));
     p.restore();
 }
 

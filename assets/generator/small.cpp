@@ -68,9 +68,16 @@ QImage BlueFolder16()
     QImage img = NewCanvas(16, 16);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    PaintFolderBack(p, QRectF(1, 2, 14, 12), kBlueFolder, 6, 2, 1);
-    p.fillRect(QRect(3, 5, 10, 2), QColor(240, 245, 252));
-    PaintFolderFront(p, QRectF(1, 6, 14, 8), kBlueFolder, 1);
+    // At twice the density the outline is one device pixel, as a 16-pixel
+    // picture on such a screen is drawn, and the sheet shows its edge.
+    const qreal line = 1.0 / Scale();
+    PaintFolderBack(p, QRectF(1, 2, 14, 12), kBlueFolder, 6, 2, 1, line);
+    p.fillRect(QRectF(3, 5, 10, 2), QColor(240, 245, 252));
+    if (Scale() > 1) {
+        p.setPen(QPen(QColor(132, 145, 168), line));
+        p.drawLine(QPointF(3, 5 + line / 2), QPointF(13, 5 + line / 2));
+    }
+    PaintFolderFront(p, QRectF(1, 6, 14, 8), kBlueFolder, 1, line);
     return img;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/fonts.h"
 #include "platform/hints.h"
 #include "platform/label.h"
+#include "platform/screenfit.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -279,9 +280,12 @@ TmainDlg::TmainDlg()
     lbStop = CaptionLabel(this, QStringLiteral("&Stop"), 315, 96, 27, 18);
     btnSupport = ToolButton(this, QStringLiteral("support"), 400, QStringLiteral("online support"));
     lbSupport = CaptionLabel(this, QStringLiteral("S&upport"), 432, 96, 49, 18);
-    // A screen reader names each tool button by the caption lying over it.
-    for (auto [button, label] : {std::pair{btnAdd, lbAdd}, {btnConvert, lbConvert}, {btnStop, lbStop}, {btnSupport, lbSupport}})
+    // A screen reader names each tool button by the caption lying over it,
+    // and hears the caption once: as the button's name.
+    for (auto [button, label] : {std::pair{btnAdd, lbAdd}, {btnConvert, lbConvert}, {btnStop, lbStop}, {btnSupport, lbSupport}}) {
         button->setAccessibleName(AccessibleCaption(label->Caption()));
+        SetAccessibleHidden(label);
+    }
 
     btnImport = ListButton(this, QStringLiteral("&Import"), 16, QStringLiteral("load list from a disk file"));
     btnExport = ListButton(this, QStringLiteral("&Export"), 144, QStringLiteral("save list to a disk file"));
@@ -309,6 +313,10 @@ TmainDlg::TmainDlg()
     lbList = Label(LinePanel1, QStringLiteral("List"), tabFont, 32, 21, 18, 16);
     lbOption = Label(LinePanel1, QStringLiteral("Option"), tabFont, 88, 21, 36, 16);
     lbOption->hide();
+    for (auto [tab, label] : {std::pair{btnList, lbList}, {btnOption, lbOption}}) {
+        SetAccessibleRole(tab, QAccessible::PageTab);
+        SetAccessibleHidden(label);
+    }
     lbCount = FixedRightLabel(
         LinePanel1, QStringLiteral("0 files finished 0 of 0"), TrebuchetFont(12, CaptionBlue, false), PanelBlue, 576, 8, 244, 18);
 
@@ -362,6 +370,7 @@ TmainDlg::TmainDlg()
     N1 = PopupMenu1.Add(QStringLiteral("-"));
     pmiProperties = PopupMenu1.Add(QStringLiteral("&Properties"), QStringLiteral("show properties"));
 
+    FitWindowToScreen(this);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(KeptInArea(screen->geometry().center() - rect().center(), size(), screen->availableGeometry()));
 

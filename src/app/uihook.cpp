@@ -84,8 +84,12 @@ void SetButtonState(TImageButton* button, TLabel* label, bool enabled)
 
 void OpenPage(const char* path)
 {
-    // Whether the browser came up is not looked at.
-    OpenUrl(QLatin1String(MakerSite) + QLatin1String(path));
+    // A link that does nothing would leave the user guessing: the address
+    // lets them open the page by hand.
+    const QString url = QLatin1String(MakerSite) + QLatin1String(path);
+    if (!OpenUrl(url))
+        MessageBox(mainDlg, QStringLiteral("No web browser could be started. The page is %1.").arg(url), ApplicationTitle(),
+            MB_OK | MB_ICONWARNING);
 }
 
 // The message at the end of a run: the congratulation when no item of the
@@ -316,15 +320,16 @@ void TUIHook::ConvertClick(TObject*)
     // only the items that are not done.
     const unsigned done = CountResults(*FQueue).Converted;
     GCommand->SkipDone = false;
-    if (done > 0) {
+    if (done == total) {
+        // Nothing is left to skip to: the one choice is all again or nothing.
+        const QString question = QString::asprintf("All %d items are converted already. Convert them again?", int(total));
+        if (MessageBox(mainDlg, question, ApplicationTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+    } else if (done > 0) {
         const QString question = QString::asprintf(
             "%d of %d items are converted already. Convert only the other %d?", int(done), int(total), int(total - done));
         switch (MessageBox(mainDlg, question, ApplicationTitle(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
-        case IDYES:
-            if (done == total)
-                return;
-            GCommand->SkipDone = true;
-            break;
+        case IDYES: GCommand->SkipDone = true; break;
         case IDNO: break;
         default: return;
         }

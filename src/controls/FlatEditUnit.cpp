@@ -1,6 +1,7 @@
 #include "controls/FlatEditUnit.h"
 
 #include "controls/assign.h"
+#include "controls/controlaccessible.h"
 #include "controls/controlpaint.h"
 #include "core/codepage.h"
 #include "core/exceptions.h"
@@ -62,6 +63,7 @@ void SetTextColor(QWidget* widget, TColor color)
 TMyCustomFlatEdit::TMyCustomFlatEdit(QWidget* parent)
     : QLineEdit(parent)
 {
+    InstallControlAccessibility();
     setFrame(false);
     setTextMargins(FrameWidth, FrameWidth, FrameWidth, FrameWidth);
     setGeometry(0, 0, 121, 19);
@@ -161,6 +163,9 @@ void TMyCustomFlatEdit::MouseLeave()
 void TMyCustomFlatEdit::PaintFrame(TCanvas& canvas) const
 {
     FrameRings(canvas, Rect(0, 0, width(), height()), FColorBorder, FColor, FrameWidth);
+    // A read-only edit shows no caret: the focus is marked on the frame.
+    if (hasFocus() && isReadOnly())
+        canvas.DrawFocusRect(Rect(1, 1, width() - 1, height() - 1));
 }
 
 int TMyCustomFlatEdit::ValueForStep() const
@@ -386,6 +391,7 @@ QPoint DropDownPosition(const QRect& control, const QSize& list, const QRect& sc
 TMyFlatComboBox::TMyFlatComboBox(QWidget* parent)
     : QComboBox(parent)
 {
+    InstallControlAccessibility();
     setStyle(DropDownListStyle());
     setMaxVisibleItems(DefaultDropDownCount);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -490,6 +496,21 @@ void TMyFlatComboBox::DrawButton(TCanvas& canvas) const
     const int x0 = r.Left + (r.Right - r.Left) / 2 - 6;
     const int y0 = r.Top + (r.Bottom - r.Top) / 2 - 1;
     auto triangle = [&](int dx, int dy, TColor color) {
+        if (canvas.Ratio() > 1.0) {
+            // Finer pixels: the same triangle, its slanted edges stepped at
+            // the device's resolution rather than in whole logical pixels.
+            const qreal left = x0 + 4 + dx, top = y0 + dy;
+            QPolygonF shape;
+            if (FDroppedDown)
+                shape << QPointF(left + 2.5, top) << QPointF(left + 5, top + 3) << QPointF(left, top + 3);
+            else
+                shape << QPointF(left, top) << QPointF(left + 5, top) << QPointF(left + 2.5, top + 3);
+            QPainter painter(canvas.Image());
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(ToQColor(ColorToRGB(color)));
+            painter.drawPolygon(shape);
+            return;
+        }
         canvas.Brush.Color = color;
         canvas.Pen.Color = color;
         if (FDroppedDown)

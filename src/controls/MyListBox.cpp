@@ -25,6 +25,9 @@ public:
         if (option.rect.isEmpty())
             return;
         QImage bitmap = NewPicture(option.rect.size(), painter->device()->devicePixelRatioF(), QImage::Format_RGB32);
+        // Whole, with the list's colour: the last device row or column may
+        // be one that the entry's own drawing covers only in part.
+        bitmap.fill(ToQColor(FBox->Color()));
         TCanvas canvas(&bitmap);
         TOwnerDrawState state;
         state.Selected = option.state.testFlag(QStyle::State_Selected);
@@ -147,4 +150,20 @@ void TMyListBox::changeEvent(QEvent* event)
     QListWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         doItemsLayout();
+}
+
+void TMyListBox::focusInEvent(QFocusEvent* event)
+{
+    if (FCurrentAway.isValid())
+        selectionModel()->setCurrentIndex(FCurrentAway, QItemSelectionModel::NoUpdate);
+    FCurrentAway = QPersistentModelIndex();
+    QListWidget::focusInEvent(event);
+}
+
+void TMyListBox::focusOutEvent(QFocusEvent* event)
+{
+    QListWidget::focusOutEvent(event);
+    FCurrentAway = currentIndex();
+    if (FCurrentAway.isValid())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }

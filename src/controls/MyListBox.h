@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QList>
 #include <QListWidget>
+#include <QPersistentModelIndex>
 
 // State flags of one list entry as the owner drawing sees them.
 struct TOwnerDrawState
@@ -54,8 +55,13 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // The current entry while the focus is elsewhere: a screen reader takes
+    // the current entry for the focused one.
+    QPersistentModelIndex FCurrentAway;
     QList<QImage> FImageList;
     int FImageIndex = 0;
     int FItemHeight = 16;

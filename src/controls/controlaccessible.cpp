@@ -1,14 +1,26 @@
 #include "controls/controlaccessible.h"
 
 #include "controls/FSProgressBar.h"
+#include "controls/FlatEditUnit.h"
 #include "controls/MyButtonEx.h"
 #include "controls/imagebutton.h"
 #include "platform/accessible.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFontMetrics>
 
 namespace {
+
+// A press from a screen reader returns before the click runs: a click that
+// opens a modal window would otherwise hold the reader's call until the
+// window closes. A button gone meanwhile takes its click with it.
+template<typename TButton, typename TClick> void PressLater(TButton* button, TClick click)
+{
+    QMetaObject::invokeMethod(
+        button, [button, click] { (button->*click)(); }, Qt::QueuedConnection);
+}
 
 // A push button whose press runs the button's own click; the widget stays
 // enabled, so the disabled state is the button's own flag.
@@ -21,6 +33,9 @@ public:
     }
 
     TImageButton* Button() const { return static_cast<TImageButton*>(widget()); }
+
+    // A button may serve as a page tab.
+    QAccessible::Role role() const override { return AccessibleRoleOf(widget(), QAccessible::Button); }
 
     QAccessible::State state() const override
     {
@@ -41,7 +56,7 @@ public:
     void doAction(const QString& name) override
     {
         if (name == pressAction())
-            Button()->Click();
+            PressLater(Button(), &TImageButton::Click);
     }
 };
 
@@ -85,7 +100,7 @@ public:
     void doAction(const QString& name) override
     {
         if (name == pressAction())
-            Button()->KeyClick();
+            PressLater(Button(), &TMyButtonEx::KeyClick);
         else
             QAccessibleWidget::doAction(name);
     }
@@ -137,8 +152,180 @@ public:
     QVariant minimumStepSize() const override { return 1; }
 };
 
+// The profile choice: named by what it chooses, its value the chosen entry.
+// (The toolkit's own combo box on this desktop is named by its value, so a
+// screen reader would never say what is being chosen.)
+class TFlatComboAccessible : public QAccessibleWidget
+{
+public:
+    explicit TFlatComboAccessible(TMyFlatComboBox* box)
+        : QAccessibleWidget(box, QAccessible::ComboBox)
+    {
+    }
+
+    TMyFlatComboBox* Box() const { return static_cast<TMyFlatComboBox*>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return Box()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+
+    // The drop-down list, whose entries a screen reader reads.
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(Box()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override { return child && child->object() == Box()->view() ? 0 : -1; }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.expandable = true;
+        state.expanded = Box()->view()->isVisible();
+        state.collapsed = !state.expanded;
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        if (!Box()->isEnabled())
+            return QAccessibleWidget::actionNames();
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name != showMenuAction() && name != pressAction()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        TMyFlatComboBox* box = Box();
+        QMetaObject::invokeMethod(
+            box,
+            [box] {
+                if (box->view()->isVisible())
+                    box->hidePopup();
+                else
+                    box->showPopup();
+            },
+            Qt::QueuedConnection);
+    }
+};
+
+// A flat edit. A read-only one is text that can be read and selected but
+// not changed, and is told as read-only only (the toolkit's own line edit
+// reports it as editable too).
+class TFlatEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface, public QAccessibleEditableTextInterface
+{
+public:
+    explicit TFlatEditAccessible(TMyCustomFlatEdit* edit)
+        : QAccessibleWidget(edit, QAccessible::EditableText)
+    {
+    }
+
+    TMyCustomFlatEdit* Edit() const { return static_cast<TMyCustomFlatEdit*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface && !Edit()->isReadOnly())
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return Edit()->text();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = Edit()->isReadOnly();
+        state.editable = !state.readOnly;
+        state.selectableText = true;
+        return state;
+    }
+
+    // Text.
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex != 0 || !Edit()->hasSelectedText())
+            return;
+        *startOffset = Edit()->selectionStart();
+        *endOffset = Edit()->selectionEnd();
+    }
+    int selectionCount() const override { return Edit()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex == 0)
+            Edit()->deselect();
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex == 0)
+            Edit()->setSelection(startOffset, endOffset - startOffset);
+    }
+    int cursorPosition() const override { return Edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { Edit()->setCursorPosition(position); }
+    QString text(int startOffset, int endOffset) const override
+    {
+        if (startOffset < 0 || endOffset < startOffset)
+            return {};
+        return Edit()->text().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(Edit()->text().size()); }
+    QRect characterRect(int offset) const override
+    {
+        const QString shown = Edit()->text();
+        if (offset < 0 || offset >= shown.size())
+            return {};
+        const QFontMetrics metrics(Edit()->font());
+        const QRect box = Edit()->contentsRect().marginsRemoved(Edit()->textMargins());
+        const QRect local(box.left() + metrics.horizontalAdvance(shown.left(offset)), box.top(),
+            metrics.horizontalAdvance(shown.at(offset)), box.height());
+        return QRect(Edit()->mapToGlobal(local.topLeft()), local.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        for (int offset = 0; offset < characterCount(); ++offset)
+            if (characterRect(offset).contains(point))
+                return offset;
+        return -1;
+    }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+
+    // Editable text, for an edit that is not read-only.
+    void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, QString()); }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+    void replaceText(int startOffset, int endOffset, const QString& text) override
+    {
+        const QString old = Edit()->text();
+        if (Edit()->isReadOnly() || startOffset < 0 || endOffset < startOffset || endOffset > old.size())
+            return;
+        Edit()->setText(old.left(startOffset) + text + old.mid(endOffset));
+    }
+};
+
 QAccessibleInterface* ControlFactory(const QString&, QObject* object)
 {
+    if (auto* edit = dynamic_cast<TMyCustomFlatEdit*>(object))
+        return new TFlatEditAccessible(edit);
+    if (auto* box = dynamic_cast<TMyFlatComboBox*>(object))
+        return new TFlatComboAccessible(box);
     if (auto* button = dynamic_cast<TImageButton*>(object))
         return new TImageButtonAccessible(button);
     if (auto* button = dynamic_cast<TMyButtonEx*>(object))

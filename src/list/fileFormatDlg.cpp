@@ -4,6 +4,7 @@
 #include "controls/LinePanelUnit.h"
 #include "controls/MyButtonEx.h"
 #include "controls/MyListBox.h"
+#include "controls/controlpaint.h"
 #include "controls/look.h"
 #include "core/commandManager.h"
 #include "core/exceptions.h"
@@ -16,6 +17,7 @@
 #include "platform/fonts.h"
 #include "platform/hints.h"
 #include "platform/label.h"
+#include "platform/screenfit.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -44,6 +46,36 @@ TLinePanel* MakePanel(QWidget* parent, int top, int height, TColor color)
     panel->SetLineBorders({});
     return panel;
 }
+
+// The folder-browse button: a flat tool button that the keyboard reaches
+// too. A read-only field beside it means the chooser is the only way to a
+// folder, so Space and Enter open it and a dotted frame shows the focus.
+class TFolderButton : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !(event->modifiers() & ~Qt::KeypadModifier)) {
+            event->accept();
+            if (!event->isAutoRepeat())
+                click();
+            return;
+        }
+        QToolButton::keyPressEvent(event);
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        QToolButton::paintEvent(event);
+        if (!hasFocus())
+            return;
+        PaintThroughBitmap(
+            this, event->rect(), [this](TCanvas& canvas) { canvas.DrawDottedFrame(Rect(1, 1, width() - 1, height() - 1), clBlack); }, true);
+    }
+};
 
 TLabel* MakeLabel(QWidget* parent, const QString& caption, int left, int top, int width, int height)
 {
@@ -102,11 +134,10 @@ TFileFormatDlg::TFileFormatDlg(const QString& caption)
     etDirectory->SetColorBorder(clWhite);
     etDirectory->SetColorFlat(clWhite);
 
-    // A speed button: clicked with the mouse only, never focused.
-    btDirectory = new QToolButton(this);
+    btDirectory = new TFolderButton(this);
     btDirectory->setGeometry(410, 226, 24, 24);
     btDirectory->setAutoRaise(true);
-    btDirectory->setFocusPolicy(Qt::NoFocus);
+    btDirectory->setFocusPolicy(Qt::TabFocus);
     btDirectory->setIconSize(QSize(16, 16));
     // Both densities: the icon picks the one for the screen it is shown on.
     QIcon folder;
@@ -149,15 +180,17 @@ TFileFormatDlg::TFileFormatDlg(const QString& caption)
     MyListBox1->setAccessibleName(QStringLiteral("files"));
     ComboBox1->setAccessibleName(QStringLiteral("format"));
     etDirectory->setAccessibleName(AccessibleCaption(Label2->Caption()));
+    btDirectory->setAccessibleName(QStringLiteral("directory select"));
     Memo1->setAccessibleName(AccessibleCaption(Label1->Caption()));
 
     // The panels first (the file list, then the memo), then OK, Cancel, the
-    // folder field and the profile choice.
+    // folder field with its browse button and the profile choice.
     setTabOrder(MyListBox1, Memo1);
     setTabOrder(Memo1, btnOk);
     setTabOrder(btnOk, btnCancel);
     setTabOrder(btnCancel, etDirectory);
-    setTabOrder(etDirectory, ComboBox1);
+    setTabOrder(etDirectory, btDirectory);
+    setTabOrder(btDirectory, ComboBox1);
 
     PreviewKeys(this);
     FormCreate();
@@ -190,7 +223,7 @@ bool TFileFormatDlg::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (watched == Memo1 && event->type() == QEvent::FocusIn)
-        Memo1Enter();
+        Memo1Enter(static_cast<QFocusEvent*>(event)->reason());
     return QDialog::eventFilter(watched, event);
 }
 
@@ -213,10 +246,11 @@ void TFileFormatDlg::FormKeyDown(int key)
         btnCancelClick();
 }
 
-void TFileFormatDlg::Memo1Enter()
+void TFileFormatDlg::Memo1Enter(Qt::FocusReason reason)
 {
-    // The memo never keeps a caret.
-    btnOk->setFocus(Qt::OtherFocusReason);
+    // The memo never keeps a caret. OK takes the focus the way the memo
+    // got it, so a Tab that passes through shows OK's focus mark.
+    btnOk->setFocus(reason == Qt::BacktabFocusReason ? Qt::TabFocusReason : reason);
 }
 
 void TFileFormatDlg::showEvent(QShowEvent* event)
@@ -225,6 +259,7 @@ void TFileFormatDlg::showEvent(QShowEvent* event)
     if (FPlaced)
         return;
     FPlaced = true;
+    FitWindowToScreen(this);
     QRect area;
     QRect free;
     if (QScreen* screen = QGuiApplication::primaryScreen())

@@ -74,7 +74,7 @@ protected:
 private:
     void FormCreate();
     void FormKeyDown(int key);
-    void Memo1Enter();
+    void Memo1Enter(Qt::FocusReason reason);
     void PreviewKeys(QWidget* widget);
 
     QPointer<QWidget> FMainWindow;

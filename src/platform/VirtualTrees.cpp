@@ -426,6 +426,12 @@ void TVirtualStringTree::PaintRows(TCanvas& canvas, const QRect& area)
             break;
         PaintNode(canvas, node, row, columns, area);
     }
+    // With no row to show it, the focus is a dotted frame inside the list.
+    if (hasFocus() && FNodes.empty()) {
+        canvas.IntersectClipRect(TRect::FromQRect(area));
+        canvas.DrawFocusRect(Rect(1, 1, viewport()->width() - 1, viewport()->height() - 1));
+        canvas.ResetClip();
+    }
 }
 
 void TVirtualStringTree::PaintNode(
@@ -513,6 +519,7 @@ void TVirtualStringTree::paintEvent(QPaintEvent* event)
     // A fractional ratio may round the area's edge onto a device pixel half
     // outside it: the rows are painted one logical pixel further all round.
     const QRect area = ratio == std::floor(ratio) ? event->rect() : event->rect().adjusted(-1, -1, 1, 1).intersected(viewport()->rect());
+    FillPictureArea(image, area, ToQColor(Color));
     PaintRows(canvas, area);
     QPainter painter(viewport());
     DrawPictureArea(painter, event->rect(), image);
@@ -594,6 +601,8 @@ void TVirtualStringTree::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
     InvalidateNode(FSelected);
+    if (FNodes.empty())
+        viewport()->update();
     AccessibleListFocusChanged(this, FFocused);
 }
 
@@ -632,6 +641,8 @@ void TVirtualStringTree::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
     InvalidateNode(FSelected);
+    if (FNodes.empty())
+        viewport()->update();
 }
 
 void TVirtualStringTree::mousePressEvent(QMouseEvent* event)

@@ -6,10 +6,13 @@
 #include "platform/menus.h"
 
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 #include <vector>
 
@@ -67,9 +70,12 @@ public:
 
     void doAction(const QString& name) override
     {
-        if (name == pressAction() && Label()->TabStop())
-            Raise(Label()->OnClick, Label());
-        else
+        if (name == pressAction() && Label()->TabStop()) {
+            // After the reader's call has returned, as the buttons do.
+            TLabel* label = Label();
+            QMetaObject::invokeMethod(
+                label, [label] { Raise(label->OnClick, label); }, Qt::QueuedConnection);
+        } else
             QAccessibleWidget::doAction(name);
     }
 
@@ -602,8 +608,13 @@ public:
     }
     void doAction(const QString& name) override
     {
-        if (name == pressAction() && FWindow)
-            FWindow->ChooseItem(FIndex);
+        // An item may open a modal window: chosen after the call returns.
+        if (name == pressAction() && FWindow) {
+            TPopupMenuWindow* window = FWindow;
+            const int index = FIndex;
+            QMetaObject::invokeMethod(
+                window, [window, index] { window->ChooseItem(index); }, Qt::QueuedConnection);
+        }
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
@@ -667,8 +678,97 @@ private:
     mutable std::vector<QAccessible::Id> FItems;
 };
 
+const char* const HiddenProperty = "clipmill_accessibleHidden";
+const char* const RoleProperty = "clipmill_accessibleRole";
+
+// The children a screen reader is shown: a control that only repeats what
+// another one says (a caption lying over its button) is left out.
+QList<QWidget*> ShownChildren(const QWidget* widget)
+{
+    QList<QWidget*> children;
+    for (QObject* object : widget->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child && !child->isWindow() && !child->property(HiddenProperty).toBool())
+            children.push_back(child);
+    }
+    return children;
+}
+
+// A plain widget: a window, a hint balloon or a part of a window, whose
+// children are those a screen reader is shown.
+class TContainerAccessible : public QAccessibleWidget
+{
+public:
+    explicit TContainerAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, RoleOf(widget))
+    {
+    }
+
+    int childCount() const override { return int(ShownChildren(widget()).size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QWidget*> children = ShownChildren(widget());
+        if (index < 0 || index >= children.size())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(children[index]);
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (!child || !child->object() || !child->object()->isWidgetType())
+            return -1;
+        return int(ShownChildren(widget()).indexOf(static_cast<QWidget*>(child->object())));
+    }
+
+private:
+    static QAccessible::Role RoleOf(const QWidget* widget)
+    {
+        if (widget->windowType() == Qt::ToolTip)
+            return QAccessible::ToolTip;
+        if (widget->isWindow() && widget->windowType() == Qt::Window)
+            return QAccessible::Window;
+        return QAccessible::Client;
+    }
+};
+
+// The application's windows as a screen reader sees them: only those on
+// screen, an open popup menu among them; a hidden window (a hint balloon
+// that has gone) is no part of the tree.
+class TApplicationAccessible : public QAccessibleApplication
+{
+public:
+    int childCount() const override { return int(Windows().size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const QObjectList windows = Windows();
+        if (index < 0 || index >= windows.size())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(windows[index]);
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override { return child ? int(Windows().indexOf(child->object())) : -1; }
+
+private:
+    static QObjectList Windows()
+    {
+        QObjectList windows;
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (!window->isVisible() || window->type() == Qt::Desktop)
+                continue;
+            QAccessibleInterface* root = window->accessibleRoot();
+            if (root && root->object())
+                windows.push_back(root->object());
+        }
+        return windows;
+    }
+};
+
 QAccessibleInterface* PlatformFactory(const QString& className, QObject* object)
 {
+    if (object == QCoreApplication::instance())
+        return new TApplicationAccessible();
     if (auto* tree = dynamic_cast<TVirtualStringTree*>(object))
         return new TListAccessible(tree);
     if (auto* label = dynamic_cast<TLabel*>(object))
@@ -676,11 +776,8 @@ QAccessibleInterface* PlatformFactory(const QString& className, QObject* object)
     if (auto* menu = dynamic_cast<TPopupMenuWindow*>(object))
         return new TMenuAccessible(menu);
     // A plain widget made a window of its own is a window, not a part of one.
-    if (className == QLatin1String("QWidget") && object->isWidgetType()) {
-        auto* widget = static_cast<QWidget*>(object);
-        if (widget->isWindow() && widget->windowType() == Qt::Window)
-            return new QAccessibleWidget(widget, QAccessible::Window);
-    }
+    if (className == QLatin1String("QWidget") && object->isWidgetType())
+        return new TContainerAccessible(static_cast<QWidget*>(object));
     return nullptr;
 }
 } // namespace
@@ -692,6 +789,22 @@ void InstallPlatformAccessibility()
         return true;
     }();
     (void)installed;
+}
+
+void SetAccessibleHidden(QWidget* widget)
+{
+    widget->setProperty(HiddenProperty, true);
+}
+
+void SetAccessibleRole(QWidget* widget, QAccessible::Role role)
+{
+    widget->setProperty(RoleProperty, int(role));
+}
+
+QAccessible::Role AccessibleRoleOf(const QWidget* widget, QAccessible::Role fallback)
+{
+    const QVariant role = widget->property(RoleProperty);
+    return role.isValid() ? QAccessible::Role(role.toInt()) : fallback;
 }
 
 QString AccessibleCaption(const QString& caption)

@@ -2,9 +2,11 @@
 
 // What a screen reader learns of the platform layer's own controls.
 
+#include <QAccessible>
 #include <QString>
 
 class QObject;
+class QWidget;
 class TPopupMenuWindow;
 class TVirtualStringTree;
 struct TVirtualNode;
@@ -14,6 +16,16 @@ struct TVirtualNode;
 // menu with its items. Each such control calls this when it is made, so the
 // interfaces are known before anybody asks for them.
 void InstallPlatformAccessibility();
+
+// Leaves a widget out of what a screen reader is shown of its parent: for a
+// caption that only repeats the name of the control it lies over.
+void SetAccessibleHidden(QWidget* widget);
+
+// The role a screen reader is told for a control whose kind depends on its
+// use (an image button used as a page tab); the control's own interface
+// reads it with AccessibleRoleOf, `fallback` when none was set.
+void SetAccessibleRole(QWidget* widget, QAccessible::Role role);
+QAccessible::Role AccessibleRoleOf(const QWidget* widget, QAccessible::Role fallback);
 
 // A caption as it is read out: without its "&" markers.
 QString AccessibleCaption(const QString& caption);

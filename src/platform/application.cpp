@@ -2,6 +2,7 @@
 
 #include "core/DosCommand.h"
 #include "core/exceptions.h"
+#include "platform/accessible.h"
 #include "platform/fonts.h"
 #include "platform/messagebox.h"
 
@@ -64,6 +65,8 @@ TApplication::TApplication(int& argc, char** argv)
 {
     InstallFontSubstitutes();
     InstallFailedStartBox();
+    // Before a screen reader's first question, which asks for the application.
+    InstallPlatformAccessibility();
 }
 
 TApplication::~TApplication()

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -114,6 +115,24 @@ QImage NewPicture(QSize size, qreal ratio, QImage::Format format)
     QImage picture(ToDevice(size.width(), ratio), ToDevice(size.height(), ratio), format);
     picture.setDevicePixelRatio(ratio);
     return picture;
+}
+
+void FillPictureArea(QImage& picture, const QRect& area, const QColor& color)
+{
+    // Rounded outwards: a device pixel that the area covers only in part may
+    // still reach the screen, where the widget lies at a fraction of a pixel.
+    const qreal r = picture.devicePixelRatio();
+    const int left = std::max(0, static_cast<int>(std::floor(area.left() * r + 1e-6)));
+    const int top = std::max(0, static_cast<int>(std::floor(area.top() * r + 1e-6)));
+    const int right = std::min(picture.width(), ToDevice(area.left() + area.width(), r));
+    const int bottom = std::min(picture.height(), ToDevice(area.top() + area.height(), r));
+    if (left >= right || top >= bottom)
+        return;
+    const QRgb pixel = qPremultiply(color.rgba());
+    for (int y = top; y < bottom; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        std::fill(line + left, line + right, pixel);
+    }
 }
 
 void DrawPictureAt(QPainter* painter, const QRect& area, const QImage& picture)
@@ -351,28 +370,38 @@ void TCanvas::RoundRect(int left, int top, int right, int bottom, int ellipseWid
 
 void TCanvas::DrawFocusRect(const TRect& r)
 {
+    // Every other pixel of the frame inverted, so drawing it twice removes it.
+    dottedFrame(r, [](QRgb p) { return qRgba(255 - qRed(p), 255 - qGreen(p), 255 - qBlue(p), qAlpha(p)); });
+}
+
+void TCanvas::DrawDottedFrame(const TRect& r, TColor color)
+{
+    const TColor c = ColorToRGB(color);
+    const QRgb dot = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+    dottedFrame(r, [dot](QRgb) { return dot; });
+}
+
+void TCanvas::dottedFrame(const TRect& r, const std::function<QRgb(QRgb)>& dot)
+{
     if (r.IsEmpty())
         return;
-    // Every other pixel of the frame inverted, so drawing it twice removes it.
-    auto invert = [&](int x, int y) {
+    auto plot = [&](int x, int y) {
         if (!inside(x, y))
             return;
         const QRect d = devicePixels(x, y);
         for (int py = d.top(); py <= d.bottom(); ++py)
-            for (int px = d.left(); px <= d.right(); ++px) {
-                const QRgb p = FImage->pixel(px, py);
-                FImage->setPixel(px, py, qRgba(255 - qRed(p), 255 - qGreen(p), 255 - qBlue(p), qAlpha(p)));
-            }
+            for (int px = d.left(); px <= d.right(); ++px)
+                FImage->setPixel(px, py, dot(FImage->pixel(px, py)));
     };
     for (int x = r.Left; x < r.Right; x += 2) {
-        invert(x, r.Top);
+        plot(x, r.Top);
         if (r.Bottom - 1 != r.Top)
-            invert(x, r.Bottom - 1);
+            plot(x, r.Bottom - 1);
     }
     for (int y = r.Top + 2; y < r.Bottom - 1; y += 2) {
-        invert(r.Left, y);
+        plot(r.Left, y);
         if (r.Right - 1 != r.Left)
-            invert(r.Right - 1, y);
+            plot(r.Right - 1, y);
     }
 }
 

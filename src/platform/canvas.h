@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 // A rectangle as the painting calls take it: right and bottom are outside.
 struct TRect
 {
@@ -91,6 +93,12 @@ enum : unsigned {
 // Where the ratio is fractional the picture covers the size rounded up.
 QImage NewPicture(QSize size, qreal ratio, QImage::Format format);
 
+// Fills the device pixels of a 32-bit picture made by NewPicture that the
+// logical `area` touches, also those it covers only in part: the pixels a
+// paint may leave out at a fractional ratio, which must not reach the
+// screen unset.
+void FillPictureArea(QImage& picture, const QRect& area, const QColor& color);
+
 // Copies a picture made by NewPicture for `area` onto a painter, pixel for pixel.
 class QPainter;
 void DrawPictureAt(QPainter* painter, const QRect& area, const QImage& picture);
@@ -140,6 +148,9 @@ public:
     void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
     void RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
     void DrawFocusRect(const TRect& r);
+    // The focus rectangle's dots in one colour: for a picture whose pixels
+    // cannot be inverted, as a transparent one.
+    void DrawDottedFrame(const TRect& r, TColor color);
 
     TColor Pixel(int x, int y) const;
     void SetPixel(int x, int y, TColor color);
@@ -168,6 +179,7 @@ private:
     // The device pixels that logical pixel (x, y) covers.
     QRect devicePixels(int x, int y) const;
     bool inside(int x, int y) const;
+    void dottedFrame(const TRect& r, const std::function<QRgb(QRgb)>& dot);
 
     QImage* FImage;
     QRegion FClip;

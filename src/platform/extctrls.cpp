@@ -115,11 +115,7 @@ void PaintOffscreen(
     // area may round onto a device pixel half outside it: the picture is made
     // one logical pixel wider all round than what reaches the widget.
     const QRect drawn = ratio == std::floor(ratio) ? area : area.adjusted(-1, -1, 1, 1).intersected(widget->rect());
-    {
-        QPainter clear(&image);
-        clear.setCompositionMode(QPainter::CompositionMode_Source);
-        clear.fillRect(drawn, background);
-    }
+    FillPictureArea(image, drawn, background);
     TCanvas canvas(&image);
     if (drawn != widget->rect())
         canvas.IntersectClipRect(Rect(drawn.left(), drawn.top(), drawn.right() + 1, drawn.bottom() + 1));

@@ -159,6 +159,16 @@ def dialog_text(app_window):
     return None
 
 
+def modal_window(app_window):
+    """A window of the program besides the main window, or None."""
+    app = app_window.getApplication()
+    for i in range(app.childCount):
+        window = app.getChildAtIndex(i)
+        if window is not None and window.name != "Zavo Clipmill" and window.getState().contains(pyatspi.STATE_SHOWING):
+            return window
+    return None
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     pyatspi.setTimeout(5000, 15000)
@@ -191,11 +201,19 @@ def main():
                 check(buttons["Add"].description == "add video files", "Add's hint is its description")
 
             labels = {acc.name for _, acc in nodes if acc.getRole() in (pyatspi.ROLE_STATIC, pyatspi.ROLE_LABEL)}
-            for text in ("Add", "timestamp: 00:00:00", "2 files, finished 0 of 2"):
+            for text in ("timestamp: 00:00:00", "2 files, finished 0 of 2"):
                 check(text in labels, "static text %r" % text)
 
             bars = [acc for _, acc in nodes if acc.getRole() == pyatspi.ROLE_PROGRESS_BAR]
             check(len(bars) == 1 and value_of(bars[0]) == 0, "one progress bar at value 0")
+
+            # Each control is heard once, by its name and role: the captions
+            # over the tool buttons and tabs are the buttons' names only.
+            for name, role in (("Add", pyatspi.ROLE_PUSH_BUTTON), ("Convert", pyatspi.ROLE_PUSH_BUTTON),
+                               ("Stop", pyatspi.ROLE_PUSH_BUTTON), ("Support", pyatspi.ROLE_PUSH_BUTTON),
+                               ("List", pyatspi.ROLE_PAGE_TAB)):
+                heard = [acc.getRole() for _, acc in nodes if acc.name == name]
+                check(heard == [role], "%r heard once as %s: %r" % (name, role, heard))
 
             rows = [table.getChildAtIndex(i) for i in range(table.childCount)]
             check([r.name for r in rows] == names, "rows named by their files: %r" % [r.name for r in rows])
@@ -203,6 +221,28 @@ def main():
             check(t.nRows == 2 and t.nColumns == 4, "table of 2 rows and 4 columns")
             check(t.getColumnDescription(3) == "status", "the fourth column is the status")
             check(all(t.getAccessibleAt(r, 3).name == "waiting" for r in range(2)), "both rows are waiting")
+
+            # A press through the reader returns at once, also where the button
+            # opens a modal window: the window is closed only after the call
+            # has returned, so a press that waited for it would never return.
+            subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Zavo Clipmill$", "windowfocus", "--sync"], check=True,
+                           timeout=20, stdout=subprocess.DEVNULL)
+            for name in ("Add", "Import", "Export"):
+                action = buttons[name].queryAction()
+                press = [i for i in range(action.nActions) if action.getName(i) == "Press"]
+                check(press, "%r can be pressed" % name)
+                if not press:
+                    continue
+                started_at = time.monotonic()
+                action.doAction(press[0])
+                took = time.monotonic() - started_at
+                print("doAction(%s) returned after %.3f s" % (name, took))
+                dialog = wait_for("the window %r opens" % name, lambda: modal_window(window), 20)
+                # No window manager gives the new window the keyboard: it is given here.
+                subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % dialog.name, "windowfocus", "--sync"],
+                               check=True, timeout=20, stdout=subprocess.DEVNULL)
+                key("Escape")
+                wait_for("the window %r closes" % name, lambda: modal_window(window) is None, 20)
 
             # Convert by the keyboard; both convert.
             announced = []

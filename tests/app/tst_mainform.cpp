@@ -14,7 +14,10 @@
 #include "support/pixels.h"
 #include <QScrollBar>
 
+#include <QAccessible>
 #include <QtTest>
+
+#include <functional>
 
 #include <memory>
 
@@ -170,6 +173,42 @@ private Q_SLOTS:
         QCOMPARE(tree->HintMode, hmHint);
         QVERIFY(tree->verticalScrollBar()->isVisible());
         QVERIFY(!tree->horizontalScrollBar()->isVisible());
+    }
+
+    // A screen reader hears each control once, by its name and role: the
+    // captions over the tool buttons and tabs are the buttons' names, not
+    // texts of their own.
+    void screenReaderHearsEachControlOnce_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("role");
+        for (const char* name : {"Add", "Convert", "Stop", "Support", "Import", "Export"})
+            QTest::newRow(name) << name << int(QAccessible::Button);
+        QTest::newRow("List") << "List" << int(QAccessible::PageTab);
+        QTest::newRow("check for updates") << "check for updates" << int(QAccessible::Link);
+        QTest::newRow("queue") << "queue" << int(QAccessible::Table);
+        QTest::newRow("progress") << "progress" << int(QAccessible::ProgressBar);
+        QTest::newRow("clock") << "timestamp: 00:00:00" << int(QAccessible::StaticText);
+    }
+
+    void screenReaderHearsEachControlOnce()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, role);
+        QList<QAccessible::Role> heard;
+        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* iface) {
+            if (iface->text(QAccessible::Name) == name && !iface->state().invisible)
+                heard << iface->role();
+            for (int i = 0; i < iface->childCount(); ++i) {
+                QAccessibleInterface* child = iface->child(i);
+                QVERIFY(child);
+                QCOMPARE(iface->indexOfChild(child), i);
+                // Rows of the list are not walked: the list is empty here.
+                walk(child);
+            }
+        };
+        walk(QAccessible::queryAccessibleInterface(FForm.get()));
+        QCOMPARE(heard, QList<QAccessible::Role>{QAccessible::Role(role)});
     }
 
     void labelsPaintTheirOwnBackgroundOrNone()

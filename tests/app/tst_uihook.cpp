@@ -362,17 +362,32 @@ private Q_SLOTS:
         QCOMPARE(boxes.Calls.size(), size_t(started.isEmpty() ? 1 : 2));
     }
 
-    // Yes with every item done has nothing to convert.
-    void convertWithEveryItemDoneAndYesStartsNothing()
+    void convertWithEveryItemDoneAsksToConvertAllAgain_data()
     {
-        AddItems({"a.avi"});
-        Tree()->GetNodeData<TItemNodeData>(Tree()->GetFirst())->Status = isDone;
-        TMessageBoxSeam boxes(IDYES);
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("started");
+        QTest::newRow("yes") << int(IDYES) << QStringList{"a.avi", "b.avi"};
+        QTest::newRow("no") << int(IDNO) << QStringList();
+    }
+
+    void convertWithEveryItemDoneAsksToConvertAllAgain()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, started);
+        AddItems({"a.avi", "b.avi"});
+        for (PVirtualNode node = Tree()->GetFirst(); node; node = Tree()->GetNext(node))
+            Tree()->GetNodeData<TItemNodeData>(node)->Status = isDone;
+        const QString log = FFolder.FilePath(QStringLiteral("started"));
+        QFile::remove(log);
+        TMessageBoxSeam boxes(answer);
         FForm->UIHook()->ConvertClick(nullptr);
         QCOMPARE(boxes.Calls.size(), size_t(1));
-        QCOMPARE(boxes.Calls[0].Text, QStringLiteral("1 of 1 items are converted already. Convert only the other 0?"));
-        QVERIFY(IsIdleState());
-        QVERIFY(GCommand->Idle);
+        QCOMPARE(boxes.Calls[0].Text, QStringLiteral("All 2 items are converted already. Convert them again?"));
+        QCOMPARE(boxes.Calls[0].Flags, unsigned(MB_YESNO | MB_ICONQUESTION));
+        QTRY_VERIFY(IsIdleState());
+        QTRY_VERIFY(GCommand->Idle);
+        WaitForNothingMore();
+        QCOMPARE(QString::fromUtf8(ReadFile(QStringLiteral("started"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts), started);
     }
 
     void listCommandsWaitForTheRunToEnd()
@@ -821,12 +836,27 @@ private Q_SLOTS:
 
     void webPagesLieOnTheMakersSite()
     {
-        TOpenUrlSeam urls(false); // a failure is ignored
+        TOpenUrlSeam urls;
+        TMessageBoxSeam boxes;
         FForm->btnSupport->OnClick(FForm->btnSupport);
         FForm->lbUpdate->OnClick(FForm->lbUpdate);
         QCOMPARE(urls.Urls,
             QStringList({QLatin1String(MakerSite) + QStringLiteral("/support.html"),
                 QLatin1String(MakerSite) + QStringLiteral("/clipmill/index.html")}));
+        QCOMPARE(boxes.Calls.size(), size_t(0));
+    }
+
+    // Without a browser the user learns where the page is.
+    void aPageNoBrowserOpensIsNamedInABox()
+    {
+        TOpenUrlSeam urls(false);
+        TMessageBoxSeam boxes;
+        FForm->lbUpdate->OnClick(FForm->lbUpdate);
+        QCOMPARE(boxes.Calls.size(), size_t(1));
+        QCOMPARE(boxes.Calls[0].Text,
+            QStringLiteral("No web browser could be started. The page is %1/clipmill/index.html.").arg(QLatin1String(MakerSite)));
+        QCOMPARE(boxes.Calls[0].Caption, QStringLiteral("Zavo Clipmill"));
+        QCOMPARE(boxes.Calls[0].Flags, unsigned(MB_OK | MB_ICONWARNING));
     }
 
     void closingDuringARunEndsTheEncoder()

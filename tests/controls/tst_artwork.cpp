@@ -200,6 +200,25 @@ private Q_SLOTS:
                 QVERIFY(qAbs(qGray(img.pixel(x, y)) - qGray(listGrey)) < 40);
     }
 
+    // The picture for screens of twice the density is drawn at that density
+    // (finer outlines), not the ordinary one enlarged.
+    void twiceDensityIsDrawnNotEnlarged()
+    {
+        const QImage plain = Load(QStringLiteral("folder_16.png")).convertToFormat(QImage::Format_ARGB32);
+        const QImage fine = Load(QStringLiteral("folder_16@2x.png")).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(fine.size(), plain.size() * 2);
+        const QImage enlarged = plain.scaled(fine.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        int same = 0, shown = 0;
+        for (int y = 0; y < fine.height(); ++y)
+            for (int x = 0; x < fine.width(); ++x) {
+                if (qAlpha(fine.pixel(x, y)) == 0 && qAlpha(enlarged.pixel(x, y)) == 0)
+                    continue;
+                ++shown;
+                same += fine.pixel(x, y) == enlarged.pixel(x, y);
+            }
+        QVERIFY2(same < shown * 8 / 10, qPrintable(QStringLiteral("%1 of %2").arg(same).arg(shown)));
+    }
+
     void splashIsBlue()
     {
         const QImage img = Load(QStringLiteral("splash.jpg"));

@@ -6,6 +6,8 @@
 #include <QAccessible>
 #include <QtTest>
 
+#include <memory>
+
 class TestControlAccessible : public QObject
 {
     Q_OBJECT
@@ -26,13 +28,14 @@ private Q_SLOTS:
         QVERIFY(actions);
         QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
         actions->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(clicks, 1);
+        QTRY_COMPARE(clicks, 1);
 
         button.SetEnabled(false);
         QVERIFY(iface->state().disabled);
         QVERIFY(actions->actionNames().isEmpty());
         actions->doAction(QAccessibleActionInterface::pressAction());
         button.Click();
+        QCoreApplication::processEvents();
         QCOMPARE(clicks, 1);
         button.SetEnabled(true);
         QVERIFY(!iface->state().disabled);
@@ -52,13 +55,52 @@ private Q_SLOTS:
         QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
         QCOMPARE(actions->keyBindingsForAction(QAccessibleActionInterface::pressAction()).size(), 1);
         actions->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(clicks, 1);
+        QTRY_COMPARE(clicks, 1);
         // The press leaves no pressed look behind.
         QVERIFY(!button.Pressed());
 
         button.SetEnabled(false);
         QVERIFY(iface->state().disabled);
         QVERIFY(!actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+
+    // A press that opens a modal window must not hold the screen reader's
+    // call: the click runs after doAction has returned, and not at all for a
+    // button that is gone by then.
+    void pressReturnsBeforeTheClickRuns_data()
+    {
+        QTest::addColumn<bool>("gradient");
+        QTest::newRow("image button") << false;
+        QTest::newRow("gradient button") << true;
+    }
+
+    void pressReturnsBeforeTheClickRuns()
+    {
+        QFETCH(bool, gradient);
+        int clicks = 0;
+        auto press = [&](bool deleteFirst) {
+            std::unique_ptr<QWidget> button;
+            if (gradient) {
+                auto* b = new TMyButtonEx;
+                b->OnClick = [&](TObject*) { ++clicks; };
+                button.reset(b);
+            } else {
+                auto* b = new TImageButton;
+                b->OnClick = [&](TObject*) { ++clicks; };
+                button.reset(b);
+            }
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button.get());
+            iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QCOMPARE(clicks, 0);
+            if (deleteFirst)
+                button.reset();
+            QCoreApplication::processEvents();
+        };
+        press(false);
+        QCOMPARE(clicks, 1);
+        clicks = 0;
+        press(true);
+        QCOMPARE(clicks, 0);
     }
 
     void progressBarReadsItsValue()

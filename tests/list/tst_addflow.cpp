@@ -4,14 +4,18 @@
 #include "controls/LinePanelUnit.h"
 #include "controls/MyButtonEx.h"
 #include "controls/MyListBox.h"
+#include "list/ItemForm.h"
 #include "list/addForm.h"
 #include "platform/dialogs.h"
 #include "platform/hints.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 const QStringList FinalLines{QStringLiteral("Ready to go...click OK"), QStringLiteral("Cancel the operation...click Cancel")};
@@ -302,21 +306,158 @@ private Q_SLOTS:
         QVERIFY(tabGivesOk);
     }
 
+    void tabOrder_data()
+    {
+        QTest::addColumn<bool>("addFiles");
+        QTest::newRow("Add Files") << true;
+        QTest::newRow("Item Property") << false;
+    }
+
+    // The memo passes the focus straight on to OK; the folder-browse button
+    // follows its field.
     void tabOrder()
     {
+        QFETCH(bool, addFiles);
         TDialogFixture fixture;
-        TaddDlg dialog;
-        addDlg = &dialog;
-        dialog.show();
-        QApplication::setActiveWindow(&dialog);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog.MyListBox1));
-        // The memo passes the focus straight on to OK.
-        const std::vector<QWidget*> order{dialog.btnOk, dialog.btnCancel, dialog.etDirectory, dialog.ComboBox1, dialog.MyListBox1};
+        std::unique_ptr<TFileFormatDlg> dialog;
+        if (addFiles)
+            dialog = std::make_unique<TaddDlg>();
+        else
+            dialog = std::make_unique<TItemDlg>();
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->MyListBox1));
+        const std::vector<QWidget*> order{
+            dialog->btnOk, dialog->btnCancel, dialog->etDirectory, dialog->btDirectory, dialog->ComboBox1, dialog->MyListBox1};
         for (QWidget* expected : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected);
         }
-        addDlg = nullptr;
+        for (auto it = order.rbegin() + 1; it != order.rend(); ++it) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), *it);
+        }
+    }
+
+    // The folder field is read-only: the keyboard chooses a folder through
+    // the browse button, with Space as with Enter.
+    void keyboardChoosesTheFolder()
+    {
+        TDialogFixture fixture;
+        TFileDialogSeam files;
+        files.QueueFiles({"/v/a.avi"});
+        TFolderChooserSeam folders;
+        folders.Answers = {QStringLiteral("/srv/a"), QStringLiteral("/srv/b")};
+        TModalSeam modal;
+        QStringList memo;
+        modal.Actions.push_back([&](QDialog* d) {
+            TaddDlg* dialog = Dialog(d);
+            if (!dialog)
+                return;
+            QApplication::setActiveWindow(dialog);
+            dialog->etDirectory->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(dialog->etDirectory, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->btDirectory));
+            QTest::keyClick(dialog->btDirectory, Qt::Key_Space);
+            QCOMPARE(dialog->etDirectory->text(), QStringLiteral("/srv/a/"));
+            QTest::keyClick(dialog->btDirectory, Qt::Key_Return);
+            memo = dialog->MemoLines();
+            // Enter on the button does not reach the dialog as a confirmation.
+            QVERIFY(dialog->isVisible() && !dialog->Confirmed);
+            ClickOk(dialog);
+        });
+        AddFilesFlow(nullptr, Refresh());
+        QCOMPARE(folders.Calls.size(), size_t(2));
+        QCOMPARE(memo, Lines({"file count: 1", "format: Profile A", "save to: /srv/b/"}));
+        QCOMPARE(fixture.Rows().at(0).Data.SavePath, QStringLiteral("/srv/b/"));
+    }
+
+    // Each control that the keyboard reaches shows that it has the focus.
+    // OK is reached through the memo, which hands the focus on.
+    void focusMarks_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QPoint>("dot");
+        QTest::newRow("OK") << "btnOk" << QPoint(4, 4);
+        QTest::newRow("Cancel") << "btnCancel" << QPoint(4, 4);
+        QTest::newRow("folder field") << "etDirectory" << QPoint(1, 1);
+        QTest::newRow("folder button") << "btDirectory" << QPoint(1, 1);
+    }
+
+    void focusMarks()
+    {
+        QFETCH(QString, control);
+        QFETCH(QPoint, dot);
+        TDialogFixture fixture;
+        TaddDlg dialog;
+        dialog.ShowFiles({QStringLiteral("/v/a.avi")});
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QWidget* target = control == QLatin1String("btnOk") ? static_cast<QWidget*>(dialog.btnOk)
+            : control == QLatin1String("btnCancel")         ? static_cast<QWidget*>(dialog.btnCancel)
+            : control == QLatin1String("etDirectory")       ? static_cast<QWidget*>(dialog.etDirectory)
+                                                            : static_cast<QWidget*>(dialog.btDirectory);
+        const QImage before = target->grab().toImage();
+        dialog.MyListBox1->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 8 && !target->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(target->hasFocus());
+        const QImage focused = target->grab().toImage();
+        QVERIFY(focused.pixel(dot) != before.pixel(dot));
+        // A dotted frame: every other pixel along its top edge.
+        QCOMPARE(focused.pixel(dot + QPoint(1, 0)), before.pixel(dot + QPoint(1, 0)));
+        QVERIFY(focused.pixel(dot + QPoint(2, 0)) != before.pixel(dot + QPoint(2, 0)));
+        // Gone with the focus.
+        dialog.ComboBox1->setFocus(Qt::TabFocusReason);
+        QCOMPARE(target->grab().toImage(), before);
+    }
+
+    // What a screen reader hears of the dialog's fields.
+    void screenReaderReadsTheFields()
+    {
+        TDialogFixture fixture;
+        TaddDlg dialog;
+        dialog.ShowFiles({QStringLiteral("/v/a.avi"), QStringLiteral("/v/b.avi")});
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(dialog.btDirectory);
+        QCOMPARE(button->text(QAccessible::Name), QStringLiteral("directory select"));
+        QCOMPARE(button->role(), QAccessible::Button);
+        QVERIFY(button->state().focusable);
+
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(dialog.etDirectory);
+        QCOMPARE(field->text(QAccessible::Name), QStringLiteral("save path (leave it blank to use global path)"));
+        QVERIFY(field->state().readOnly);
+        QVERIFY(!field->state().editable);
+
+        QAccessibleInterface* format = QAccessible::queryAccessibleInterface(dialog.ComboBox1);
+        QCOMPARE(format->role(), QAccessible::ComboBox);
+        QCOMPARE(format->text(QAccessible::Name), QStringLiteral("format"));
+        QCOMPARE(format->text(QAccessible::Value), QStringLiteral("Profile A"));
+        dialog.ComboBox1->setCurrentIndex(2);
+        QCOMPARE(format->text(QAccessible::Name), QStringLiteral("format"));
+        QCOMPARE(format->text(QAccessible::Value), QStringLiteral("Profile C"));
+        QCOMPARE(format->childCount(), 1);
+
+        // The current file is focused only while the list has the focus.
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(dialog.MyListBox1);
+        dialog.MyListBox1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(dialog.MyListBox1, Qt::Key_Down);
+        auto focusedItems = [list] {
+            QStringList names;
+            for (int i = 0; i < list->childCount(); ++i)
+                if (list->child(i)->state().focused)
+                    names << list->child(i)->text(QAccessible::Name);
+            return names;
+        };
+        QCOMPARE(focusedItems(), QStringList{QStringLiteral("/v/b.avi")});
+        dialog.ComboBox1->setFocus(Qt::TabFocusReason);
+        QCOMPARE(focusedItems(), QStringList());
+        dialog.MyListBox1->setFocus(Qt::TabFocusReason);
+        QCOMPARE(focusedItems(), QStringList{QStringLiteral("/v/b.avi")});
     }
 
     void emptyCatalogue()

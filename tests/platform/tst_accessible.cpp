@@ -67,6 +67,69 @@ class TestAccessible : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Only the windows on screen belong to the application's tree: an open
+    // popup menu does, a hint balloon that has gone does not. First, before
+    // any other case asks for the application.
+    void applicationListsItsWindowsOnScreen()
+    {
+        InstallPlatformAccessibility();
+        QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+        auto children = [app] {
+            QList<QObject*> objects;
+            for (int i = 0; i < app->childCount(); ++i) {
+                objects << app->child(i)->object();
+                if (app->indexOfChild(app->child(i)) != i)
+                    objects << nullptr;
+            }
+            return objects;
+        };
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        THintWindow hint;
+        hint.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hint));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&hint)->role(), QAccessible::ToolTip);
+        QCOMPARE(children(), QList<QObject*>({&window, &hint}));
+        hint.hide();
+        QCOMPARE(children(), QList<QObject*>({&window}));
+
+        TPopupMenu menu;
+        menu.Add(QStringLiteral("&Delete"));
+        QList<QObject*> whileOpen;
+        QAccessible::Role second = QAccessible::NoRole;
+        QTimer::singleShot(0, this, [&] {
+            whileOpen = children();
+            if (whileOpen.size() > 1)
+                second = QAccessible::queryAccessibleInterface(whileOpen.at(1))->role();
+            menu.ClosePopup();
+        });
+        menu.Popup(10, 10);
+        QCOMPARE(whileOpen.size(), 2);
+        QCOMPARE(whileOpen.at(0), &window);
+        QCOMPARE(second, QAccessible::PopupMenu);
+        QCOMPARE(children(), QList<QObject*>({&window}));
+    }
+
+    // A caption that repeats its control's name is left out; the control's
+    // role may be set for its use.
+    void hiddenCaptionsAndSetRoles()
+    {
+        QWidget window;
+        auto* caption = new TLabel(&window);
+        caption->SetCaption(QStringLiteral("List"));
+        auto* other = new TLabel(&window);
+        other->SetCaption(QStringLiteral("2 files"));
+        SetAccessibleHidden(caption);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&window);
+        QCOMPARE(iface->childCount(), 1);
+        QCOMPARE(iface->child(0)->text(QAccessible::Name), QStringLiteral("2 files"));
+        QCOMPARE(iface->indexOfChild(QAccessible::queryAccessibleInterface(caption)), -1);
+        QCOMPARE(AccessibleRoleOf(other, QAccessible::Button), QAccessible::Button);
+        SetAccessibleRole(other, QAccessible::PageTab);
+        QCOMPARE(AccessibleRoleOf(other, QAccessible::Button), QAccessible::PageTab);
+    }
+
     void listIsATableOfRowsAndCells()
     {
         TList list;
@@ -176,7 +239,10 @@ private Q_SLOTS:
         QCOMPARE(iface->role(), QAccessible::Link);
         int clicks = 0;
         label.OnClick = [&](TObject*) { ++clicks; };
+        // The press runs after the reader's call has returned.
         iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(clicks, 0);
+        QTRY_COMPARE(clicks, 1);
         QTest::keyClick(&label, Qt::Key_Return);
         QTest::keyClick(&label, Qt::Key_Space);
         QCOMPARE(clicks, 3);

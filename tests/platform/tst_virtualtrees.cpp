@@ -60,6 +60,33 @@ class TestVirtualTrees : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // An empty list has no row to show its focus: a dotted frame inside it
+    // does, and goes with the focus or with the first row.
+    void emptyListShowsItsFocusAsADottedFrame()
+    {
+        TFixture f;
+        f.Tree->resize(200, 100);
+        f.Tree->show();
+        QApplication::setActiveWindow(f.Tree.get());
+        QVERIFY(QTest::qWaitForWindowActive(f.Tree.get()));
+        f.Tree->clearFocus();
+        const QImage plain = f.Tree->viewport()->grab().toImage();
+        f.Tree->setFocus(Qt::TabFocusReason);
+        QVERIFY(f.Tree->hasFocus());
+        const QImage focused = f.Tree->viewport()->grab().toImage();
+        const int w = plain.width(), h = plain.height();
+        for (QPoint dot : {QPoint(1, 1), QPoint(3, 1), QPoint(w - 2, 3), QPoint(1, h - 2)})
+            QVERIFY2(focused.pixel(dot) != plain.pixel(dot), qPrintable(QStringLiteral("%1,%2").arg(dot.x()).arg(dot.y())));
+        for (QPoint between : {QPoint(2, 1), QPoint(0, 0), QPoint(w / 2, h / 2)})
+            QCOMPARE(focused.pixel(between), plain.pixel(between));
+        f.Add(1);
+        QVERIFY(f.Tree->viewport()->grab().toImage().pixel(QPoint(1, h - 2)) == plain.pixel(QPoint(1, h - 2)));
+        f.Tree->Clear();
+        QVERIFY(f.Tree->viewport()->grab().toImage() == focused);
+        f.Tree->clearFocus();
+        QVERIFY(f.Tree->viewport()->grab().toImage() == plain);
+    }
+
     void recordsAreValueInitialisedAndTyped()
     {
         TFixture f;
