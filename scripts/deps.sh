@@ -15,7 +15,7 @@ tools=(
   xvfb xauth xdotool imagemagick
   dbus-daemon dbus-x11 at-spi2-core python3-pyatspi desktop-file-utils appstream xdg-user-dirs shared-mime-info
   libpugixml-dev libxcb1-dev
-  parallel python3
+  parallel python3 slurm-wlm munge
   dpkg-dev lintian man-db devscripts binutils librsvg2-bin
 )
 missing() {
