@@ -45,6 +45,8 @@ struct TClipFolder
         dir.mkpath(QStringLiteral("convert"));
         dir.mkpath(QStringLiteral("in"));
         QFile::link(QStringLiteral(CLIPMILL_FFMPEG), Folder + QStringLiteral("bin/ffmpeg"));
+        // The prober too: both programs read each source's facts, as users get them.
+        QFile::link(QStringLiteral(CLIPMILL_FFPROBE), Folder + QStringLiteral("bin/ffprobe"));
         QFile::copy(QStringLiteral(CLIPMILL_SOURCE_DIR "/assets/command"), Folder + QStringLiteral("command"));
         for (const char* program : programs) {
             const QString target = Folder + QFileInfo(QString::fromUtf8(program)).fileName();

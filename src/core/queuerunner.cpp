@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <cmath>
 
 TQueueRunner::TQueueRunner(TQueue& Queue, TOverwriteManager& Names)
     : FQueue(Queue)
@@ -51,6 +52,28 @@ void TQueueRunner::Start(const TCommandManager* Catalogue, std::vector<std::size
     FItems = std::move(Items);
     FNext = 0;
     FEnded = 0;
+    // Each item counts by its length: a run of one long film and nine short
+    // clips is not nine tenths done after the clips. An item whose length is
+    // not known counts as the average of those that are known.
+    FWeights.assign(FItems.size(), -1);
+    double known = 0;
+    std::size_t knownCount = 0;
+    for (std::size_t i = 0; i < FItems.size(); ++i) {
+        const TMediaFacts& facts = FQueue.At(FItems[i]).Data.Facts;
+        if (facts.IsMedia() && facts.Duration > 0) {
+            FWeights[i] = facts.Duration;
+            known += facts.Duration;
+            ++knownCount;
+        }
+    }
+    const double average = knownCount > 0 ? known / double(knownCount) : 1;
+    FTotalWeight = 0;
+    for (double& weight : FWeights) {
+        if (weight < 0)
+            weight = average;
+        FTotalWeight += weight;
+    }
+    FEndedWeight = 0;
     FStopping = false;
     FRunning = true;
     AddSlots(std::min<std::size_t>(std::size_t(FJobs), std::max<std::size_t>(FItems.size(), 1)));
@@ -89,6 +112,7 @@ void TQueueRunner::Pump()
             Raise(OnTake, Process(), index, skip);
             if (skip) {
                 ++FEnded;
+                FEndedWeight += FWeights[FNext - 1];
                 continue;
             }
             TItemNodeData& item = FQueue.At(index);
@@ -96,6 +120,7 @@ void TQueueRunner::Pump()
             item.Data.Running = true;
             item.Data.MarqueePos = 0;
             slot.Index = index;
+            slot.Position = FNext - 1;
             slot.Busy = true;
             FQueue.Changed(index);
             slot.Conversion->Start(FCatalogue, item.Data.FileName, item.Data.FormatIndex, item.Data.SavePath, &item.Data.Facts);
@@ -124,9 +149,25 @@ void TQueueRunner::Finish(TSlot& Slot)
     item.Data.MarqueePos = 0;
     Slot.Busy = false;
     ++FEnded;
+    FEndedWeight += FWeights[Slot.Position];
     FQueue.Changed(index);
     Raise(OnItemEnded, Process(), index, conversion);
     Pump();
+}
+
+int TQueueRunner::Percent(double weight) const
+{
+    // Multiplied first, so that equal weights give whole numbers exactly.
+    return FTotalWeight > 0 ? int(std::floor(100.0 * weight / FTotalWeight + 1e-9)) : 0;
+}
+
+int TQueueRunner::ReachablePercent() const
+{
+    double weight = FEndedWeight;
+    for (const auto& slot : FSlots)
+        if (slot->Busy)
+            weight += FWeights[slot->Position];
+    return Percent(weight);
 }
 
 const TItemConversion* TQueueRunner::Conversion(std::size_t Index) const
@@ -156,9 +197,9 @@ double TQueueRunner::RunFraction() const
 {
     if (FItems.empty())
         return 0;
-    double done = double(FEnded);
+    double done = FEndedWeight;
     for (const auto& slot : FSlots)
         if (slot->Busy)
-            done += std::max(0.0, slot->Conversion->Progress().Fraction());
-    return std::min(1.0, done / double(FItems.size()));
+            done += FWeights[slot->Position] * std::max(0.0, slot->Conversion->Progress().Fraction());
+    return FTotalWeight > 0 ? std::min(1.0, done / FTotalWeight) : 0;
 }

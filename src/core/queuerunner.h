@@ -61,8 +61,13 @@ public:
     // The positions of the converting items, in queue order.
     std::vector<std::size_t> ConvertingItems() const;
     // The run's part done, 0..1: the ended items and the converting items'
-    // parts that can be told.
+    // parts that can be told, each item weighed by its source's length.
     double RunFraction() const;
+    // The ended items' part of the run, and that with the converting items
+    // counted whole: what the run has surely done, and what it may show
+    // before more items end. Percent, 0..100, rounded down.
+    int EndedPercent() const { return Percent(FEndedWeight); }
+    int ReachablePercent() const;
 
     // The process of the first encoder: the sender of the events.
     TDosCommand* Process() const { return FSlots.front()->Process.get(); }
@@ -93,9 +98,11 @@ private:
         // On Process; goes before it.
         std::unique_ptr<TItemConversion> Conversion;
         std::size_t Index = 0;
+        std::size_t Position = 0; // in the run's items
         bool Busy = false;
     };
 
+    int Percent(double weight) const;
     void Pump();
     void Finish(TSlot& Slot);
     void AddSlots(std::size_t Count);
@@ -105,6 +112,10 @@ private:
     TOverwriteManager& FNames;
     std::vector<std::unique_ptr<TSlot>> FSlots;
     std::vector<std::size_t> FItems;
+    // Each run item's share of the run, by its length.
+    std::vector<double> FWeights;
+    double FTotalWeight = 0;
+    double FEndedWeight = 0;
     std::size_t FNext = 0;
     std::size_t FEnded = 0;
     int FJobs = 1;

@@ -106,7 +106,7 @@ void TCommand::ItemEnded(std::size_t Index)
     if (RunCount > 0) {
         // Whole items only: the converting items' parts come back with
         // their next lines, never lower than what was shown.
-        Position = std::max(Position, int(Finished() * 100u / RunCount));
+        Position = std::max(Position, FRunner->EndedPercent());
         Raise(OnProgress, Process, Position);
     }
     FollowFirstConverting();
@@ -127,15 +127,12 @@ void TCommand::QueueDone(bool Stopped)
 
 void TCommand::ReadLine()
 {
-    const std::uint32_t count = RunCount;
-    if (count == 0 || Idle)
+    if (RunCount == 0 || Idle)
         return;
-    // Read for every line the encoders print: nothing is made for it.
-    const std::size_t converting = FRunner->ConvertingCount();
     // The same arithmetic as at an item's end, so the two meet exactly; the
     // converting items are never shown as ended before they are.
     const int position = int(std::floor(100.0 * FRunner->RunFraction()));
-    if (position > Position && position <= int((Finished() + converting) * 100u / count)) {
+    if (position > Position && position <= FRunner->ReachablePercent()) {
         Position = position;
         Raise(OnPosition, Process, Position);
     }
