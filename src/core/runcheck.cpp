@@ -122,7 +122,7 @@ QString ItemProblem(const TItemData& Item, const TCommandManager& Catalogue, con
         return QStringLiteral("the source is a folder, not a file");
     const TMediaFacts& facts = Item.Facts;
     if (facts.Probe == TMediaFacts::TProbe::NotMedia)
-        return QStringLiteral("not a video or audio file: %1").arg(MediaName(facts.Error));
+        return FactsLine(facts);
     if (Item.FormatIndex < 0 || Item.FormatIndex >= Catalogue.Formats().size())
         return QStringLiteral("no format %1 in the format catalogue").arg(Item.FormatIndex);
     const TProfileNeeds needs = ProfileNeeds(SplitWords(Catalogue.GetParams(Item.FormatIndex)));

@@ -131,13 +131,15 @@ void TTreeManager::TreeGetHint(TObject*, PVirtualNode Node, int Column, QString&
         return;
     HintText = ItemHint(data->Data);
     // What the file is; one not read yet is read next.
-    if (const QString facts = FactsLine(data->Data.Facts); !facts.isEmpty())
+    const QString facts = FactsLine(data->Data.Facts);
+    if (!facts.isEmpty())
         HintText += QLatin1Char('\n') + facts;
     else if (GMediaProber)
         GMediaProber->Prefer({const_cast<TItemNodeData*>(data)});
     const QString state
         = ItemStateLine(*data, GCommand ? GCommand->ItemFraction(Node) : -1, GCommand ? GCommand->ItemSecondsLeft(Node) : -1);
-    if (!state.isEmpty())
+    // A source refused as no media says so once.
+    if (!state.isEmpty() && state != facts)
         HintText += QLatin1Char('\n') + state;
 }
 

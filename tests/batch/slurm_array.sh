@@ -200,7 +200,7 @@ for item in 1 2 3 4 6; do
   expect_lines 1 "^\[$item/6\] done .* -> $shared/out/" "${outputs[@]}"
   expect_lines 1 "^\[$item/6\] done" "${outputs[$task]}"
 done
-expect_lines 1 '^\[5/6\] failed .*not a video or audio file' "${outputs[2]}"
+expect_lines 1 '^\[5/6\] failed .*Not a video or audio file' "${outputs[2]}"
 expect_lines 0 '^\[5/6\]' "${outputs[0]}" "${outputs[1]}"
 expect_lines 1 '^Summary: 1 converted, 1 failed' "${outputs[2]}"
 files=$(find "$shared/out" -mindepth 1 -printf '%f\n' | sort | tr '\n' ' ')

@@ -212,6 +212,27 @@ private Q_SLOTS:
         QCOMPARE(FDone, (std::vector<bool>{false, false}));
         QVERIFY(!FRunner->Running());
     }
+
+    // The run's part done weighs each item by its source's length; one whose
+    // length is not known counts as the average of the others.
+    void progressWeighsItemsByTheirLength()
+    {
+        const float lengths[] = {30, 10, -1, 20};
+        for (float seconds : lengths) {
+            Add(QStringLiteral("%1.avi").arg(FQueue->Count()));
+            TMediaFacts& facts = FQueue->At(FQueue->Count() - 1).Data.Facts;
+            if (seconds > 0) {
+                facts.Probe = TMediaFacts::TProbe::Media;
+                facts.Duration = seconds;
+            }
+        }
+        std::vector<int> percents;
+        FRunner->OnItemEnded = [&](TObject*, std::size_t, const TItemConversion&) { percents.push_back(FRunner->EndedPercent()); };
+        FRunner->Start(FCatalogue.get(), {0, 1, 2, 3});
+        QCOMPARE(FRunner->ReachablePercent(), 37); // 30 of 80
+        QTRY_COMPARE_WITH_TIMEOUT(FDone.size(), std::size_t(1), 60000);
+        QCOMPARE(percents, (std::vector<int>{37, 50, 75, 100}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestQueueRunner)

@@ -144,7 +144,7 @@ private Q_SLOTS:
             << "MKV video (AV1/Opus)" << QString::fromUtf8("the picture is 48\u00D748; the AV1 encoder needs at least 64 pixels each way");
         QTest::newRow("a text file named .mp4") << QStringList() << "text.mp4"
                                                 << "MP4 video (H.264/AAC)"
-                                                << "not a video or audio file: Invalid data found when processing input";
+                                                << "Not a video or audio file: Invalid data found when processing input";
         QTest::newRow("a good source") << Video(1) + Audio(1) + QStringList{"-shortest", "-c:v", "libx264", "-preset", "ultrafast"}
                                        << "good.mkv"
                                        << "MP4 video (H.264/AAC)"
