@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unistd.h>
 
 TMediaProber* GMediaProber = nullptr;
 
@@ -22,15 +23,18 @@ TMediaProbe::~TMediaProbe()
     }
 }
 
-void TMediaProbe::Start(const QString& Path)
+void TMediaProbe::Start(const QString& Path, bool Background)
 {
     FRunning = true;
     FProcess = std::make_unique<QProcess>();
     FTimeout = std::make_unique<QTimer>();
     FTimeout->setSingleShot(true);
     QProcess* process = FProcess.get();
-    // Nothing is read from the terminal, and a file name is never an option.
+    // Nothing is read from the terminal. Probes in the background yield to
+    // the window and to the encoders: each costs a good part of a core.
     process->setStandardInputFile(QProcess::nullDevice());
+    if (Background)
+        process->setChildProcessModifier([] { (void)::nice(10); });
     QObject::connect(process, &QProcess::finished, process, [this, process](int exitCode, QProcess::ExitStatus status) {
         const QByteArray json = process->readAllStandardOutput();
         const QByteArray errors = process->readAllStandardError();
@@ -85,7 +89,18 @@ void TMediaProber::ItemsAdded(std::size_t First, std::size_t Count)
             continue;
         FWaiting.push_back(&item);
     }
-    Pump();
+    // The probes start from the event loop: an addition returns as fast as
+    // without them.
+    if (!FPumpQueued && !FWaiting.empty()) {
+        FPumpQueued = true;
+        QMetaObject::invokeMethod(
+            FContext.get(),
+            [this] {
+                FPumpQueued = false;
+                Pump();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TMediaProber::ItemGoing(TItemNodeData& Item)
@@ -110,6 +125,15 @@ void TMediaProber::Prefer(const std::vector<TItemNodeData*>& Items)
     for (auto it = Items.rbegin(); it != Items.rend(); ++it)
         if (FWaitingSet.count(*it) != 0)
             FWaiting.push_back(*it);
+    Pump();
+}
+
+void TMediaProber::Prefer(TItemNodeData* Item)
+{
+    // Asked again at each paint of its row: pushed once while it waits on top.
+    if (FWaitingSet.count(Item) == 0 || (!FWaiting.empty() && FWaiting.back() == Item))
+        return;
+    FWaiting.push_back(Item);
     Pump();
 }
 
@@ -157,7 +181,7 @@ void TMediaProber::Pump()
         }
         slot.Item = item;
         ++FBusy;
-        slot.Probe->Start(item->Data.FileName);
+        slot.Probe->Start(item->Data.FileName, true);
     }
 }
 

@@ -32,7 +32,8 @@ public:
     // Kills a prober that still runs; OnDone is not raised.
     ~TMediaProbe() override;
 
-    void Start(const QString& Path);
+    // Background: at a lower priority than the program and its encoders.
+    void Start(const QString& Path, bool Background = false);
     bool Running() const { return FRunning; }
 
     // Sender: this probe.
@@ -59,6 +60,7 @@ public:
     // Asks for these items before the others (the rows on screen, the items
     // a run is about to convert).
     void Prefer(const std::vector<TItemNodeData*>& Items);
+    void Prefer(TItemNodeData* Item);
     // Whether every item of the queue has its facts.
     bool Idle() const { return FWaiting.empty() && FBusy == 0; }
     std::size_t Waiting() const { return FWaitingSet.size() + FBusy; }
@@ -89,6 +91,7 @@ private:
     std::vector<TItemNodeData*> FWaiting;
     std::unordered_set<TItemNodeData*> FWaitingSet;
     std::size_t FBusy = 0;
+    bool FPumpQueued = false;
     std::unique_ptr<QObject> FContext; // receives the queued next probe
 };
 

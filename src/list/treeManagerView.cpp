@@ -107,9 +107,12 @@ void TTreeManager::TreeGetImageIndex(TObject*, PVirtualNode Node, TVTImageKind, 
     const TItemNodeData* data = Tree->GetNodeData<TItemNodeData>(Node);
     if (!data)
         return;
-    if (Column == 0)
+    if (Column == 0) {
         ImageIndex = std::min(data->Status, isFailed);
-    else if (Column == 1)
+        // A row on screen is read before the rows that are not.
+        if (GMediaProber && !data->Data.Facts.Known())
+            GMediaProber->Prefer(const_cast<TItemNodeData*>(data));
+    } else if (Column == 1)
         ImageIndex = -1;
 }
 
@@ -135,7 +138,7 @@ void TTreeManager::TreeGetHint(TObject*, PVirtualNode Node, int Column, QString&
     if (!facts.isEmpty())
         HintText += QLatin1Char('\n') + facts;
     else if (GMediaProber)
-        GMediaProber->Prefer({const_cast<TItemNodeData*>(data)});
+        GMediaProber->Prefer(const_cast<TItemNodeData*>(data));
     const QString state
         = ItemStateLine(*data, GCommand ? GCommand->ItemFraction(Node) : -1, GCommand ? GCommand->ItemSecondsLeft(Node) : -1);
     // A source refused as no media says so once.
