@@ -335,9 +335,6 @@ void TUIHook::ConvertClick(TObject*)
         }
     }
     std::vector<std::size_t> items;
-    for (std::size_t i = 0; i < FQueue->Count(); ++i)
-        if (!GCommand->SkipDone || FQueue->At(i).Status != isDone)
-            items.push_back(i);
     if (!CheckBeforeRun(items))
         return;
     SetBusyState();
@@ -353,6 +350,15 @@ void TUIHook::ConvertClick(TObject*)
 
 bool TUIHook::CheckBeforeRun(std::vector<std::size_t>& Items)
 {
+    // The items to run, as they are now: the list may change while the
+    // facts are read.
+    const auto collect = [this, &Items] {
+        Items.clear();
+        for (std::size_t i = 0; i < FQueue->Count(); ++i)
+            if (!GCommand->SkipDone || FQueue->At(i).Status != isDone)
+                Items.push_back(i);
+    };
+    collect();
     if (FChecking || Items.empty())
         return false;
     FChecking = true;
@@ -370,10 +376,9 @@ bool TUIHook::CheckBeforeRun(std::vector<std::size_t>& Items)
         const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
         ProbeAndWait(std::move(records), QThread::idealThreadCount(), GMediaProber);
     }
-    // The queue may have changed while the facts were read.
     if (!GCommand->Idle)
         return false;
-    Items.erase(std::remove_if(Items.begin(), Items.end(), [this](std::size_t index) { return index >= FQueue->Count(); }), Items.end());
+    collect();
     const std::vector<TItemProblem> problems = CheckItems(*FQueue, Items, *GCommandManager);
     if (problems.empty())
         return !Items.empty();

@@ -115,9 +115,10 @@ public:
     void RefreshCounter(unsigned Finished, unsigned Of = 0);
 
 private:
-    // Before a run of Items (queue positions): the encoder can be run, and
-    // the items that would fail are shown in one box; with the user's yes
-    // they fail at once and leave Items. False when nothing is to run.
+    // Before a run: Items become the queue positions to convert (all, or
+    // those not done with SkipDone), the encoder can be run, and the items
+    // that would fail are shown in one box; with the user's yes they fail at
+    // once and leave Items. False when nothing is to run.
     bool CheckBeforeRun(std::vector<std::size_t>& Items);
     bool FChecking = false;
 
