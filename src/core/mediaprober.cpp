@@ -12,10 +12,14 @@
 
 TMediaProber* GMediaProber = nullptr;
 
-TMediaProbe::TMediaProbe() = default;
+TMediaProbe::TMediaProbe()
+    : FContext(std::make_unique<QObject>())
+{
+}
 
 TMediaProbe::~TMediaProbe()
 {
+    FContext.reset();
     if (FProcess) {
         FProcess->disconnect();
         FProcess->kill();
@@ -26,6 +30,7 @@ TMediaProbe::~TMediaProbe()
 void TMediaProbe::Start(const QString& Path, bool Background)
 {
     FRunning = true;
+    FEnding = false;
     FProcess = std::make_unique<QProcess>();
     FTimeout = std::make_unique<QTimer>();
     FTimeout->setSingleShot(true);
@@ -57,13 +62,20 @@ void TMediaProbe::Start(const QString& Path, bool Background)
 
 void TMediaProbe::Finish(const TMediaFacts& Facts)
 {
-    if (!FRunning)
+    if (!FRunning || FEnding)
         return;
-    FRunning = false;
+    FEnding = true;
     FTimeout->stop();
-    // The process is not freed inside its own signal; the next Start or the
-    // destructor does it.
-    Raise(OnDone, this, Facts);
+    // Raised from the event loop: a handler may start the next probe or end
+    // this one, which frees the process and the timer whose signal this is.
+    QMetaObject::invokeMethod(
+        FContext.get(),
+        [this, Facts] {
+            FEnding = false;
+            FRunning = false;
+            Raise(OnDone, this, Facts);
+        },
+        Qt::QueuedConnection);
 }
 
 TMediaProber::TMediaProber(TQueue& Queue, int Jobs)

@@ -44,7 +44,9 @@ private:
 
     std::unique_ptr<QProcess> FProcess;
     std::unique_ptr<QTimer> FTimeout;
+    std::unique_ptr<QObject> FContext; // receives the queued end
     bool FRunning = false;
+    bool FEnding = false;
 };
 
 // Reads the facts of every item that enters a queue, in the background: at

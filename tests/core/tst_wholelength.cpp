@@ -126,6 +126,29 @@ private Q_SLOTS:
         QFile::remove(output);
     }
 
+    // One encoder after the other: the next item starts as the last one's
+    // length is judged, on the same conversion.
+    void itemsJudgedOneAfterTheOther()
+    {
+        TQueue queue;
+        for (const char* name : {"first.mp4", "second.mp4"}) {
+            QVERIFY(Make(Video(2) + QStringList{"-c:v", "libx264", "-preset", "ultrafast", In(QLatin1StringView(name))}));
+            TItemData data;
+            data.FileName = In(QLatin1StringView(name));
+            data.FormatIndex = Format(QStringLiteral("MKV video (H.264/AAC)"));
+            queue.Append(data);
+        }
+        ProbeAndWait({&queue.At(0), &queue.At(1)}, 2, nullptr);
+        TOverwriteManager names;
+        TQueueRunner runner(queue, names);
+        bool done = false;
+        runner.OnQueueDone = [&](TObject*, bool) { done = true; };
+        runner.Start(FCatalogue.get(), {0, 1});
+        QVERIFY(QTest::qWaitFor([&] { return done; }, 300000));
+        QCOMPARE(queue.At(0).Status, isDone);
+        QCOMPARE(queue.At(1).Status, isDone);
+    }
+
     void checkBeforeTheRun_data()
     {
         QTest::addColumn<QStringList>("make"); // empty: a text file
