@@ -299,7 +299,6 @@ TmainDlg::TmainDlg()
     LinePanel1->SetCaption(QStringLiteral("LinePanel1"));
 
     btnOption = TabButton(LinePanel1, 73);
-    btnOption->hide();
     btnList = TabButton(LinePanel1, 8);
     btnOption->setAccessibleName(QStringLiteral("Option"));
     btnList->setAccessibleName(QStringLiteral("List"));
@@ -312,7 +311,6 @@ TmainDlg::TmainDlg()
     const TFont tabFont = TrebuchetFont(11, CaptionBlue, true);
     lbList = Label(LinePanel1, QStringLiteral("List"), tabFont, 32, 21, 18, 16);
     lbOption = Label(LinePanel1, QStringLiteral("Option"), tabFont, 88, 21, 36, 16);
-    lbOption->hide();
     for (auto [tab, label] : {std::pair{btnList, lbList}, {btnOption, lbOption}}) {
         SetAccessibleRole(tab, QAccessible::PageTab);
         SetAccessibleHidden(label);

@@ -1,8 +1,10 @@
 #include "app/uihook.h"
 
 #include "app/mainForm.h"
+#include "app/optionpage.h"
 #include "app/queuerecovery.h"
 #include "controls/FSProgressBar.h"
+#include "controls/FlatEditUnit.h"
 #include "controls/LinePanelUnit.h"
 #include "controls/MyButtonEx.h"
 #include "controls/imagebutton.h"
@@ -166,6 +168,9 @@ TUIHook::TUIHook()
 {
     // Should one fail, the owners free what was made before it.
     FCommandManager.Make();
+    // The user's own profiles come after the shipped ones, before any list
+    // or left queue is read that may name them.
+    FProfileProblems = GCommandManager->LoadUserProfiles(UserProfilesFile());
     FItemManager.Make();
     FMenuDraw.Make();
 }
@@ -195,6 +200,9 @@ void TUIHook::WarnAboutCatalogue()
         return;
     if (const QString problem = CatalogueProblem(*GCommandManager); !problem.isEmpty())
         MessageBox(mainDlg, problem, ApplicationTitle(), MB_OK | MB_ICONWARNING);
+    if (!FProfileProblems.isEmpty())
+        MessageBox(mainDlg, FProfileProblems.join(QLatin1Char('\n')), ApplicationTitle(), MB_OK | MB_ICONWARNING);
+    FProfileProblems.clear();
 }
 
 void TUIHook::QueueChanged()
@@ -234,6 +242,24 @@ void TUIHook::HookControls()
     form->btnImport->OnClick = [this](TObject* Sender) { ImportClick(Sender); };
     form->btnExport->OnClick = [this](TObject* Sender) { ExportClick(Sender); };
     form->lbUpdate->OnClick = [this](TObject* Sender) { UpdateClick(Sender); };
+
+    // The tabs by their keys too; their captions stay as drawn.
+    for (auto [key, tab] : {std::pair{Qt::ALT | Qt::Key_L, form->btnList}, {Qt::ALT | Qt::Key_O, form->btnOption}}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), form);
+        TImageButton* button = tab;
+        QObject::connect(shortcut, &QShortcut::activated, button, [button] { button->Click(); });
+    }
+    FOptionPage = new TOptionPage(form->LinePanel2, [form]() -> TItemNodeData* {
+        TVirtualStringTree* tree = form->VirtualStringTree1;
+        PVirtualNode node = tree->GetFirstSelected();
+        return node ? tree->GetNodeData<TItemNodeData>(node) : nullptr;
+    });
+    // The option tab follows the list tab; the page's fields come where the
+    // list stands in the round, before the update link.
+    QWidget::setTabOrder(form->btnList, form->btnOption);
+    QWidget::setTabOrder(form->btnOption, form->VirtualStringTree1);
+    QWidget::setTabOrder(form->VirtualStringTree1, FOptionPage->cbBase);
+    QWidget::setTabOrder(FOptionPage->btnOpenSample, form->lbUpdate);
 
     GMenuDraw->AttachMenu(&form->PopupMenu1);
 
@@ -284,6 +310,8 @@ void TUIHook::HookControls()
 
 void TUIHook::SetIdleState()
 {
+    if (FOptionPage)
+        FOptionPage->SetRunning(false);
     SetButtonState(mainDlg->btnAdd, mainDlg->lbAdd, true);
     SetButtonState(mainDlg->btnConvert, mainDlg->lbConvert, true);
     SetButtonState(mainDlg->btnStop, mainDlg->lbStop, false);
@@ -291,6 +319,8 @@ void TUIHook::SetIdleState()
 
 void TUIHook::SetBusyState()
 {
+    if (FOptionPage)
+        FOptionPage->SetRunning(true);
     SetButtonState(mainDlg->btnAdd, mainDlg->lbAdd, false);
     SetButtonState(mainDlg->btnConvert, mainDlg->lbConvert, false);
     SetButtonState(mainDlg->btnStop, mainDlg->lbStop, true);
@@ -431,10 +461,14 @@ void TUIHook::ListTabClick(TObject*)
 {
     mainDlg->VirtualStringTree1->show();
     mainDlg->LinePanel2->hide();
+    if (FOptionPage)
+        FOptionPage->Closed();
 }
 
 void TUIHook::OptionTabClick(TObject*)
 {
+    if (FOptionPage && mainDlg->LinePanel2->isHidden())
+        FOptionPage->Opened();
     mainDlg->VirtualStringTree1->hide();
     mainDlg->LinePanel2->show();
 }

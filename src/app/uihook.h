@@ -7,6 +7,7 @@
 #include "core/tobject.h"
 #include "platform/desktopbus.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -46,6 +47,7 @@ QString CounterText(unsigned total, unsigned finished, unsigned of);
 // brings the process-wide singletons to life and frees them.
 class TCommand;
 class TCommandManager;
+class TOptionPage;
 class TItemManager;
 class TMenuDraw;
 class TQueue;
@@ -107,7 +109,8 @@ public:
     // Offers the queues that programs left when they ended unexpectedly.
     void RestoreLeftQueues();
     // Says once, at start, when no item could be converted with the
-    // catalogue (missing, a folder, no formats).
+    // catalogue (missing, a folder, no formats), and which of the user's own
+    // profiles could not be read.
     void WarnAboutCatalogue();
 
     // Rewrites the counter with the list's total count and Finished of Of
@@ -138,6 +141,9 @@ private:
     void ShowPosition(int Position);
     void ShowTaskbarPosition(int Position);
 
+    QStringList FProfileProblems;
+    // Owned by its page, which the window frees.
+    QPointer<TOptionPage> FOptionPage;
     std::unique_ptr<TDesktopBus> FDesktop;
     std::unique_ptr<TQueueRecovery> FRecovery;
     QTimer FPositionTimer;

@@ -4,7 +4,8 @@
 #include <limits>
 #include <string>
 
-const char* const BatchUsage = R"(Usage: clipmill-batch [-j N] [--items RANGE] [--check] [--] LIST.zfl...
+const char* const BatchUsage = R"(Usage: clipmill-batch [-j N] [--items RANGE] [--check] [--profiles FILE] [--] LIST.zfl...
+       clipmill-batch [--profiles FILE] --list-profiles
 Converts the items of list files, saved by Zavo Clipmill, without a window.
 The items of all lists are taken in order and numbered from 1.
 
@@ -14,6 +15,11 @@ The items of all lists are taken in order and numbered from 1.
                    single numbers and ranges joined by commas, "3-7,12,20-"
       --check      only check the items (sources that are media, formats the
                    encoder can make of them, output folders) and exit
+      --profiles FILE
+                   read your own formats from FILE instead of
+                   ~/.config/clipmill/profiles.xml (lists made on another machine)
+      --list-profiles
+                   print every format's number, extension and name and exit
   -h, --help       print this help and exit
       --version    print the version and exit
 
@@ -21,6 +27,8 @@ Before the run every item is checked: one that would fail (a missing source, a
 file that is not media, an encoder this ffmpeg lacks, a source the format
 cannot take, an output folder that cannot be written) fails at once with its
 reason, and an output shorter than its source is not called converted.
+A list names each item's format by its number: the shipped formats from 0 in
+the catalogue's order, your own from 1000 up, each keeping its number.
 One line is printed for each item as it ends, then a summary; on a terminal a
 live line shows the items being converted. The formats and the encoder
 (bin/ffmpeg) are those beside the program. Items without an output folder of
@@ -135,6 +143,12 @@ TBatchOptions ParseBatchArguments(const QStringList& Arguments)
             options.Version = true;
         } else if (argument == QLatin1String("--check")) {
             options.Check = true;
+        } else if (argument == QLatin1String("--list-profiles")) {
+            options.ListProfiles = true;
+        } else if (argument == QLatin1String("--profiles")) {
+            options.Profiles = value(i, argument);
+        } else if (argument.startsWith(QLatin1String("--profiles="))) {
+            options.Profiles = argument.mid(11);
         } else if (argument == QLatin1String("-j") || argument == QLatin1String("--jobs")) {
             options.Jobs = ParseJobs(value(i, argument));
         } else if (argument.startsWith(QLatin1String("--jobs="))) {
@@ -149,7 +163,9 @@ TBatchOptions ParseBatchArguments(const QStringList& Arguments)
             throw EBatchUsage(QStringLiteral("unknown option '%1'").arg(argument));
         }
     }
-    if (options.Lists.isEmpty() && !options.Help && !options.Version)
+    if (options.Profiles && options.Profiles->isEmpty())
+        throw EBatchUsage(QStringLiteral("--profiles needs a file"));
+    if (options.Lists.isEmpty() && !options.Help && !options.Version && !options.ListProfiles)
         throw EBatchUsage(QStringLiteral("no list file given"));
     return options;
 }

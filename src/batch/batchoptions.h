@@ -37,6 +37,10 @@ struct TBatchOptions
     bool Version = false;
     // Only check the items, convert nothing.
     bool Check = false;
+    // Print the formats and exit.
+    bool ListProfiles = false;
+    // The user's own formats from this file instead of the user's.
+    std::optional<QString> Profiles;
 };
 
 // "3-7,12,20-": single items, closed ranges and a range to the end, joined
@@ -51,10 +55,11 @@ bool InRanges(const std::vector<TItemRange>& Ranges, int Number);
 void CheckItemRanges(const std::vector<TItemRange>& Ranges, int Count);
 
 // The command line without the program's name:
-// [-j N] [--items RANGE] [--check] [--help] [--version] [--] LIST...; options may come
+// [-j N] [--items RANGE] [--check] [--profiles FILE] [--list-profiles]
+// [--help] [--version] [--] LIST...; options may come
 // in any order before "--". Raises EBatchUsage for an unknown option, a
-// missing or bad value, or no list at all (unless help or the version was
-// asked for).
+// missing or bad value, or no list at all (unless help, the version or the
+// formats were asked for).
 TBatchOptions ParseBatchArguments(const QStringList& Arguments);
 
 // What --help prints.

@@ -96,9 +96,11 @@ int RunBatch(const QStringList& Arguments)
             std::printf("%s %s\n", Name, ProgramVersion());
             return Checked(BatchAllConverted, false);
         }
-        ReadBatchLists(options.Lists, lists, items);
-        if (options.Items)
-            CheckItemRanges(*options.Items, int(items.size()));
+        if (!options.ListProfiles) {
+            ReadBatchLists(options.Lists, lists, items);
+            if (options.Items)
+                CheckItemRanges(*options.Items, int(items.size()));
+        }
     } catch (const EBatchUsage& error) {
         Complain(error.Message(), true);
         return BatchBadInput;
@@ -111,9 +113,24 @@ int RunBatch(const QStringList& Arguments)
         catalogue = std::make_unique<TCommandManager>();
         if (const QString problem = CatalogueProblem(*catalogue); !problem.isEmpty())
             throw Exception(problem);
+        // Formats asked for by a file that is not there would fail every
+        // item that names them: nothing starts.
+        if (options.Profiles && !QFileInfo(*options.Profiles).isFile())
+            throw Exception(QStringLiteral("the profiles file \"%1\" does not exist or is not a file").arg(*options.Profiles));
+        const QStringList problems = catalogue->LoadUserProfiles(options.Profiles.value_or(UserProfilesFile()));
+        for (const QString& problem : problems)
+            Complain(problem, false);
     } catch (const Exception& error) {
         Complain(error.Message(), false);
         return BatchBadInput;
+    }
+    if (options.ListProfiles) {
+        for (int position = 0; position < catalogue->Formats().size(); ++position) {
+            const int number = catalogue->NumberAt(position);
+            std::printf("%5d  %-5s  %s\n", number, WideToAnsi(catalogue->GetExt(number)).c_str(),
+                WideToAnsi(catalogue->Formats()[position]).c_str());
+        }
+        return Checked(BatchAllConverted, false);
     }
     for (TBatchItem& item : items)
         if (!options.Items || InRanges(*options.Items, item.Number))

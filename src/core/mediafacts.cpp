@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -359,7 +361,8 @@ double ExpectedSeconds(const TMediaFacts& Source, const QStringList& Params)
     double length = -1;
     double to = -1;
     // A stream taken in counts with its own length; one that is wanted but
-    // has no known length leaves nothing to judge by.
+    // has no known length leaves nothing to judge by. Mapped streams count
+    // only once the whole line is read, as -an or -vn may drop them.
     bool unknown = false;
     auto take = [&](double seconds) {
         if (seconds < 0)
@@ -367,6 +370,8 @@ double ExpectedSeconds(const TMediaFacts& Source, const QStringList& Params)
         else
             mapped = std::max(mapped, seconds);
     };
+    enum TMapped { AllStreams, VideoStream, AudioStream };
+    std::vector<std::pair<TMapped, double>> maps;
     static const QStringList lengthFilters{QStringLiteral("setpts"), QStringLiteral("atempo"), QStringLiteral("trim"),
         QStringLiteral("select"), QStringLiteral("loop"), QStringLiteral("concat"), QStringLiteral("reverse"),
         QStringLiteral("fps=source_fps")};
@@ -383,16 +388,16 @@ double ExpectedSeconds(const TMediaFacts& Source, const QStringList& Params)
             if (optional)
                 spec.chop(1);
             if (spec == QStringLiteral("0"))
-                take(Source.LongestStream);
+                maps.emplace_back(AllStreams, Source.LongestStream);
             else if (spec == QStringLiteral("0:v") || spec == QStringLiteral("0:V") || spec == QStringLiteral("0:v:0")
                 || spec == QStringLiteral("0:V:0")) {
                 if (Source.HasVideo())
-                    take(Source.VideoDuration);
+                    maps.emplace_back(VideoStream, Source.VideoDuration);
                 else if (!optional)
                     return -1;
             } else if (spec == QStringLiteral("0:a") || spec == QStringLiteral("0:a:0")) {
                 if (Source.HasAudio())
-                    take(Source.AudioDuration);
+                    maps.emplace_back(AudioStream, Source.AudioDuration);
                 else if (!optional)
                     return -1;
             } else if (spec.startsWith(QStringLiteral("0:s")) || spec.startsWith(QStringLiteral("0:d"))
@@ -430,6 +435,14 @@ double ExpectedSeconds(const TMediaFacts& Source, const QStringList& Params)
             || ((option == QStringLiteral("-c") || option == QStringLiteral("-codec")) && stream == QStringLiteral("a"))) {
             audioCodec = true;
         }
+    }
+    for (const auto& [kind, seconds] : maps) {
+        if ((kind == VideoStream && noVideo) || (kind == AudioStream && noAudio))
+            continue;
+        // Every stream but some: which is the longest left is not known.
+        if (kind == AllStreams && (noVideo || noAudio))
+            return -1;
+        take(seconds);
     }
     if (!anyMap) {
         // The encoder's own choice: only what the profile surely keeps counts,

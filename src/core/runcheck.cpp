@@ -123,7 +123,7 @@ QString ItemProblem(const TItemData& Item, const TCommandManager& Catalogue, con
     const TMediaFacts& facts = Item.Facts;
     if (facts.Probe == TMediaFacts::TProbe::NotMedia)
         return FactsLine(facts);
-    if (Item.FormatIndex < 0 || Item.FormatIndex >= Catalogue.Formats().size())
+    if (!Catalogue.Knows(Item.FormatIndex))
         return QStringLiteral("no format %1 in the format catalogue").arg(Item.FormatIndex);
     const TProfileNeeds needs = ProfileNeeds(SplitWords(Catalogue.GetParams(Item.FormatIndex)));
     if (!Encoders.isEmpty())

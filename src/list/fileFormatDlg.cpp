@@ -303,7 +303,15 @@ void TFileFormatDlg::SetDirectory(const QString& folder)
 
 int TFileFormatDlg::FormatIndex() const
 {
-    return ComboBox1->currentIndex();
+    // The drop-down shows the shipped profiles, then the user's, whose
+    // numbers are their own.
+    return GCommandManager ? GCommandManager->NumberAt(ComboBox1->currentIndex()) : ComboBox1->currentIndex();
+}
+
+void TFileFormatDlg::SetFormatIndex(int Number)
+{
+    ComboBox1->setCurrentIndex(
+        GCommandManager ? GCommandManager->PositionOf(Number) : (Number >= 0 && Number < ComboBox1->count() ? Number : -1));
 }
 
 QStringList TFileFormatDlg::MemoLines() const

@@ -55,6 +55,8 @@ public:
 
     // Index of the chosen profile, -1 when none.
     int FormatIndex() const;
+    // Selects profile Number; none for a number the catalogue lacks.
+    void SetFormatIndex(int Number);
 
     void btnOkClick();
     void btnCancelClick();

@@ -27,8 +27,7 @@ void TTreeManager::ShowProperties(PVirtualNode Node)
 
     dialog->MyListBox1->addItem(data->Data.FileName);
     // An index the catalogue lacks leaves no profile selected.
-    const int format = data->Data.FormatIndex;
-    dialog->ComboBox1->setCurrentIndex(format >= 0 && format < dialog->ComboBox1->count() ? format : -1);
+    dialog->SetFormatIndex(data->Data.FormatIndex);
     dialog->SetDirectory(data->Data.SavePath);
     dialog->AddMemoLine(QStringLiteral("file name: %1").arg(ExtractFileName(data->Data.FileName)));
     dialog->AddMemoLine(QStringLiteral("file size: %1 Bytes").arg(FileSizeOf(data->Data.FileName)));

@@ -22,10 +22,8 @@ constexpr int MarkerWidth = 15;
 
 QString ItemHint(const TItemData& Item)
 {
-    const QStringList& formats = GCommandManager->Formats();
-    if (Item.FormatIndex < 0 || Item.FormatIndex >= formats.size())
-        throw EListError::OutOfBounds(Item.FormatIndex);
-    return QStringLiteral("[File Name]: %1\n[format]: %2\n[path]: %3").arg(Item.FileName, formats[Item.FormatIndex], Item.SavePath);
+    return QStringLiteral("[File Name]: %1\n[format]: %2\n[path]: %3")
+        .arg(Item.FileName, GCommandManager->FormatOf(Item.FormatIndex), Item.SavePath);
 }
 
 QString ItemStateLine(const TItemNodeData& Data, double Fraction, double SecondsLeft)
@@ -64,10 +62,9 @@ QString ItemAccessibleText(const TItemNodeData& Data, int Column, PVirtualNode N
     case 1: {
         if (!GCommandManager)
             return {};
-        const QStringList& formats = GCommandManager->Formats();
-        if (Data.Data.FormatIndex < 0 || Data.Data.FormatIndex >= formats.size())
+        if (!GCommandManager->Knows(Data.Data.FormatIndex))
             return {};
-        return formats[Data.Data.FormatIndex];
+        return GCommandManager->FormatOf(Data.Data.FormatIndex);
     }
     case 2: return OutputFolderOf(Data.Data.SavePath);
     case 3: {
