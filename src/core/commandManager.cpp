@@ -140,8 +140,16 @@ bool PlainExtension(const QString& Ext)
 
 } // namespace
 
+QString TCommandManager::UnknownFormat(int Number) const
+{
+    if (Number >= FirstUserNumber && !FUserPath.isEmpty())
+        return QStringLiteral("no format %1 among the profiles of %2").arg(QString::number(Number), FUserPath);
+    return QStringLiteral("no format %1 in the format catalogue %2command").arg(QString::number(Number), ProgramFolder());
+}
+
 QStringList TCommandManager::LoadUserProfiles(const QString& Path)
 {
+    FUserPath = Path;
     FUser.clear();
     FNextNumber = FirstUserNumber;
     QStringList problems;

@@ -64,6 +64,10 @@ public:
     QString GetParams(int Number) const;
     QString GetExt(int Number) const;
 
+    // Why an item of format Number cannot be converted: no such profile,
+    // named by the file it would be in.
+    QString UnknownFormat(int Number) const;
+
     // Reads the user's profiles from Path in place of those read before; a
     // missing file holds none. Returns what could not be read, one line
     // each: a profile without a name, number or parameters, or whose
@@ -88,6 +92,7 @@ private:
     QStringList FFormats;
     int FShipped = 0;
     std::vector<TUserProfile> FUser;
+    QString FUserPath;
     // The number the next user profile gets: above every number ever given.
     int FNextNumber = FirstUserNumber;
 };

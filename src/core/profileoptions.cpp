@@ -44,7 +44,8 @@ constexpr TQualityRule QualityRules[] = {
     {"wmv2", "-b:v", TScale::Bitrate, 0, 64e3, 50e6, "2M"},
     {"prores_ks", "-profile:v", TScale::Up, 1, 0, 3, "2"},
     {"aac", "-b:a", TScale::Bitrate, 0, 24e3, 512e3, "128k"},
-    {"libopus", "-b:a", TScale::Bitrate, 0, 12e3, 510e3, "96k"},
+    // Opus takes up to 256 kb/s a channel: a mono source sets the limit.
+    {"libopus", "-b:a", TScale::Bitrate, 0, 12e3, 256e3, "96k"},
     {"mp2", "-b:a", TScale::Bitrate, 0, 32e3, 384e3, "192k"},
     {"wmav2", "-b:a", TScale::Bitrate, 0, 24e3, 320e3, "128k"},
     {"libmp3lame", "-q:a", TScale::Down, 3, 0, 9, "4"},
@@ -134,6 +135,17 @@ double ParseBitrate(const QString& Text)
     return value;
 }
 
+// MPEG audio layer II knows a fixed set of rates: the nearest of them.
+int Mp2Rate(double Bits)
+{
+    constexpr int rates[] = {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
+    int best = rates[0];
+    for (int rate : rates)
+        if (std::abs(rate * 1e3 - Bits) < std::abs(best * 1e3 - Bits))
+            best = rate;
+    return best;
+}
+
 QString NumberText(double Value)
 {
     return QString::number(Value, 'g', 6);
@@ -146,6 +158,8 @@ QString Stepped(const TQualityRule& Rule, const QString& Current, int Steps)
         if (bits < 0)
             return Current;
         bits = std::clamp(bits * std::pow(1.5, Steps), Rule.Least, Rule.Most);
+        if (QLatin1String(Rule.Encoder) == QStringLiteral("mp2"))
+            return QStringLiteral("%1k").arg(Mp2Rate(bits));
         // Whole multiples of 8 kb/s read as a person would set them.
         const long kbits = std::max(8L, std::lround(bits / 8e3) * 8);
         return QStringLiteral("%1k").arg(kbits);
@@ -262,7 +276,9 @@ QString FitFilter(int Lines)
 {
     // The long side inside the 16:9 width of that many lines, the short side
     // inside the lines: a portrait picture fits the same box turned.
-    const int wide = int(std::lround(Lines * 16.0 / 9.0)) & ~1;
+    // Rounded up, so that a 16:9 picture is bound by its lines, not by a
+    // width a little short of them.
+    const int wide = int(std::ceil(Lines * 16.0 / 9.0));
     return QStringLiteral("scale=w='if(gte(iw,ih),min(iw,%1),min(iw,%2))':h='if(gte(iw,ih),min(ih,%2),min(ih,%1))'"
                           ":force_original_aspect_ratio=decrease:force_divisible_by=2")
         .arg(wide)
@@ -332,7 +348,12 @@ QString ApplySettings(const QString& BaseParams, const TProfileSettings& Setting
         words << QStringLiteral("-an");
     } else if (audioRate) {
         DropOption(words, {"-q:a", "-aq", "-ab"});
-        SetOption(words, "-b:a", QStringLiteral("%1k").arg(Settings.AudioKbps));
+        int kbps = Settings.AudioKbps;
+        if (const TQualityRule* rule = RuleOf(audio); rule && rule->Scale == TScale::Bitrate)
+            kbps = std::clamp(kbps, int(rule->Least / 1e3), int(rule->Most / 1e3));
+        if (audio == QStringLiteral("mp2"))
+            kbps = Mp2Rate(kbps * 1e3);
+        SetOption(words, "-b:a", QStringLiteral("%1k").arg(kbps));
     }
     if (scope.Speed)
         ApplySpeed(words, video, std::clamp(Settings.Speed, -1, 1));

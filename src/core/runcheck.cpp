@@ -124,7 +124,7 @@ QString ItemProblem(const TItemData& Item, const TCommandManager& Catalogue, con
     if (facts.Probe == TMediaFacts::TProbe::NotMedia)
         return FactsLine(facts);
     if (!Catalogue.Knows(Item.FormatIndex))
-        return QStringLiteral("no format %1 in the format catalogue").arg(Item.FormatIndex);
+        return Catalogue.UnknownFormat(Item.FormatIndex);
     const TProfileNeeds needs = ProfileNeeds(SplitWords(Catalogue.GetParams(Item.FormatIndex)));
     if (!Encoders.isEmpty())
         for (const QString& encoder : needs.Encoders)
