@@ -36,10 +36,10 @@ constexpr TRect Rect(int left, int top, int right, int bottom)
 }
 
 enum TPenStyle { psSolid, psDot, psClear };
+enum TBrushStyle { bsSolid, bsClear };
 
 // Sides of a frame, to draw some of them.
 enum TFrameSide : unsigned { fsTop = 1, fsLeft = 2, fsRight = 4, fsBottom = 8, fsAll = 15 };
-enum TBrushStyle { bsSolid, bsClear };
 
 struct TPen
 {
