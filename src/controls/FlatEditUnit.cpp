@@ -27,13 +27,16 @@ namespace {
 constexpr int FrameWidth = 3;
 
 // Frames `rings` rings inside `r`, the outermost in `outer` and the rest in
-// `inner`.
-void FrameRings(TCanvas& canvas, TRect r, TColor outer, TColor inner, int rings)
+// `inner`. The innermost first: a frame meets what it encloses at a
+// fractional ratio by reaching out to it, so that must be painted already.
+void FrameRings(TCanvas& canvas, const TRect& r, TColor outer, TColor inner, int rings)
 {
-    for (int i = 0; i < rings && !r.IsEmpty(); ++i) {
+    for (int i = rings - 1; i >= 0; --i) {
+        const TRect ring = Rect(r.Left + i, r.Top + i, r.Right - i, r.Bottom - i);
+        if (ring.IsEmpty())
+            continue;
         canvas.Brush.Color = ColorToRGB(i == 0 ? outer : inner);
-        canvas.FrameRect(r);
-        r = Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+        canvas.FrameRect(ring);
     }
 }
 

@@ -92,20 +92,20 @@ void TLinePanel::Paint(TCanvas& canvas) const
     c.Brush.Color = Color();
     c.FillRect(R);
 
-    c.Pen.Color = FLineColor;
-    c.Pen.Width = 1;
-    auto line = [&](int x1, int y1, int x2, int y2) {
-        c.MoveTo(x1, y1);
-        c.LineTo(x2, y2);
-    };
+    // The border lines are the sides of a frame, each as wide as the others.
+    unsigned sides = 0;
     if (FLineBorders.Contains(lbTop))
-        line(R.Left, R.Top, R.Right, R.Top);
+        sides |= fsTop;
     if (FLineBorders.Contains(lbLeft))
-        line(R.Left, R.Top, R.Left, R.Bottom);
+        sides |= fsLeft;
     if (FLineBorders.Contains(lbRight))
-        line(R.Right - 1, R.Top, R.Right - 1, R.Bottom);
+        sides |= fsRight;
     if (FLineBorders.Contains(lbBottom))
-        line(R.Left, R.Bottom - 1, R.Right, R.Bottom - 1);
+        sides |= fsBottom;
+    if (sides) {
+        c.Brush.Color = FLineColor;
+        c.FrameRect(R, sides);
+    }
 
     c.Font = Font();
     c.Brush.Style = bsClear;

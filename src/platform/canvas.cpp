@@ -316,17 +316,69 @@ void TCanvas::FillRect(const TRect& r)
     painter.fillRect(r.ToQRect(), ToQColor(Brush.Color));
 }
 
-void TCanvas::FrameRect(const TRect& r)
+int TCanvas::deviceEdge(int v) const
+{
+    return static_cast<int>(std::floor(v * Ratio() + 0.5 + 1e-6));
+}
+
+int TCanvas::frameWidth() const
+{
+    // The fewest device pixels a logical pixel covers: a side never reaches
+    // past its own logical pixel into what the frame encloses, nor into a
+    // frame nested inside it.
+    return std::max(1, static_cast<int>(std::floor(Ratio() + 1e-6)));
+}
+
+void TCanvas::frameSides(QPainter& painter, const TRect& r, const QColor& color, unsigned sides) const
+{
+    const qreal ratio = Ratio();
+    const int t = frameWidth();
+    const int left = deviceEdge(r.Left), top = deviceEdge(r.Top), right = deviceEdge(r.Right), bottom = deviceEdge(r.Bottom);
+    const int width = right - left, height = bottom - top;
+    painter.save();
+    if (ratio != 1.0)
+        painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    // In device pixels from here on; the clip stays where it was set.
+    if (sides & fsTop)
+        painter.fillRect(QRect(left, top, width, std::min(t, height)), color);
+    if (sides & fsBottom)
+        painter.fillRect(QRect(left, std::max(top, bottom - t), width, std::min(t, height)), color);
+    if (sides & fsLeft)
+        painter.fillRect(QRect(left, top, std::min(t, width), height), color);
+    if (sides & fsRight)
+        painter.fillRect(QRect(std::max(left, right - t), top, std::min(t, width), height), color);
+
+    // Drawn in logical pixels, what the frame encloses may begin a device
+    // pixel short of a side's inner edge: its own edge is repeated up to it,
+    // so that no pixel of what lay under the frame shows between them.
+    const int innerLeft = left + (sides & fsLeft ? t : 0), innerRight = right - (sides & fsRight ? t : 0);
+    const int innerTop = top + (sides & fsTop ? t : 0), innerBottom = bottom - (sides & fsBottom ? t : 0);
+    const int enclosedLeft = sides & fsLeft ? deviceEdge(r.Left + 1) : left;
+    const int enclosedRight = sides & fsRight ? deviceEdge(r.Right - 1) : right;
+    const int enclosedTop = sides & fsTop ? deviceEdge(r.Top + 1) : top;
+    const int enclosedBottom = sides & fsBottom ? deviceEdge(r.Bottom - 1) : bottom;
+    if (enclosedLeft < enclosedRight && enclosedTop < enclosedBottom) {
+        auto stretch = [&](const QRect& from, const QRect& to) {
+            if (!to.isEmpty())
+                painter.drawImage(to, FImage->copy(from));
+        };
+        const int rows = enclosedBottom - enclosedTop;
+        stretch(QRect(enclosedLeft, enclosedTop, 1, rows), QRect(innerLeft, enclosedTop, enclosedLeft - innerLeft, rows));
+        stretch(QRect(enclosedRight - 1, enclosedTop, 1, rows), QRect(enclosedRight, enclosedTop, innerRight - enclosedRight, rows));
+        const int columns = innerRight - innerLeft;
+        stretch(QRect(innerLeft, enclosedTop, columns, 1), QRect(innerLeft, innerTop, columns, enclosedTop - innerTop));
+        stretch(QRect(innerLeft, enclosedBottom - 1, columns, 1), QRect(innerLeft, enclosedBottom, columns, innerBottom - enclosedBottom));
+    }
+    painter.restore();
+}
+
+void TCanvas::FrameRect(const TRect& r, unsigned sides)
 {
     if (r.IsEmpty())
         return;
     QPainter painter;
     beginPainter(painter);
-    const QColor c = ToQColor(Brush.Color);
-    painter.fillRect(QRect(r.Left, r.Top, r.Width(), 1), c);
-    painter.fillRect(QRect(r.Left, r.Bottom - 1, r.Width(), 1), c);
-    painter.fillRect(QRect(r.Left, r.Top, 1, r.Height()), c);
-    painter.fillRect(QRect(r.Right - 1, r.Top, 1, r.Height()), c);
+    frameSides(painter, r, ToQColor(Brush.Color), sides);
 }
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom)
@@ -343,11 +395,7 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom)
     }
     if (Brush.Style == bsSolid && right - left > 2 && bottom - top > 2)
         painter.fillRect(QRect(left + 1, top + 1, right - left - 2, bottom - top - 2), ToQColor(Brush.Color));
-    const QColor c = ToQColor(Pen.Color);
-    painter.fillRect(QRect(left, top, right - left, 1), c);
-    painter.fillRect(QRect(left, bottom - 1, right - left, 1), c);
-    painter.fillRect(QRect(left, top, 1, bottom - top), c);
-    painter.fillRect(QRect(right - 1, top, 1, bottom - top), c);
+    frameSides(painter, Rect(left, top, right, bottom), ToQColor(Pen.Color), fsAll);
 }
 
 void TCanvas::RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight)
@@ -385,23 +433,34 @@ void TCanvas::dottedFrame(const TRect& r, const std::function<QRgb(QRgb)>& dot)
 {
     if (r.IsEmpty())
         return;
-    auto plot = [&](int x, int y) {
+    // A dot is a logical pixel along its side and a frame's side across it.
+    const int t = frameWidth();
+    auto plot = [&](int x, int y, TFrameSide side) {
         if (!inside(x, y))
             return;
-        const QRect d = devicePixels(x, y);
+        QRect d = devicePixels(x, y);
+        if (side == fsTop)
+            d = QRect(d.left(), deviceEdge(r.Top), d.width(), t);
+        else if (side == fsBottom)
+            d = QRect(d.left(), deviceEdge(r.Bottom) - t, d.width(), t);
+        else if (side == fsLeft)
+            d = QRect(deviceEdge(r.Left), d.top(), t, d.height());
+        else
+            d = QRect(deviceEdge(r.Right) - t, d.top(), t, d.height());
+        d = d.intersected(FImage->rect());
         for (int py = d.top(); py <= d.bottom(); ++py)
             for (int px = d.left(); px <= d.right(); ++px)
                 FImage->setPixel(px, py, dot(FImage->pixel(px, py)));
     };
     for (int x = r.Left; x < r.Right; x += 2) {
-        plot(x, r.Top);
+        plot(x, r.Top, fsTop);
         if (r.Bottom - 1 != r.Top)
-            plot(x, r.Bottom - 1);
+            plot(x, r.Bottom - 1, fsBottom);
     }
     for (int y = r.Top + 2; y < r.Bottom - 1; y += 2) {
-        plot(r.Left, y);
+        plot(r.Left, y, fsLeft);
         if (r.Right - 1 != r.Left)
-            plot(r.Right - 1, y);
+            plot(r.Right - 1, y, fsRight);
     }
 }
 

@@ -38,6 +38,9 @@ constexpr TRect Rect(int left, int top, int right, int bottom)
 enum TPenStyle { psSolid, psDot, psClear };
 enum TBrushStyle { bsSolid, bsClear };
 
+// Sides of a frame, to draw some of them.
+enum TFrameSide : unsigned { fsTop = 1, fsLeft = 2, fsRight = 4, fsBottom = 8, fsAll = 15 };
+
 struct TPen
 {
     TColor Color = clBlack;
@@ -121,7 +124,11 @@ inline QSize PictureSize(const QImage& picture)
 // Coordinates are logical pixels. A picture with a device pixel ratio above 1
 // gets the same drawing at its finer resolution: a logical pixel covers
 // `Ratio()` device pixels each way, and text, edges and pictures are drawn
-// with that detail.
+// with that detail. Where the ratio is fractional, logical pixels cover
+// whole device pixels of two widths; the one-pixel sides of frames
+// (FrameRect, Rectangle, the focus rectangle) are all of one width instead,
+// laid against the frame's outer edge, and what the frame encloses reaches
+// out to meet their inner edge.
 class TCanvas
 {
 public:
@@ -143,7 +150,9 @@ public:
     void Polyline(const QVector<QPoint>& points);
     void Polygon(const QVector<QPoint>& points);
     void FillRect(const TRect& r);
-    void FrameRect(const TRect& r);
+    // A frame of the brush's colour: each side is one logical pixel, the
+    // same whole number of device pixels on every side at any ratio.
+    void FrameRect(const TRect& r, unsigned sides = fsAll);
     void Rectangle(int left, int top, int right, int bottom);
     void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
     void RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
@@ -176,6 +185,11 @@ public:
 private:
     void beginPainter(QPainter& painter) const;
     void plotLine(QPainter& painter, QPoint from, QPoint to, bool includeEnd) const;
+    void frameSides(QPainter& painter, const TRect& r, const QColor& color, unsigned sides) const;
+    // The device edge of logical coordinate v, as the painter rounds it.
+    int deviceEdge(int v) const;
+    // The device pixels across a frame's side.
+    int frameWidth() const;
     // The device pixels that logical pixel (x, y) covers.
     QRect devicePixels(int x, int y) const;
     bool inside(int x, int y) const;

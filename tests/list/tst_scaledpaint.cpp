@@ -79,6 +79,8 @@ struct TScenes
 
         Panel.resize(300, 60);
         Panel.SetCaption(QStringLiteral("Information"));
+        Panel.SetAlignment(taCenter);
+        Panel.SetLineBorders({lbTop, lbLeft, lbRight, lbBottom});
 
         List.resize(415, 119);
         List.SetFont(TrebuchetFont(16, ListText));
@@ -145,6 +147,35 @@ struct TScenes
                 [this](TCanvas& c, qreal ratio) { c.Draw(0, 0, Menu.RenderItems(0, ratio)); }};
         }
         return {Hint.size(), [this](TCanvas& c, qreal) { Hint.Paint(c); }};
+    }
+
+    // The one-pixel frames a scene draws, each with the logical row and
+    // column across it where its sides are measured (clear of text and
+    // pictures).
+    struct TFrame
+    {
+        TRect Bounds;
+        TColor Color;
+        int Row;
+        int Column;
+    };
+
+    QVector<TFrame> Frames(const QString& name)
+    {
+        if (name == QLatin1String("progress bar"))
+            return {{Rect(0, 0, Bar.width(), Bar.height()), Bar.ColorBorder(), Bar.height() / 2, Bar.width() - 20}};
+        if (name == QLatin1String("combo box")) {
+            // The edit's frame and the button's share a side.
+            const int button = Combo.width() - TMyFlatComboBox::ButtonWidth - 2;
+            return {{Rect(0, 0, Combo.width(), Combo.height()), Combo.ColorBorder(), 2, 10},
+                {Rect(button, 0, Combo.width(), Combo.height()), Combo.ColorBorder(), 2, Combo.width() - 3}};
+        }
+        if (name == QLatin1String("line panel"))
+            return {{Rect(0, 0, Panel.width(), Panel.height()), Panel.LineColor(), 5, 5}};
+        if (name == QLatin1String("list rows"))
+            // The progress frames of both rows.
+            return {{Rect(505, 5, 595, 20), RGB(127, 157, 185), 12, 520}, {Rect(505, 30, 595, 45), RGB(127, 157, 185), 37, 520}};
+        return {{Rect(0, 0, Hint.width(), Hint.height()), clWindowFrame, 1, 1}};
     }
 };
 
@@ -245,6 +276,48 @@ private Q_SLOTS:
             for (int x = 0; x < fine.width(); ++x)
                 detail += std::min(Distance(fine.pixel(x, y), blocky.pixel(x, y)), Distance(fine.pixel(x, y), smooth.pixel(x, y))) > 48;
         QVERIFY2(detail >= 40, qPrintable(QStringLiteral("%1 pixels of finer detail").arg(detail)));
+    }
+
+    // At a fractional ratio logical pixels cover whole device pixels of two
+    // widths; a frame's sides must all be as wide, whichever they fall on.
+    void frameSides_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<qreal>("ratio");
+        for (const char* scene : {"progress bar", "combo box", "line panel", "list rows", "hint"})
+            for (int quarters = 4; quarters <= 12; ++quarters)
+                QTest::addRow("%s at %g", scene, quarters / 4.0) << QString::fromLatin1(scene) << quarters / 4.0;
+    }
+
+    void frameSides()
+    {
+        QFETCH(QString, scene);
+        QFETCH(qreal, ratio);
+        const QImage picture = Paint(Scenes->Scene(scene), ratio);
+        auto device = [ratio](int logical) { return qRound(logical * ratio); };
+        // The run of the frame's colour from a device pixel inwards.
+        auto run = [&](QPoint from, QPoint step, TColor color) {
+            int n = 0;
+            for (QPoint p = from; picture.rect().contains(p) && At(picture, p) == ColorToRGB(color); p += step)
+                ++n;
+            return n;
+        };
+        QString widths;
+        QSet<int> seen;
+        for (const auto& frame : Scenes->Frames(scene)) {
+            const TRect d
+                = Rect(device(frame.Bounds.Left), device(frame.Bounds.Top), device(frame.Bounds.Right), device(frame.Bounds.Bottom));
+            const int row = device(frame.Row), column = device(frame.Column);
+            const int sides[] = {run(QPoint(d.Left, row), QPoint(1, 0), frame.Color), run(QPoint(column, d.Top), QPoint(0, 1), frame.Color),
+                run(QPoint(d.Right - 1, row), QPoint(-1, 0), frame.Color), run(QPoint(column, d.Bottom - 1), QPoint(0, -1), frame.Color)};
+            widths += QStringLiteral(" left %1 top %2 right %3 bottom %4;").arg(sides[0]).arg(sides[1]).arg(sides[2]).arg(sides[3]);
+            for (int side : sides)
+                seen.insert(side);
+        }
+        if (qEnvironmentVariableIsSet("SCALEDPAINT_FRAMES"))
+            qInfo("%s at %g:%s", qPrintable(scene), ratio, qPrintable(widths));
+        // Never wider than a logical pixel, nor missing.
+        QVERIFY2(seen.size() == 1 && *seen.begin() >= 1 && *seen.begin() <= qCeil(ratio), qPrintable(widths));
     }
 };
 

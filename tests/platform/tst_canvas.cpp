@@ -162,6 +162,64 @@ private Q_SLOTS:
             QCOMPARE(c.Pixel(x, 4), clWhite);
     }
 
+    // A frame over a fill one logical pixel inside it, on a black ground,
+    // at ratios where logical pixels cover device pixels of two widths.
+    void framesAtFractionalRatios_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<qreal>("ratio");
+        for (int kind : {0, 1, 2})
+            for (int quarters = 4; quarters <= 12; ++quarters)
+                QTest::addRow("%s at %g",
+                    kind == 0       ? "FrameRect"
+                        : kind == 1 ? "Rectangle"
+                                    : "dotted frame",
+                    quarters / 4.0)
+                    << kind << quarters / 4.0;
+    }
+
+    void framesAtFractionalRatios()
+    {
+        QFETCH(int, kind);
+        QFETCH(qreal, ratio);
+        QImage image = NewPicture(QSize(20, 16), ratio, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        TCanvas c(&image);
+        c.Brush.Color = clWhite;
+        c.FillRect(Rect(4, 3, 15, 12));
+        const TRect frame = Rect(3, 2, 16, 13);
+        if (kind == 0) {
+            c.Brush.Color = clRed;
+            c.FrameRect(frame);
+        } else if (kind == 1) {
+            c.Pen.Color = clRed;
+            c.Brush.Style = bsClear;
+            c.Rectangle(frame);
+        } else {
+            c.DrawDottedFrame(frame, clRed);
+        }
+        auto device = [ratio](int v) { return qRound(v * ratio); };
+        auto run = [&](QPoint p, QPoint step) {
+            int n = 0;
+            for (; image.rect().contains(p) && image.pixel(p) == qRgb(255, 0, 0); p += step)
+                ++n;
+            return n;
+        };
+        // Row 8 and column 9 cross dots of the dotted frame.
+        const int row = device(8), column = device(9);
+        const int left = run(QPoint(device(frame.Left), row), QPoint(1, 0));
+        QVERIFY(left >= 1);
+        QCOMPARE(run(QPoint(device(frame.Right) - 1, row), QPoint(-1, 0)), left);
+        QCOMPARE(run(QPoint(column, device(frame.Top)), QPoint(0, 1)), left);
+        QCOMPARE(run(QPoint(column, device(frame.Bottom) - 1), QPoint(0, -1)), left);
+        if (kind == 2)
+            return;
+        // Nothing of the ground shows between the frame and the fill.
+        for (int y = device(frame.Top); y < device(frame.Bottom); ++y)
+            for (int x = device(frame.Left); x < device(frame.Right); ++x)
+                QVERIFY2(image.pixel(x, y) != qRgb(0, 0, 0), qPrintable(QStringLiteral("ground at %1,%2").arg(x).arg(y)));
+    }
+
     void prefix_data()
     {
         QTest::addColumn<QString>("text");
