@@ -148,10 +148,10 @@ private Q_SLOTS:
         QVERIFY(!FForm->windowIcon().isNull());
     }
 
-    void hiddenPageAndTabStayHidden()
+    void optionTabShownItsPageHidden()
     {
-        QVERIFY(FForm->btnOption->isHidden());
-        QVERIFY(FForm->lbOption->isHidden());
+        QVERIFY(!FForm->btnOption->isHidden());
+        QVERIFY(!FForm->lbOption->isHidden());
         QVERIFY(FForm->LinePanel2->isHidden());
         QVERIFY(FForm->VirtualStringTree1->isVisible());
     }

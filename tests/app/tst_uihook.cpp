@@ -827,7 +827,7 @@ private Q_SLOTS:
 
     void tabsSwitchThePages()
     {
-        QVERIFY(FForm->btnOption->isHidden() && FForm->lbOption->isHidden() && FForm->LinePanel2->isHidden());
+        QVERIFY(!FForm->btnOption->isHidden() && !FForm->lbOption->isHidden() && FForm->LinePanel2->isHidden());
         FForm->btnOption->OnClick(FForm->btnOption);
         QVERIFY(Tree()->isHidden() && !FForm->LinePanel2->isHidden());
         FForm->btnList->OnClick(FForm->btnList);

@@ -75,7 +75,10 @@ public:
     void Start(QProcess& process, const QStringList& arguments) const
     {
         process.setWorkingDirectory(Dir.path());
-        process.setProcessEnvironment(Environment());
+        // The user's own formats from the fixture, never from the machine's user.
+        QProcessEnvironment environment = Environment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), FilePath(QStringLiteral("config")));
+        process.setProcessEnvironment(environment);
         process.start(Program(), arguments);
     }
 

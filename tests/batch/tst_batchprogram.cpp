@@ -128,7 +128,8 @@ private Q_SLOTS:
                                       << QStringList{"a.mp4", "c.mp4"} << QStringList{"[1/3] done ", "[3/3] done ", "of 2 items"}
                                       << QString();
         QTest::newRow("help") << QList<QByteArray>{} << QStringList{"--help"} << QByteArray() << true << 0 << QStringList{}
-                              << QStringList{"Usage: clipmill-batch [-j N] [--items RANGE] [--check] [--] LIST.zfl..."} << QString();
+                              << QStringList{"Usage: clipmill-batch [-j N] [--items RANGE] [--check] [--profiles FILE] [--] LIST.zfl..."}
+                              << QString();
         QTest::newRow("version") << QList<QByteArray>{} << QStringList{"--version"} << QByteArray() << true << 0 << QStringList{}
                                  << QStringList{QStringLiteral("clipmill-batch %1\n").arg(QLatin1String(ProgramVersion()))} << QString();
 
@@ -460,6 +461,51 @@ cat "$2" > "$out"
         const QByteArray needed = readelf.readAllStandardOutput();
         QVERIFY2(needed.contains("libQt6Core"), needed.constData());
         QVERIFY2(!needed.contains("libQt6Gui") && !needed.contains("libQt6Widgets"), needed.constData());
+    }
+
+    // The user's own formats: listed with the shipped ones, named in lists by
+    // their own numbers, converted with their own words, read from another
+    // file for a list made elsewhere.
+    void userProfiles()
+    {
+        // Records its arguments, then makes its output as the copying one does.
+        QVERIFY(FFolder.WriteEncoder("#!/bin/sh\necho \"$@\" >> \"$(dirname \"$0\")/../args.txt\"\n" + CopyingEncoder.mid(10)));
+        QFile::remove(FFolder.FilePath(QStringLiteral("args.txt")));
+        const auto profiles = [](const QByteArray& params) -> QByteArray {
+            return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<profiles>\n"
+                   "<profile><format>Mine</format><params>"
+                + params
+                + "</params><ext>mkv</ext><number>1000</number><base>0</base></profile>\n"
+                  "<profile><format>Bad</format><params>-c copy -i /etc/passwd</params><ext>mkv</ext><number>1003</number></profile>\n"
+                  "<next>1005</next>\n</profiles>\n";
+        };
+        QVERIFY(FFolder.Write(QStringLiteral("config/clipmill/profiles.xml"), profiles("-c copy -metadata title=mine")));
+        QVERIFY(FFolder.Write(QStringLiteral("elsewhere.xml"), profiles("-c copy -metadata title=theirs")));
+
+        const TBatchRun listed = FFolder.Run({"--list-profiles"});
+        QCOMPARE(listed.Exit, 0);
+        QCOMPARE(listed.Out, QByteArray("    0  mp4    Copy\n 1000  mkv    Mine\n"));
+        QVERIFY2(listed.Err.contains(QByteArray("The profile \"Bad\" in \"" + FFolder.FilePath("config/clipmill/profiles.xml").toUtf8()
+                     + "\" is left out: \"-i\" would make the encoder read another input.")),
+            listed.Err.constData());
+
+        QVERIFY(FFolder.Write(QStringLiteral("1.zfl"), ListFile({{"in/a.avi", 1000}, {"in/b.avi", 1003}, {"in/c.avi"}})));
+        const TBatchRun run = FFolder.Run({"1.zfl"});
+        QCOMPARE(run.Exit, 1);
+        QCOMPARE(FFolder.Outputs(), (QStringList{"a.mkv", "c.mp4"}));
+        QVERIFY2(run.Out.contains(QByteArray(QByteArray("[2/3] failed 0.0 s: no format 1003 among the profiles of ")
+                     + FFolder.FilePath("config/clipmill/profiles.xml").toUtf8())),
+            run.Out.constData());
+        QVERIFY(FFolder.Read(QStringLiteral("args.txt"))
+                    .contains(QByteArray(QByteArray("-c copy -metadata title=mine -y ") + FFolder.FilePath("convert/a.mkv").toUtf8())));
+
+        FFolder.ClearOutputs();
+        QVERIFY(FFolder.Write(QStringLiteral("2.zfl"), ListFile({{"in/a.avi", 1000}})));
+        QCOMPARE(FFolder.Run({"--profiles", "elsewhere.xml", "2.zfl"}).Exit, 0);
+        QVERIFY(FFolder.Read(QStringLiteral("args.txt")).contains("-metadata title=theirs"));
+        const TBatchRun missing = FFolder.Run({"--profiles", "nowhere.xml", "2.zfl"});
+        QCOMPARE(missing.Exit, 2);
+        QVERIFY(missing.Err.contains("the profiles file \"nowhere.xml\" does not exist"));
     }
 };
 
