@@ -56,6 +56,7 @@
 #include <QThread>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -73,6 +74,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -303,6 +305,12 @@ public:
         // which the toolkit sends to the root for a window manager.
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_request_check(FConnection, xcb_change_window_attributes_checked(FConnection, FRoot, XCB_CW_EVENT_MASK, &mask));
+        const char* const test = "XTEST";
+        if (xcb_query_extension_reply_t* reply
+            = xcb_query_extension_reply(FConnection, xcb_query_extension(FConnection, uint16_t(std::strlen(test)), test), nullptr)) {
+            FTestOpcode = reply->present ? reply->major_opcode : 0;
+            std::free(reply);
+        }
         FProtocols = Atom("WM_PROTOCOLS");
         FPing = Atom("_NET_WM_PING");
         return FProtocols && FPing;
@@ -398,6 +406,33 @@ public:
         xcb_flush(FConnection);
     }
 
+    // A click of the first button at a place in a window, as a person's: the
+    // pointer moved there and the button pressed and released through the
+    // server's test extension (the input that xdotool makes), sent at once,
+    // so that the click's moment is known to the millisecond. False when the
+    // server lacks the extension.
+    bool Click(xcb_window_t window, int x, int y)
+    {
+        if (!FTestOpcode)
+            return false;
+        MovePointer(window, x, y);
+        for (const uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE}) {
+            // The test extension's FakeInput request (minor 2), 36 bytes;
+            // the library fills in the opcodes and the length.
+            uint8_t request[36]{};
+            request[4] = type;
+            request[5] = 1;
+            static xcb_extension_t test{"XTEST", 0};
+            const xcb_protocol_request_t protocol{2, &test, 2, 1};
+            iovec parts[4]{};
+            parts[2].iov_base = request;
+            parts[2].iov_len = sizeof request;
+            xcb_send_request(FConnection, 0, parts + 2, &protocol);
+        }
+        xcb_flush(FConnection);
+        return true;
+    }
+
     void MovePointer(xcb_window_t window, int x, int y)
     {
         xcb_warp_pointer(FConnection, XCB_NONE, window, 0, 0, 0, 0, int16_t(x), int16_t(y));
@@ -446,6 +481,7 @@ private:
     xcb_window_t FRoot = 0;
     xcb_atom_t FProtocols = 0;
     xcb_atom_t FPing = 0;
+    uint8_t FTestOpcode = 0;
 };
 
 // How the window answered its pings sent between two moments.
@@ -535,7 +571,7 @@ public:
     {
         if (!Main || Now() < FNextLook)
             return false;
-        FNextLook = Now() + 0.010;
+        FNextLook = Now() + 0.005;
         return X.Inked(Main, ListLeft, ListTop, RowStripWidth, FirstRowHeight);
     }
 
@@ -896,13 +932,8 @@ void TBench::Add()
                 const xcb_window_t dialogWindow = dialog->Window;
                 // The dialog's list of the files is filled and drawn.
                 watched.Settle(4, Now() + 60);
-                char window[32];
-                std::snprintf(window, sizeof window, "%u", dialogWindow);
-                TChild click = Spawn({"xdotool", "mousemove", "--window", window, std::to_string(OkX), std::to_string(OkY), "click", "1"},
-                    Environment(FFolder, X.Display), Path(FFolder + QStringLiteral("xdotool.log")));
-                // The click is sent when xdotool returns: its own start is not the program's time.
-                if (!click.Wait(20) || !WIFEXITED(click.Status) || WEXITSTATUS(click.Status) != 0)
-                    run.Failure = "xdotool failed";
+                if (!X.Click(dialogWindow, OkX, OkY))
+                    run.Failure = "the display server has no test extension to click with";
                 const double clickAt = Now();
                 watched.Pinging = true;
                 const auto dialogGone = [&] {
@@ -1177,13 +1208,8 @@ void TBench::Run()
                 atImport = ReadMeter(meterLog);
                 before = ReadCpu(watched.Child.Pid);
                 const double threadsBefore = ThreadsCpu(watched.Child.Pid);
-                char window[32];
-                std::snprintf(window, sizeof window, "%u", mainWindow);
-                TChild click
-                    = Spawn({"xdotool", "mousemove", "--window", window, std::to_string(ConvertX), std::to_string(ConvertY), "click", "1"},
-                        Environment(FFolder, X.Display), Path(FFolder + QStringLiteral("xdotool.log")));
-                if (!click.Wait(20) || !WIFEXITED(click.Status) || WEXITSTATUS(click.Status) != 0)
-                    failure = "xdotool failed";
+                if (!X.Click(mainWindow, ConvertX, ConvertY))
+                    failure = "the display server has no test extension to click with";
                 const double clickAt = Now();
                 if (failure.empty() && !watched.Until(messageBox, clickAt + 60.0 * clips))
                     failure = "no end message box";
