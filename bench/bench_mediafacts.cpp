@@ -30,8 +30,11 @@
 //      real prober and records what each probe cost.
 // Every source is a hard link to one of a few tiny clips made with ffmpeg
 // -f lavfi, under a name of its own: each is probed as a file of its own.
-// The build before the prober is given with --previous (its clipmill);
-// without it the comparisons are left out. The contenders take turns in
+// Beside this build with its prober: the same build with no bin/ffprobe in
+// its folder (it still starts a process for each item, which fails at once:
+// those are the children it is seen to end), and the build before the
+// prober, given with --previous (its clipmill); without it the comparisons
+// are left out. The contenders take turns in
 // every round, a different one going first each round; the first round is
 // shown as the cold one beside the median of the others. Prints figures;
 // never fails on them.
