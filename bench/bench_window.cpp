@@ -556,7 +556,9 @@ bool TBench::Prepare(std::string& error)
     };
     if (!copyProgram(FOptions.Program, QStringLiteral("clipmill")) || !copyProgram(batch, QStringLiteral("clipmill-batch"))
         || !QFile::copy(catalogue, FProgramFolder + QStringLiteral("command"))
-        || !QFile::link(QStringLiteral(CLIPMILL_FFMPEG), FProgramFolder + QStringLiteral("bin/ffmpeg"))) {
+        || !QFile::link(QStringLiteral(CLIPMILL_FFMPEG), FProgramFolder + QStringLiteral("bin/ffmpeg"))
+        // The prober too, as the build lays it out: the program reads each source's facts.
+        || !QFile::link(QStringLiteral(CLIPMILL_FFPROBE), FProgramFolder + QStringLiteral("bin/ffprobe"))) {
         error = "could not make the program folder from " + FOptions.Program.toStdString();
         return false;
     }
