@@ -72,8 +72,9 @@ void TItemConversion::Start(
     FState = TItemState::Converting;
 
     if (!known) {
-        FReason = Catalogue ? Catalogue->UnknownFormat(FormatIndex)
-                            : QStringLiteral("no format %1 in the format catalogue %2command").arg(QString::number(FormatIndex), ProgramFolder());
+        FReason = Catalogue
+            ? Catalogue->UnknownFormat(FormatIndex)
+            : QStringLiteral("no format %1 in the format catalogue %2command").arg(QString::number(FormatIndex), ProgramFolder());
         QMetaObject::invokeMethod(
             FContext.get(), [this] { Ended(ExitCodeNoProfile); }, Qt::QueuedConnection);
         return;

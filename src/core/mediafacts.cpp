@@ -2,6 +2,8 @@
 
 #include "core/programfolder.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +14,8 @@
 #include <cmath>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -140,6 +144,12 @@ QString MediaName(std::uint16_t Number)
 QString ProbePath()
 {
     return ProgramFolder() + QStringLiteral("bin/ffprobe");
+}
+
+bool Runnable(const QString& Path)
+{
+    const QFileInfo info(Path);
+    return info.isFile() && ::access(QFile::encodeName(Path).constData(), X_OK) == 0;
 }
 
 QStringList ProbeArguments(const QString& Path)

@@ -97,8 +97,10 @@ void TMediaProber::ItemsAdded(std::size_t First, std::size_t Count)
     FWaiting.reserve(FWaiting.size() + Count);
     for (std::size_t i = First; i < First + Count; ++i) {
         TItemNodeData& item = FQueue.At(i);
-        if (item.Data.Facts.Known() || !FWaitingSet.insert(&item).second)
+        if (item.Data.Facts.Known() || item.Data.ProbeWaiting)
             continue;
+        item.Data.ProbeWaiting = true;
+        ++FWaitingCount;
         FWaiting.push_back(&item);
     }
     // The probes start from the event loop: an addition returns as fast as
@@ -117,7 +119,13 @@ void TMediaProber::ItemsAdded(std::size_t First, std::size_t Count)
 
 void TMediaProber::ItemGoing(TItemNodeData& Item)
 {
-    FWaitingSet.erase(&Item);
+    // One row at a time goes this way (a whole list goes by AllGoing): its
+    // places are looked for in the waiting list.
+    if (Item.Data.ProbeWaiting) {
+        Item.Data.ProbeWaiting = false;
+        --FWaitingCount;
+        FWaiting.erase(std::remove(FWaiting.begin(), FWaiting.end(), &Item), FWaiting.end());
+    }
     for (TSlot& slot : FSlots)
         if (slot.Item == &Item)
             slot.Item = nullptr;
@@ -125,7 +133,7 @@ void TMediaProber::ItemGoing(TItemNodeData& Item)
 
 void TMediaProber::AllGoing()
 {
-    FWaitingSet.clear();
+    FWaitingCount = 0;
     std::vector<TItemNodeData*>().swap(FWaiting);
     for (TSlot& slot : FSlots)
         slot.Item = nullptr;
@@ -135,7 +143,7 @@ void TMediaProber::Prefer(const std::vector<TItemNodeData*>& Items)
 {
     // Pushed last, taken first; the older place is passed over later.
     for (auto it = Items.rbegin(); it != Items.rend(); ++it)
-        if (FWaitingSet.count(*it) != 0)
+        if ((*it)->Data.ProbeWaiting)
             FWaiting.push_back(*it);
     Pump();
 }
@@ -143,7 +151,7 @@ void TMediaProber::Prefer(const std::vector<TItemNodeData*>& Items)
 void TMediaProber::Prefer(TItemNodeData* Item)
 {
     // Asked again at each paint of its row: pushed once while it waits on top.
-    if (FWaitingSet.count(Item) == 0 || (!FWaiting.empty() && FWaiting.back() == Item))
+    if (!Item->Data.ProbeWaiting || (!FWaiting.empty() && FWaiting.back() == Item))
         return;
     FWaiting.push_back(Item);
     Pump();
@@ -154,8 +162,11 @@ TItemNodeData* TMediaProber::NextWaiting()
     while (!FWaiting.empty()) {
         TItemNodeData* item = FWaiting.back();
         FWaiting.pop_back();
-        if (FWaitingSet.erase(item) != 0)
+        if (item->Data.ProbeWaiting) {
+            item->Data.ProbeWaiting = false;
+            --FWaitingCount;
             return item;
+        }
     }
     // Only passed-over places were left.
     std::vector<TItemNodeData*>().swap(FWaiting);
@@ -164,6 +175,18 @@ TItemNodeData* TMediaProber::NextWaiting()
 
 void TMediaProber::Pump()
 {
+    // Without a prober that can run, each item would cost a process start
+    // that fails at once: the facts stay unknown, and the run goes by what
+    // the encoder says.
+    if (!FWaiting.empty() && !Runnable(ProbePath())) {
+        for (TItemNodeData* item : FWaiting)
+            item->Data.ProbeWaiting = false;
+        FWaitingCount = 0;
+        std::vector<TItemNodeData*>().swap(FWaiting);
+        if (FBusy == 0)
+            Raise(OnIdle, this);
+        return;
+    }
     for (TSlot& slot : FSlots) {
         if (slot.Probe && slot.Probe->Running())
             continue;

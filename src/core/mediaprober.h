@@ -65,7 +65,7 @@ public:
     void Prefer(TItemNodeData* Item);
     // Whether every item of the queue has its facts.
     bool Idle() const { return FWaiting.empty() && FBusy == 0; }
-    std::size_t Waiting() const { return FWaitingSet.size() + FBusy; }
+    std::size_t Waiting() const { return FWaitingCount + FBusy; }
 
     // Sender: this prober. An item got its facts.
     TEvent<TItemNodeData& /*Item*/> OnProbed;
@@ -91,7 +91,9 @@ private:
     // A stack: the newest item is probed first. An item that went is dropped
     // from the set and passed over when its turn comes.
     std::vector<TItemNodeData*> FWaiting;
-    std::unordered_set<TItemNodeData*> FWaitingSet;
+    // The items marked ProbeWaiting; an item may stand in FWaiting more than
+    // once (asked for again), and is taken at its first place.
+    std::size_t FWaitingCount = 0;
     std::size_t FBusy = 0;
     bool FPumpQueued = false;
     std::unique_ptr<QObject> FContext; // receives the queued next probe

@@ -28,6 +28,9 @@ struct TItemData
     std::int32_t FormatIndex = 0;
     QString SavePath;
     bool Running = false;
+    // Waiting for the prober to read its facts: a mark of the prober's, kept
+    // here where it costs no byte.
+    bool ProbeWaiting = false;
     std::uint32_t MarqueePos = 0;
     // Why the item's last conversion failed, for its hint; empty otherwise.
     QString FailReason;

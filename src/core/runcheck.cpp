@@ -16,12 +16,6 @@
 
 namespace {
 
-bool Runnable(const QString& Path)
-{
-    const QFileInfo info(Path);
-    return info.isFile() && ::access(QFile::encodeName(Path).constData(), X_OK) == 0;
-}
-
 QString FolderProblem(const QString& Folder)
 {
     // The nearest folder that exists must let the rest be made in it.
