@@ -249,17 +249,8 @@ void TUIHook::HookControls()
         TImageButton* button = tab;
         QObject::connect(shortcut, &QShortcut::activated, button, [button] { button->Click(); });
     }
-    FOptionPage = new TOptionPage(form->LinePanel2, [form]() -> TItemNodeData* {
-        TVirtualStringTree* tree = form->VirtualStringTree1;
-        PVirtualNode node = tree->GetFirstSelected();
-        return node ? tree->GetNodeData<TItemNodeData>(node) : nullptr;
-    });
-    // The option tab follows the list tab; the page's fields come where the
-    // list stands in the round, before the update link.
+    // The option tab follows the list tab.
     QWidget::setTabOrder(form->btnList, form->btnOption);
-    QWidget::setTabOrder(form->btnOption, form->VirtualStringTree1);
-    QWidget::setTabOrder(form->VirtualStringTree1, FOptionPage->cbBase);
-    QWidget::setTabOrder(FOptionPage->btnOpenSample, form->lbUpdate);
 
     GMenuDraw->AttachMenu(&form->PopupMenu1);
 
@@ -457,6 +448,22 @@ void TUIHook::UpdateClick(TObject*)
     OpenPage("/clipmill/index.html");
 }
 
+// Made when first opened: a start that never opens it pays nothing for it.
+void TUIHook::MakeOptionPage()
+{
+    TmainDlg* form = mainDlg;
+    FOptionPage = new TOptionPage(form->LinePanel2, [form]() -> TItemNodeData* {
+        TVirtualStringTree* tree = form->VirtualStringTree1;
+        PVirtualNode node = tree->GetFirstSelected();
+        return node ? tree->GetNodeData<TItemNodeData>(node) : nullptr;
+    });
+    // The page's fields come where the list stands in the round, before the
+    // update link.
+    QWidget::setTabOrder(form->btnOption, form->VirtualStringTree1);
+    QWidget::setTabOrder(form->VirtualStringTree1, FOptionPage->cbBase);
+    QWidget::setTabOrder(FOptionPage->btnOpenSample, form->lbUpdate);
+}
+
 void TUIHook::ListTabClick(TObject*)
 {
     mainDlg->VirtualStringTree1->show();
@@ -467,8 +474,12 @@ void TUIHook::ListTabClick(TObject*)
 
 void TUIHook::OptionTabClick(TObject*)
 {
-    if (FOptionPage && mainDlg->LinePanel2->isHidden())
+    if (!FOptionPage)
+        MakeOptionPage();
+    if (mainDlg->LinePanel2->isHidden()) {
+        FOptionPage->SetRunning(GCommand && !GCommand->Idle);
         FOptionPage->Opened();
+    }
     mainDlg->VirtualStringTree1->hide();
     mainDlg->LinePanel2->show();
 }

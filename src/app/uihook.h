@@ -82,6 +82,7 @@ public:
     void SupportClick(TObject* Sender);
     void ListTabClick(TObject* Sender);
     void OptionTabClick(TObject* Sender);
+    void MakeOptionPage();
     void ImportClick(TObject* Sender);
     void ExportClick(TObject* Sender);
     void UpdateClick(TObject* Sender);
