@@ -250,7 +250,7 @@ bool IsAudioMap(const QString& Spec)
 // split or change it.
 QString QuoteWord(const QString& Word)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.,:=+/@%^\\-\\[\\]()*]+$"));
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.,:=+/@%^?\\-\\[\\]()*]+$"));
     if (!Word.isEmpty() && plain.match(Word).hasMatch())
         return Word;
     if (!Word.contains(QLatin1Char('\'')))
