@@ -11,6 +11,7 @@
 #include "core/mediaprober.h"
 #include "core/paths.h"
 #include "core/queueitem.h"
+#include "core/runcheck.h"
 #include "core/settings.h"
 #include "platform/accessible.h"
 #include "platform/application.h"
@@ -434,6 +435,11 @@ void TOptionPage::TryClick()
     if (!facts.IsMedia() || seconds <= 0) {
         lbSample->SetCaption(
             facts.IsMedia() ? QStringLiteral("The file's length is not known: no sample can be measured.") : FactsLine(facts));
+        return;
+    }
+    // What the check before a run would say, rather than the encoder's own words.
+    if (const QString problem = SourceProblem(facts, Params(), AvailableEncoders()); !problem.isEmpty()) {
+        lbSample->SetCaption(QStringLiteral("No sample: %1.").arg(problem));
         return;
     }
     RemoveSample();

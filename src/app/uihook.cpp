@@ -38,6 +38,7 @@
 #include <QScopeGuard>
 #include <QThread>
 
+#include <QApplication>
 #include <QKeySequence>
 #include <QShortcut>
 #include <algorithm>
@@ -466,8 +467,14 @@ void TUIHook::MakeOptionPage()
 
 void TUIHook::ListTabClick(TObject*)
 {
+    // A focus inside the page that goes would otherwise fall on whatever
+    // follows it; the list takes it, as the page's first field did.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool focusInPage = focus && mainDlg->LinePanel2->isAncestorOf(focus);
     mainDlg->VirtualStringTree1->show();
     mainDlg->LinePanel2->hide();
+    if (focusInPage)
+        mainDlg->VirtualStringTree1->setFocus(Qt::TabFocusReason);
     if (FOptionPage)
         FOptionPage->Closed();
 }
@@ -480,8 +487,14 @@ void TUIHook::OptionTabClick(TObject*)
         FOptionPage->SetRunning(GCommand && !GCommand->Idle);
         FOptionPage->Opened();
     }
+    const bool focusInList = QApplication::focusWidget() == mainDlg->VirtualStringTree1;
     mainDlg->VirtualStringTree1->hide();
     mainDlg->LinePanel2->show();
+    // The focus of the list that goes moves to the page's first field, so
+    // that the keyboard goes on where the eye does.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focusInList || !focus || !focus->isVisible())
+        FOptionPage->cbBase->setFocus(Qt::TabFocusReason);
 }
 
 void TUIHook::ImportClick(TObject*)

@@ -107,6 +107,26 @@ TProfileNeeds ProfileNeeds(const QStringList& Params)
     return needs;
 }
 
+QString SourceProblem(const TMediaFacts& Facts, const QString& Params, const QSet<QString>& Encoders)
+{
+    const TProfileNeeds needs = ProfileNeeds(SplitWords(Params));
+    if (!Encoders.isEmpty())
+        for (const QString& encoder : needs.Encoders)
+            if (!Encoders.contains(encoder))
+                return QStringLiteral("this ffmpeg has no %1 encoder, which the format needs").arg(encoder);
+    if (Facts.IsMedia()) {
+        if (needs.Video && !Facts.HasVideo())
+            return QStringLiteral("the source has no video, which the format needs");
+        if (needs.Audio && !Facts.HasAudio())
+            return QStringLiteral("the source has no audio, which the format needs");
+        if (needs.Av1 && Facts.HasVideo() && Facts.Width > 0 && (Facts.Width < 64 || Facts.Height < 64))
+            return QStringLiteral("the picture is %1\u00D7%2; the AV1 encoder needs at least 64 pixels each way")
+                .arg(Facts.Width)
+                .arg(Facts.Height);
+    }
+    return {};
+}
+
 QString ItemProblem(const TItemData& Item, const TCommandManager& Catalogue, const QSet<QString>& Encoders)
 {
     const QFileInfo source(Item.FileName);
@@ -119,21 +139,8 @@ QString ItemProblem(const TItemData& Item, const TCommandManager& Catalogue, con
         return FactsLine(facts);
     if (!Catalogue.Knows(Item.FormatIndex))
         return Catalogue.UnknownFormat(Item.FormatIndex);
-    const TProfileNeeds needs = ProfileNeeds(SplitWords(Catalogue.GetParams(Item.FormatIndex)));
-    if (!Encoders.isEmpty())
-        for (const QString& encoder : needs.Encoders)
-            if (!Encoders.contains(encoder))
-                return QStringLiteral("this ffmpeg has no %1 encoder, which the format needs").arg(encoder);
-    if (facts.IsMedia()) {
-        if (needs.Video && !facts.HasVideo())
-            return QStringLiteral("the source has no video, which the format needs");
-        if (needs.Audio && !facts.HasAudio())
-            return QStringLiteral("the source has no audio, which the format needs");
-        if (needs.Av1 && facts.HasVideo() && facts.Width > 0 && (facts.Width < 64 || facts.Height < 64))
-            return QStringLiteral("the picture is %1\u00D7%2; the AV1 encoder needs at least 64 pixels each way")
-                .arg(facts.Width)
-                .arg(facts.Height);
-    }
+    if (QString problem = SourceProblem(facts, Catalogue.GetParams(Item.FormatIndex), Encoders); !problem.isEmpty())
+        return problem;
     return FolderProblem(OutputFolderOf(Item.SavePath));
 }
 

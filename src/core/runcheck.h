@@ -38,6 +38,12 @@ struct TProfileNeeds
 };
 TProfileNeeds ProfileNeeds(const QStringList& Params);
 
+// Why a source of these facts cannot be made into a format of Params: an
+// encoder that this encoder program lacks, a stream the format needs and the
+// source has not, a picture too small for AV1. Empty when nothing is known
+// against it.
+QString SourceProblem(const TMediaFacts& Facts, const QString& Params, const QSet<QString>& Encoders);
+
 // Why an item would fail if its encoder started: its source missing or not
 // media, no such format, an encoder that this encoder program lacks, a source
 // the profile cannot take, an output folder that cannot be made or written.

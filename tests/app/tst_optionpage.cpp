@@ -80,6 +80,10 @@ private Q_SLOTS:
             {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=30", "-f", "lavfi",
                 "-i", "sine=duration=30", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", FFolder.FilePath("clip.mp4")});
         QVERIFY(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0);
+        ffmpeg.start(QStringLiteral(CLIPMILL_FFMPEG),
+            {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=duration=3", FFolder.FilePath("sound.m4a")});
+        QVERIFY(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0);
+        QVERIFY(FFolder.Write(QStringLiteral("text.mp4"), "not a video\n"));
     }
 
     void cleanup() { FForm.reset(); }
@@ -89,11 +93,21 @@ private Q_SLOTS:
     {
         OpenWithRow(QStringLiteral("clip.mp4"));
         QVERIFY(FForm->btnOption->isVisible() && FForm->lbOption->isVisible());
+        FForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
         QTest::keyClick(FForm.get(), Qt::Key_L, Qt::AltModifier);
         QVERIFY(FForm->VirtualStringTree1->isVisible());
         QVERIFY(!FForm->LinePanel2->isVisible());
+        // The keyboard goes on where the eye does: from the list into the
+        // page's first field, and back.
+        FForm->VirtualStringTree1->setFocus();
         QTest::keyClick(FForm.get(), Qt::Key_O, Qt::AltModifier);
         QVERIFY(FForm->LinePanel2->isVisible());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Page()->cbBase));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Page()->cbQuality));
+        QTest::keyClick(FForm.get(), Qt::Key_L, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(FForm->VirtualStringTree1));
     }
 
     // The page opens on the row's profile and shows the exact command of
@@ -219,6 +233,28 @@ private Q_SLOTS:
         FForm->btnList->Click();
         QVERIFY(!QFileInfo::exists(sample));
         QVERIFY(!page->btnOpenSample->Enabled());
+    }
+
+    // A source the format cannot take is told as the check before a run
+    // tells it, and no encoder starts.
+    void sampleOfASourceThatCannotBe_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("audio only, a video format") << "sound.m4a"
+                                                    << "No sample: the source has no video, which the format needs.";
+        QTest::newRow("a text file named .mp4") << "text.mp4"
+                                                << "Not a video or audio file: ";
+    }
+    void sampleOfASourceThatCannotBe()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, caption);
+        OpenWithRow(source);
+        Page()->TryClick();
+        QVERIFY2(Page()->lbSample->Caption().startsWith(caption), qPrintable(Page()->lbSample->Caption()));
+        QVERIFY(Page()->btnTry->Enabled());
+        QVERIFY(Page()->SamplePath().isEmpty());
     }
 
     // Top left to bottom right by Tab, each field named as its label.
