@@ -44,12 +44,13 @@ QString ProgramPath(const QString& name)
     return QStandardPaths::findExecutable(name);
 }
 
-bool IsRunnable(const QString& program)
-{
-    const QFileInfo info(program);
-    return info.isFile() && ::access(QFile::encodeName(program).constData(), X_OK) == 0;
-}
 } // namespace
+
+bool Runnable(const QString& Path)
+{
+    const QFileInfo info(Path);
+    return info.isFile() && ::access(QFile::encodeName(Path).constData(), X_OK) == 0;
+}
 
 QStringList SplitWords(QStringView text)
 {
@@ -247,7 +248,7 @@ void TDosCommand::Execute()
         QueueFailedStart(TStartFailure::Missing, words.front());
         return;
     }
-    if (!IsRunnable(program)) {
+    if (!Runnable(program)) {
         QueueFailedStart(TStartFailure::NotExecutable, words.front());
         return;
     }

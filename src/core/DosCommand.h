@@ -35,6 +35,9 @@ constexpr std::uint32_t ExitCodeNotStarted = 127;
 // An unterminated quote runs to the end of the text.
 QStringList SplitWords(QStringView text);
 
+// Whether a program can be run from a path: a file this user may execute.
+bool Runnable(const QString& Path);
+
 // Cuts a byte stream into lines that end at CR, LF or CR LF; NUL bytes are
 // dropped. Of a line longer than MaxLineLength only its last MaxLineLength
 // bytes are kept, so that endless output without a line end costs no memory. After each chunk, a started line that grew is reported as

@@ -2,8 +2,6 @@
 
 #include "core/programfolder.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,8 +12,6 @@
 #include <cmath>
 #include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -144,12 +140,6 @@ QString MediaName(std::uint16_t Number)
 QString ProbePath()
 {
     return ProgramFolder() + QStringLiteral("bin/ffprobe");
-}
-
-bool Runnable(const QString& Path)
-{
-    const QFileInfo info(Path);
-    return info.isFile() && ::access(QFile::encodeName(Path).constData(), X_OK) == 0;
 }
 
 QStringList ProbeArguments(const QString& Path)

@@ -53,8 +53,6 @@ QString MediaName(std::uint16_t Number);
 
 // The prober beside the program: "bin/ffprobe".
 QString ProbePath();
-// Whether a program can be run from a path: a file this user may execute.
-bool Runnable(const QString& Path);
 // The prober's arguments for one file (an absolute path): the facts as JSON
 // on standard output, warnings and errors on standard error.
 QStringList ProbeArguments(const QString& Path);

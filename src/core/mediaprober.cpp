@@ -1,5 +1,6 @@
 #include "core/mediaprober.h"
 
+#include "core/DosCommand.h"
 #include "core/conversion.h"
 
 #include <QEventLoop>
