@@ -367,8 +367,9 @@ void TOptionPage::SaveClick()
             return;
         profile.Number = replaced;
         GCommandManager->ReplaceUserProfile(profile);
-    } else {
-        profile.Number = GCommandManager->AddUserProfile(profile);
+    } else if (profile.Number = GCommandManager->AddUserProfile(profile); profile.Number < 0) {
+        lbMessage->SetCaption(QStringLiteral("No number is left for a new profile in \"%1\".").arg(UserProfilesFile()));
+        return;
     }
     if (const QString error = GCommandManager->SaveUserProfiles(UserProfilesFile()); !error.isEmpty()) {
         // What is on disk stays what the programs use.

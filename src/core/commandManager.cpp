@@ -167,7 +167,8 @@ QStringList TCommandManager::LoadUserProfiles(const QString& Path)
             if (!child->IsElement())
                 continue;
             if (child->Name() == "next") {
-                FNextNumber = std::max(FNextNumber, AnsiToWide(child->Value()).trimmed().toInt());
+                const int next = AnsiToWide(child->Value()).trimmed().toInt();
+                FNextNumber = std::clamp(next, FNextNumber, LastUserNumber + 1);
                 continue;
             }
             TUserProfile profile;
@@ -185,8 +186,8 @@ QStringList TCommandManager::LoadUserProfiles(const QString& Path)
             profile.Settings.Extra = Text(*child, "extra");
             const QString name = profile.Format.isEmpty() ? QStringLiteral("(no name)") : profile.Format;
             QString why;
-            if (!numbered || profile.Number < FirstUserNumber)
-                why = QStringLiteral("it has no number from %1 up").arg(FirstUserNumber);
+            if (!numbered || profile.Number < FirstUserNumber || profile.Number > LastUserNumber)
+                why = QStringLiteral("it has no number from %1 to %2").arg(FirstUserNumber).arg(LastUserNumber);
             else if (UserProfile(profile.Number))
                 why = QStringLiteral("its number %1 is taken by another profile").arg(profile.Number);
             else if (profile.Format.isEmpty())
@@ -200,7 +201,7 @@ QStringList TCommandManager::LoadUserProfiles(const QString& Path)
             if (!why.isEmpty()) {
                 problems << QStringLiteral("The profile \"%1\" in \"%2\" is left out: %3.").arg(name, Path, why);
                 // Its number stays given, so a new profile never takes it.
-                if (numbered)
+                if (numbered && profile.Number >= FirstUserNumber && profile.Number <= LastUserNumber)
                     FNextNumber = std::max(FNextNumber, profile.Number + 1);
                 continue;
             }
@@ -249,6 +250,8 @@ QString TCommandManager::SaveUserProfiles(const QString& Path) const
 
 int TCommandManager::AddUserProfile(TUserProfile Profile)
 {
+    if (FNextNumber > LastUserNumber)
+        return -1;
     Profile.Number = FNextNumber++;
     FUser.push_back(std::move(Profile));
     ListFormats();

@@ -46,6 +46,9 @@ public:
     void LoadProfiles(const QString& Path);
 
     static constexpr int FirstUserNumber = 1000;
+    // Far below the largest number a list can hold, so that counting on
+    // from a file's numbers never runs past it.
+    static constexpr int LastUserNumber = 999999999;
 
     // Display names in the order the drop-downs show them: the shipped
     // profiles, then the user's. The catalogue's text is read from its bytes
@@ -78,7 +81,8 @@ public:
     QString SaveUserProfiles(const QString& Path) const;
     const std::vector<TUserProfile>& UserProfiles() const { return FUser; }
     const TUserProfile* UserProfile(int Number) const;
-    // Adds Profile with the next number, which it returns.
+    // Adds Profile with the next number, which it returns; -1 when every
+    // number up to LastUserNumber has been given.
     int AddUserProfile(TUserProfile Profile);
     // Replaces the user profile of Profile.Number; false when there is none.
     bool ReplaceUserProfile(const TUserProfile& Profile);

@@ -477,6 +477,8 @@ cat "$2" > "$out"
                 + params
                 + "</params><ext>mkv</ext><number>1000</number><base>0</base></profile>\n"
                   "<profile><format>Bad</format><params>-c copy -i /etc/passwd</params><ext>mkv</ext><number>1003</number></profile>\n"
+                  "<profile><format>Huge</format><params>-c copy</params><ext>mkv</ext><number>2147483647</number></profile>\n"
+                  "<profile><format>Out</format><params>-c copy</params><ext>../../x</ext><number>1004</number></profile>\n"
                   "<next>1005</next>\n</profiles>\n";
         };
         QVERIFY(FFolder.Write(QStringLiteral("config/clipmill/profiles.xml"), profiles("-c copy -metadata title=mine")));
@@ -488,6 +490,8 @@ cat "$2" > "$out"
         QVERIFY2(listed.Err.contains(QByteArray("The profile \"Bad\" in \"" + FFolder.FilePath("config/clipmill/profiles.xml").toUtf8()
                      + "\" is left out: \"-i\" would make the encoder read another input.")),
             listed.Err.constData());
+        QVERIFY2(listed.Err.contains("\"Huge\"") && listed.Err.contains("no number from 1000 to 999999999"), listed.Err.constData());
+        QVERIFY2(listed.Err.contains("extension \"../../x\" is not a plain file extension"), listed.Err.constData());
 
         QVERIFY(FFolder.Write(QStringLiteral("1.zfl"), ListFile({{"in/a.avi", 1000}, {"in/b.avi", 1003}, {"in/c.avi"}})));
         const TBatchRun run = FFolder.Run({"1.zfl"});
