@@ -9,6 +9,10 @@
 //      with the page never opened, beside the same program whose page is
 //      opened (xdotool clicks the tab) -- the page is made only when opened,
 //      so the first must equal a build without it; target: within 1 %.
+//  (c) Whole process: the real window program on a display server of the
+//      benchmark's own, its Option tab clicked through the server's test
+//      extension, until the page's first label shows on the screen, each
+//      round a fresh start (the first is the cold one), target < 50 ms.
 // Prints figures; never fails on them.
 // Usage: bench_optionpage [--rounds N]
 
@@ -21,6 +25,7 @@
 #include "list/treeManager.h"
 #include "median.h"
 #include "platform/VirtualTrees.h"
+#include "windowwatch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -43,6 +48,71 @@ void PrintRange(const char* what, const std::vector<double>& values, const char*
         return;
     std::printf("  %-44s cold %8.2f %s, median of the rest %8.2f %s (n=%zu)\n", what, values.front(), unit,
         Median(std::vector<double>(values.begin() + (values.size() > 1 ? 1 : 0), values.end())), unit, values.size());
+}
+
+// (c): the click on the tab to the page's first label on the screen.
+int OpenWholeProcess(const QString& Program, const QString& Home, int Rounds)
+{
+    std::printf("(c) whole process: click on the Option tab to the page on the screen, %d starts\n", Rounds);
+    std::vector<double> open;
+    for (int round = 0; round < Rounds; ++round) {
+        TDisplay x;
+        std::string error;
+        if (!x.Start(error)) {
+            std::printf("  skipped: %s\n", error.c_str());
+            return 0;
+        }
+        std::vector<std::string> env;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string_view value(*entry);
+            if (!value.starts_with("DISPLAY=") && !value.starts_with("QT_QPA_PLATFORM=") && !value.starts_with("WAYLAND_DISPLAY=")
+                && !value.starts_with("XDG_"))
+                env.emplace_back(value);
+        }
+        const std::string home = Home.toStdString();
+        env.push_back("DISPLAY=" + x.Display);
+        env.push_back("XDG_CONFIG_HOME=" + home);
+        env.push_back("XDG_STATE_HOME=" + home);
+        TChild child = Spawn({Program.toStdString()}, env, home + "/program.log");
+        const TDisplay::TTop* window = nullptr;
+        for (const double deadline = Now() + 30; !window && Now() < deadline && !child.Poll();) {
+            x.Wait(0.01);
+            x.Drain();
+            window = x.Find("Zavo Clipmill", 861, 529);
+        }
+        // The window drawn and idle before the click, as a person's would be.
+        const double settled = Now() + 1.5;
+        while (window && Now() < settled) {
+            x.Wait(0.01);
+            x.Drain();
+        }
+        // The page's first label, left of its first field; the list there is plain ground.
+        constexpr int LabelX = 26, LabelY = 189, LabelWidth = 80, LabelHeight = 16, Ink = 15;
+        if (!window || x.Inked(window->Window, LabelX, LabelY, LabelWidth, LabelHeight, Ink)) {
+            std::printf("  round %d: %s\n", round, window ? "the list area shows ink before the click" : "no window");
+            child.Kill();
+            continue;
+        }
+        const double clicked = Now();
+        x.Click(window->Window, 122, 165);
+        double shown = -1;
+        for (const double deadline = clicked + 5; shown < 0 && Now() < deadline;) {
+            x.Drain();
+            if (x.Inked(window->Window, LabelX, LabelY, LabelWidth, LabelHeight, Ink))
+                shown = Now();
+            else
+                usleep(500);
+        }
+        child.Kill();
+        if (shown >= 0)
+            open.push_back((shown - clicked) * 1000);
+        else
+            std::printf("  round %d: the page did not show within 5 s\n", round);
+    }
+    PrintRange("click to the page on the screen", open, "ms");
+    if (!open.empty())
+        std::printf("  target: open < 50 ms: %s\n", open.front() < 50 && Median(open) < 50 ? "met" : "missed");
+    return 0;
 }
 
 } // namespace
@@ -122,5 +192,5 @@ int main(int argc, char** argv)
     PrintRange("page never opened", closed, "MB");
     PrintRange("page opened", opened, "MB");
     std::printf("  the page costs %.2f MB once opened; never opened it is not made at all\n", Median(opened) - Median(closed));
-    return 0;
+    return OpenWholeProcess(program, config.path(), std::max(3, rounds / 2));
 }
