@@ -10,10 +10,12 @@
 #include "core/programfolder.h"
 #include "core/queue.h"
 #include "median.h"
+#include "proc.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -25,13 +27,14 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
-double ChildrenCpuSeconds()
+double CpuSeconds(int who)
 {
     rusage usage{};
-    ::getrusage(RUSAGE_CHILDREN, &usage);
+    ::getrusage(who, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
@@ -97,6 +100,24 @@ int main(int argc, char** argv)
     std::printf("add %d items:      without the prober median %.2f ms (cold %.2f), with it median %.2f ms (cold %.2f): %.3fx\n", count,
         Median(bare), bare.front(), Median(watched), watched.front(), Median(watched) / Median(bare));
 
+    // What one probe costs the program itself, with nothing else in its loop:
+    // the start, the reading, the facts.
+    {
+        const int probes = std::min(count, 40);
+        const double before = CpuSeconds(RUSAGE_SELF);
+        const double threadsBefore = ThreadsCpu(::getpid());
+        for (int i = 0; i < probes; ++i) {
+            TMediaProbe probe;
+            QEventLoop loop;
+            probe.OnDone = [&](TObject*, const TMediaFacts&) { loop.quit(); };
+            probe.Start(files[std::size_t(i)]);
+            loop.exec();
+        }
+        std::printf("one probe alone:    %.2f ms of the program's CPU each by its threads' scheduler times (%.2f ms by rusage "
+                    "ticks; %d in turn)\n",
+            (ThreadsCpu(::getpid()) - threadsBefore) * 1000.0 / probes, (CpuSeconds(RUSAGE_SELF) - before) * 1000.0 / probes, probes);
+    }
+
     // Until every item's facts are known, with the loop's longest stall.
     TQueue queue;
     TMediaProber prober(queue, jobs);
@@ -105,7 +126,8 @@ int main(int argc, char** argv)
     qint64 longest = 0;
     QTimer beat;
     QObject::connect(&beat, &QTimer::timeout, [&] { longest = std::max(longest, tick.restart()); });
-    const double cpuBefore = ChildrenCpuSeconds();
+    const double cpuBefore = CpuSeconds(RUSAGE_CHILDREN);
+    const double ownBefore = CpuSeconds(RUSAGE_SELF);
     clock.start();
     tick.start();
     beat.start(5);
@@ -117,7 +139,8 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double seconds = double(clock.elapsed()) / 1000.0;
     beat.stop();
-    const double cpu = ChildrenCpuSeconds() - cpuBefore;
+    const double cpu = CpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
+    const double own = CpuSeconds(RUSAGE_SELF) - ownBefore;
     int media = 0;
     for (std::size_t i = 0; i < queue.Count(); ++i)
         media += queue.At(i).Data.Facts.IsMedia();
@@ -125,6 +148,8 @@ int main(int argc, char** argv)
         static_cast<long long>(added), count / seconds, media, count);
     std::printf("longest loop stall: %lld ms while probing (target: no frame over 50 ms)\n", static_cast<long long>(longest));
     std::printf("prober CPU:         %.1f ms per file (its own processes, apart from the program's)\n", cpu * 1000.0 / count);
+    // What the program itself spends on a probe: the start, the reading, the facts.
+    std::printf("program CPU:        %.2f ms per file (all its threads, with a 5 ms loop beat)\n", own * 1000.0 / count);
     std::printf(
         "facts per item:     %zu B in each record (target: at most 64 B), record now %zu B\n", sizeof(TMediaFacts), sizeof(TItemNodeData));
     return 0;

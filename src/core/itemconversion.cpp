@@ -124,7 +124,9 @@ void TItemConversion::Ended(std::uint32_t exitCode)
         FOutputProbe->OnDone = [this, exitCode](TObject*, const TMediaFacts& Output) {
             Judge(exitCode, true, false, LengthShortfall(FExpected, JudgedSeconds(Output)));
         };
-        FOutputProbe->Start(FOutput);
+        // Beside the next item's encoder, which it must not slow down.
+        FOutputProbe->Start(FOutput, true);
+        Raise(OnJudging, &FProcess);
         return;
     }
     Judge(exitCode, encoded, replaced, {});

@@ -50,6 +50,9 @@ public:
     // Kills the encoder; the item ends as stopped unless it had converted.
     void Stop();
     bool Running() const { return FState == TItemState::Converting; }
+    // The encoder has ended and its output's length is being read: the
+    // item has not ended, but its process is free.
+    bool Judging() const { return Running() && FOutputProbe != nullptr; }
     bool StopRequested() const { return FStopRequested; }
 
     // The item's output folder (ending with "/") and file name as its format
@@ -75,6 +78,9 @@ public:
     // Sender: the process. Raised when the encoder has ended, before the item
     // is judged, so that a stop that came with the end can be made first.
     TNotifyEvent OnExited;
+    // Sender: the process. The encoder ended well and the output's length is
+    // being read; OnEnded follows.
+    TNotifyEvent OnJudging;
     // Sender: the process. The item has ended; State and Reason tell how.
     // ExitCode: the encoder's, or ExitCodeNoProfile.
     TEvent<std::uint32_t /*ExitCode*/> OnEnded;

@@ -106,16 +106,21 @@ void TMediaProber::ItemsAdded(std::size_t First, std::size_t Count)
     }
     // The probes start from the event loop: an addition returns as fast as
     // without them.
-    if (!FPumpQueued && !FWaiting.empty()) {
-        FPumpQueued = true;
-        QMetaObject::invokeMethod(
-            FContext.get(),
-            [this] {
-                FPumpQueued = false;
-                Pump();
-            },
-            Qt::QueuedConnection);
-    }
+    QueuePump();
+}
+
+void TMediaProber::QueuePump()
+{
+    if (FPumpQueued || FWaiting.empty())
+        return;
+    FPumpQueued = true;
+    QMetaObject::invokeMethod(
+        FContext.get(),
+        [this] {
+            FPumpQueued = false;
+            Pump();
+        },
+        Qt::QueuedConnection);
 }
 
 void TMediaProber::ItemGoing(TItemNodeData& Item)
@@ -155,7 +160,8 @@ void TMediaProber::Prefer(TItemNodeData* Item)
     if (!Item->Data.ProbeWaiting || (!FWaiting.empty() && FWaiting.back() == Item))
         return;
     FWaiting.push_back(Item);
-    Pump();
+    // Asked from a paint: the probe starts after it.
+    QueuePump();
 }
 
 TItemNodeData* TMediaProber::NextWaiting()

@@ -84,6 +84,7 @@ private:
     };
 
     void Pump();
+    void QueuePump();
     TItemNodeData* NextWaiting();
 
     TQueue& FQueue;

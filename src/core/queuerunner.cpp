@@ -34,6 +34,8 @@ void TQueueRunner::AddSlots(std::size_t Count)
                 Raise(OnItemLine, Process(), raw->Index);
         };
         slot->Conversion->OnExited = [this](TObject*) { Raise(OnEncoderEnded, Process()); };
+        // Judging the output needs no encoder: the next item takes its place.
+        slot->Conversion->OnJudging = [this](TObject*) { Pump(); };
         slot->Conversion->OnEnded = [this, raw](TObject*, std::uint32_t) { Finish(*raw); };
         FSlots.push_back(std::move(slot));
     }
@@ -76,7 +78,6 @@ void TQueueRunner::Start(const TCommandManager* Catalogue, std::vector<std::size
     FEndedWeight = 0;
     FStopping = false;
     FRunning = true;
-    AddSlots(std::min<std::size_t>(std::size_t(FJobs), std::max<std::size_t>(FItems.size(), 1)));
     Pump();
 }
 
@@ -96,6 +97,15 @@ void TQueueRunner::Stop()
         Pump();
 }
 
+TQueueRunner::TSlot& TQueueRunner::FreeSlot()
+{
+    for (const auto& slot : FSlots)
+        if (!slot->Busy)
+            return *slot;
+    AddSlots(FSlots.size() + 1);
+    return *FSlots.back();
+}
+
 void TQueueRunner::Pump()
 {
     // An item that cannot be launched ends from the event loop, never inside
@@ -103,33 +113,29 @@ void TQueueRunner::Pump()
     if (FPumping)
         return;
     FPumping = true;
-    const std::size_t slots = std::min<std::size_t>(std::size_t(FJobs), FSlots.size());
-    for (std::size_t i = 0; i < slots && !FDestroying; ++i) {
-        TSlot& slot = *FSlots[i];
-        while (!slot.Busy && !FStopping && FNext < FItems.size()) {
-            const std::size_t index = FItems[FNext++];
-            bool skip = false;
-            Raise(OnTake, Process(), index, skip);
-            if (skip) {
-                ++FEnded;
-                FEndedWeight += FWeights[FNext - 1];
-                continue;
-            }
-            TItemNodeData& item = FQueue.At(index);
-            item.Status = isConverting;
-            item.Data.Running = true;
-            item.Data.MarqueePos = 0;
-            slot.Index = index;
-            slot.Position = FNext - 1;
-            slot.Busy = true;
-            FQueue.Changed(index);
-            slot.Conversion->Start(FCatalogue, item.Data.FileName, item.Data.FormatIndex, item.Data.SavePath, &item.Data.Facts);
-            Raise(OnItemStarted, Process(), index);
+    while (!FDestroying && !FStopping && FNext < FItems.size() && EncodingCount() < std::size_t(FJobs)) {
+        const std::size_t index = FItems[FNext++];
+        bool skip = false;
+        Raise(OnTake, Process(), index, skip);
+        if (skip) {
+            ++FEnded;
+            FEndedWeight += FWeights[FNext - 1];
+            continue;
         }
+        TSlot& slot = FreeSlot();
+        TItemNodeData& item = FQueue.At(index);
+        item.Status = isConverting;
+        item.Data.Running = true;
+        item.Data.MarqueePos = 0;
+        slot.Index = index;
+        slot.Position = FNext - 1;
+        slot.Busy = true;
+        FQueue.Changed(index);
+        slot.Conversion->Start(FCatalogue, item.Data.FileName, item.Data.FormatIndex, item.Data.SavePath, &item.Data.Facts);
+        Raise(OnItemStarted, Process(), index);
     }
     FPumping = false;
-    const bool converting = std::any_of(FSlots.begin(), FSlots.end(), [](const auto& slot) { return slot->Busy; });
-    if (FRunning && !converting && (FStopping || FNext == FItems.size())) {
+    if (FRunning && ConvertingCount() == 0 && (FStopping || FNext == FItems.size())) {
         FRunning = false;
         const bool stopped = FNext < FItems.size();
         Raise(OnQueueDone, Process(), stopped);
@@ -176,6 +182,12 @@ const TItemConversion* TQueueRunner::Conversion(std::size_t Index) const
         if (slot->Busy && slot->Index == Index)
             return slot->Conversion.get();
     return nullptr;
+}
+
+std::size_t TQueueRunner::EncodingCount() const
+{
+    return std::size_t(
+        std::count_if(FSlots.begin(), FSlots.end(), [](const auto& slot) { return slot->Busy && !slot->Conversion->Judging(); }));
 }
 
 std::size_t TQueueRunner::ConvertingCount() const

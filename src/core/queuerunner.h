@@ -18,7 +18,8 @@ class QObject;
 class TCommandManager;
 
 // Converts chosen items of a queue, in queue order, with up to Jobs encoders
-// at once, each item by a TItemConversion: the catalogue's profile, an output
+// at once (an item whose output is being judged holds no encoder, so the
+// next one starts meanwhile), each item by a TItemConversion: the catalogue's profile, an output
 // name that no file and no running item has, done only with a usable output,
 // and nothing left of an output that did not get done. An item that fails
 // never stops the others. It writes each item's state, reason and marker to
@@ -71,6 +72,9 @@ public:
 
     // The process of the first encoder: the sender of the events.
     TDosCommand* Process() const { return FSlots.front()->Process.get(); }
+    // How many encoders run now: the converting items less those whose
+    // output is being judged.
+    std::size_t EncodingCount() const;
 
     // Sender: Process(). An item's turn came: a handler that sets Skip passes
     // it over (it counts as ended, and nothing of it changes).
@@ -101,6 +105,9 @@ private:
         std::size_t Position = 0; // in the run's items
         bool Busy = false;
     };
+
+    // A slot with no item, made when all are busy.
+    TSlot& FreeSlot();
 
     int Percent(double weight) const;
     void Pump();

@@ -80,7 +80,11 @@ void TCommand::StopQueue()
 
 void TCommand::FollowFirstConverting()
 {
-    const std::vector<std::size_t> converting = FRunner->ConvertingItems();
+    std::vector<std::size_t> converting = FRunner->ConvertingItems();
+    // An item whose output is only being judged gives way to the one whose
+    // encoder runs.
+    std::stable_partition(
+        converting.begin(), converting.end(), [this](std::size_t index) { return !FRunner->Conversion(index)->Judging(); });
     CurrentIndex = converting.empty() ? 0 : std::uint32_t(converting.front());
     CurrentNode = converting.empty() ? nullptr : NodeOf(Tree, CurrentIndex);
     CurrentItem = converting.empty() ? nullptr : &FQueue.At(CurrentIndex);

@@ -8,6 +8,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -126,9 +127,10 @@ private Q_SLOTS:
         QFile::remove(output);
     }
 
-    // One encoder after the other: the next item starts as the last one's
-    // length is judged, on the same conversion.
-    void itemsJudgedOneAfterTheOther()
+    // One encoder at a time, and the next one starts while the last output's
+    // length is still being read (a slow prober here); each item is judged
+    // by its own output.
+    void nextItemStartsWhileTheLastIsJudged()
     {
         TQueue queue;
         for (const char* name : {"first.mp4", "second.mp4"}) {
@@ -139,12 +141,30 @@ private Q_SLOTS:
             queue.Append(data);
         }
         ProbeAndWait({&queue.At(0), &queue.At(1)}, 2, nullptr);
+        const QString prober = FFolder.FilePath(QStringLiteral("bin/ffprobe"));
+        QVERIFY(QFile::remove(prober));
+        const auto restore = qScopeGuard([&] {
+            QFile::remove(prober);
+            QFile::link(QStringLiteral(CLIPMILL_FFPROBE), prober);
+        });
+        QVERIFY(FFolder.Write(QStringLiteral("bin/ffprobe"), QByteArray("#!/bin/sh\nsleep 2\nexec '" CLIPMILL_FFPROBE "' \"$@\"\n"), true));
+
         TOverwriteManager names;
         TQueueRunner runner(queue, names);
+        std::vector<QString> events;
+        std::size_t mostEncoders = 0;
         bool done = false;
+        runner.OnItemStarted = [&](TObject*, std::size_t index) {
+            events.push_back(QStringLiteral("start %1").arg(index));
+            mostEncoders = std::max(mostEncoders, runner.EncodingCount());
+        };
+        runner.OnItemEnded
+            = [&](TObject*, std::size_t index, const TItemConversion&) { events.push_back(QStringLiteral("end %1").arg(index)); };
         runner.OnQueueDone = [&](TObject*, bool) { done = true; };
         runner.Start(FCatalogue.get(), {0, 1});
         QVERIFY(QTest::qWaitFor([&] { return done; }, 300000));
+        QCOMPARE(events, (std::vector<QString>{"start 0", "start 1", "end 0", "end 1"}));
+        QCOMPARE(mostEncoders, std::size_t(1));
         QCOMPARE(queue.At(0).Status, isDone);
         QCOMPARE(queue.At(1).Status, isDone);
     }
