@@ -179,7 +179,7 @@ TMediaFacts ParseProbeOutput(int ExitCode, const QByteArray& Json, const QByteAr
     const double duration = format.value(QStringLiteral("duration")).toString().toDouble(&ok);
     facts.Duration = ok ? float(duration) : -1;
     const qint64 size = format.value(QStringLiteral("size")).toString().toLongLong(&ok);
-    facts.Size = ok ? size : -1;
+    facts.Size = ok ? float(size) : -1;
     facts.Estimated = Errors.contains("Estimating duration from bitrate");
 
     for (const QJsonValue& value : streams) {
@@ -294,7 +294,7 @@ QString FactsLine(const TMediaFacts& Facts)
     if (const QString audio = AudioText(Facts); !audio.isEmpty())
         parts << audio;
     if (Facts.Size >= 0)
-        parts << SizeText(Facts.Size);
+        parts << SizeText(std::int64_t(Facts.Size));
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 

@@ -38,7 +38,9 @@ struct TMediaFacts
     float AudioDuration = -1;
     float ShortestAudio = -1;
     float LongestStream = -1;
-    std::int64_t Size = -1;
+    // Bytes, negative when not known; only shown, to three digits, which a
+    // float keeps for any file.
+    float Size = -1;
 
     bool Known() const { return Probe != TProbe::Unknown; }
     bool IsMedia() const { return Probe == TProbe::Media; }

@@ -95,14 +95,13 @@ TMediaProber::~TMediaProber()
 
 void TMediaProber::ItemsAdded(std::size_t First, std::size_t Count)
 {
-    FWaiting.reserve(FWaiting.size() + Count);
     for (std::size_t i = First; i < First + Count; ++i) {
         TItemNodeData& item = FQueue.At(i);
         if (item.Data.Facts.Known() || item.Data.ProbeWaiting)
             continue;
         item.Data.ProbeWaiting = true;
         ++FWaitingCount;
-        FWaiting.push_back(&item);
+        FScan = std::max(FScan, i + 1);
     }
     // The probes start from the event loop: an addition returns as fast as
     // without them.
@@ -111,7 +110,7 @@ void TMediaProber::ItemsAdded(std::size_t First, std::size_t Count)
 
 void TMediaProber::QueuePump()
 {
-    if (FPumpQueued || FWaiting.empty())
+    if (FPumpQueued || FWaitingCount == 0)
         return;
     FPumpQueued = true;
     QMetaObject::invokeMethod(
@@ -125,12 +124,10 @@ void TMediaProber::QueuePump()
 
 void TMediaProber::ItemGoing(TItemNodeData& Item)
 {
-    // One row at a time goes this way (a whole list goes by AllGoing): its
-    // places are looked for in the waiting list.
     if (Item.Data.ProbeWaiting) {
         Item.Data.ProbeWaiting = false;
         --FWaitingCount;
-        FWaiting.erase(std::remove(FWaiting.begin(), FWaiting.end(), &Item), FWaiting.end());
+        FPreferred.erase(std::remove(FPreferred.begin(), FPreferred.end(), &Item), FPreferred.end());
     }
     for (TSlot& slot : FSlots)
         if (slot.Item == &Item)
@@ -140,44 +137,57 @@ void TMediaProber::ItemGoing(TItemNodeData& Item)
 void TMediaProber::AllGoing()
 {
     FWaitingCount = 0;
-    std::vector<TItemNodeData*>().swap(FWaiting);
+    FScan = 0;
+    std::vector<TItemNodeData*>().swap(FPreferred);
     for (TSlot& slot : FSlots)
         slot.Item = nullptr;
 }
 
 void TMediaProber::Prefer(const std::vector<TItemNodeData*>& Items)
 {
-    // Pushed last, taken first; the older place is passed over later.
+    // Pushed last, taken first, in the order given.
     for (auto it = Items.rbegin(); it != Items.rend(); ++it)
         if ((*it)->Data.ProbeWaiting)
-            FWaiting.push_back(*it);
+            FPreferred.push_back(*it);
     Pump();
 }
 
 void TMediaProber::Prefer(TItemNodeData* Item)
 {
     // Asked again at each paint of its row: pushed once while it waits on top.
-    if (!Item->Data.ProbeWaiting || (!FWaiting.empty() && FWaiting.back() == Item))
+    if (!Item->Data.ProbeWaiting || (!FPreferred.empty() && FPreferred.back() == Item))
         return;
-    FWaiting.push_back(Item);
+    // Rows painted long ago, when the list was scrolled far, are left to the
+    // scan: what is on screen now comes first.
+    constexpr std::size_t Remembered = 4096;
+    if (FPreferred.size() >= Remembered)
+        FPreferred.erase(FPreferred.begin(), FPreferred.begin() + Remembered / 2);
+    FPreferred.push_back(Item);
     // Asked from a paint: the probe starts after it.
     QueuePump();
 }
 
 TItemNodeData* TMediaProber::NextWaiting()
 {
-    while (!FWaiting.empty()) {
-        TItemNodeData* item = FWaiting.back();
-        FWaiting.pop_back();
-        if (item->Data.ProbeWaiting) {
-            item->Data.ProbeWaiting = false;
-            --FWaitingCount;
-            return item;
-        }
+    TItemNodeData* item = nullptr;
+    while (!item && !FPreferred.empty()) {
+        item = FPreferred.back();
+        FPreferred.pop_back();
+        if (!item->Data.ProbeWaiting)
+            item = nullptr;
     }
-    // Only passed-over places were left.
-    std::vector<TItemNodeData*>().swap(FWaiting);
-    return nullptr;
+    // Removals may have left the mark past the end.
+    FScan = std::min(FScan, FQueue.Count());
+    while (!item && FScan > 0) {
+        item = &FQueue.At(--FScan);
+        if (!item->Data.ProbeWaiting)
+            item = nullptr;
+    }
+    if (item) {
+        item->Data.ProbeWaiting = false;
+        --FWaitingCount;
+    }
+    return item;
 }
 
 void TMediaProber::Pump()
@@ -185,11 +195,12 @@ void TMediaProber::Pump()
     // Without a prober that can run, each item would cost a process start
     // that fails at once: the facts stay unknown, and the run goes by what
     // the encoder says.
-    if (!FWaiting.empty() && !Runnable(ProbePath())) {
-        for (TItemNodeData* item : FWaiting)
-            item->Data.ProbeWaiting = false;
+    if (FWaitingCount > 0 && !Runnable(ProbePath())) {
+        for (std::size_t i = 0; i < std::min(FScan, FQueue.Count()); ++i)
+            FQueue.At(i).Data.ProbeWaiting = false;
         FWaitingCount = 0;
-        std::vector<TItemNodeData*>().swap(FWaiting);
+        FScan = 0;
+        std::vector<TItemNodeData*>().swap(FPreferred);
         if (FBusy == 0)
             Raise(OnIdle, this);
         return;

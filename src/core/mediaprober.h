@@ -64,7 +64,7 @@ public:
     void Prefer(const std::vector<TItemNodeData*>& Items);
     void Prefer(TItemNodeData* Item);
     // Whether every item of the queue has its facts.
-    bool Idle() const { return FWaiting.empty() && FBusy == 0; }
+    bool Idle() const { return FWaitingCount == 0 && FBusy == 0; }
     std::size_t Waiting() const { return FWaitingCount + FBusy; }
 
     // Sender: this prober. An item got its facts.
@@ -89,11 +89,13 @@ private:
 
     TQueue& FQueue;
     std::vector<TSlot> FSlots;
-    // A stack: the newest item is probed first. An item that went is dropped
-    // from the set and passed over when its turn comes.
-    std::vector<TItemNodeData*> FWaiting;
-    // The items marked ProbeWaiting; an item may stand in FWaiting more than
-    // once (asked for again), and is taken at its first place.
+    // The waiting items are marked ProbeWaiting in their records, and the
+    // newest is probed first: none at FScan or after it waits. The queue
+    // only appends, so a removal leaves that true.
+    std::size_t FScan = 0;
+    // Asked for, taken before the others, the last first; an item no longer
+    // waiting is passed over.
+    std::vector<TItemNodeData*> FPreferred;
     std::size_t FWaitingCount = 0;
     std::size_t FBusy = 0;
     bool FPumpQueued = false;

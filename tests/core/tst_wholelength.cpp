@@ -236,30 +236,33 @@ private Q_SLOTS:
     }
 
     // The prober in the background fills every item's facts, newest first.
+    // The rows asked for first, then the newest; a removed item is never
+    // probed, and a file that is no media says so.
     void proberFillsTheQueue()
     {
-        QVERIFY(
-            Make(Video(1) + Audio(1) + QStringList{"-shortest", "-c:v", "libx264", "-preset", "ultrafast", In(QStringLiteral("p.mp4"))}));
+        const QString clip = In(QStringLiteral("p.mp4"));
+        QVERIFY(Make(Video(1) + Audio(1) + QStringList{"-shortest", "-c:v", "libx264", "-preset", "ultrafast", clip}));
         TQueue queue;
         TMediaProber prober(queue, 1);
-        std::vector<QString> order;
-        prober.OnProbed = [&](TObject*, TItemNodeData& item) { order.push_back(item.Data.FileName); };
-        TItemData text;
-        text.FileName = In(QStringLiteral("text.mp4"));
+        QStringList order;
+        prober.OnProbed = [&](TObject*, TItemNodeData& item) { order << QFileInfo(item.Data.FileName).fileName(); };
         {
             // Added at once, as a drop adds them.
             const TQueueUpdate update(queue);
             for (int i = 0; i < 5; ++i) {
                 TItemData data;
-                data.FileName = In(QStringLiteral("p.mp4"));
+                data.FileName = In(QStringLiteral("p%1.mp4").arg(i));
+                QVERIFY(QFile::exists(data.FileName) || QFile::link(clip, data.FileName));
                 queue.Append(data);
             }
+            TItemData text;
+            text.FileName = In(QStringLiteral("text.mp4"));
             queue.Append(text);
         }
         queue.Remove(2);
+        prober.Prefer(&queue.At(1));
         QTRY_VERIFY_WITH_TIMEOUT(prober.Idle(), 60000);
-        QCOMPARE(order.size(), std::size_t(5));
-        QCOMPARE(order.front(), text.FileName);
+        QCOMPARE(order, (QStringList{"p1.mp4", "text.mp4", "p4.mp4", "p3.mp4", "p0.mp4"}));
         QCOMPARE(queue.At(4).Data.Facts.Probe, TMediaFacts::TProbe::NotMedia);
         for (std::size_t i = 0; i < 4; ++i)
             QCOMPARE(FactsLine(queue.At(i).Data.Facts).left(18), QString::fromUtf8("0:01 \u00B7 H.264 96\u00D764"));
