@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -130,24 +131,34 @@ inline TCpu TerminateReading(TChild& child)
     return cpu;
 }
 
-// The pids a process's main thread has started and that still run (the
-// prober and the encoders are started from the window's thread).
+// The pids a process's threads have started and that still run (the
+// encoders are started from the window's thread, the probers from a thread
+// of their own).
 inline std::vector<pid_t> Children(pid_t pid)
 {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/task/%d/children", pid, pid);
     std::vector<pid_t> pids;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    char path[320];
+    std::snprintf(path, sizeof path, "/proc/%d/task", pid);
+    DIR* tasks = opendir(path);
+    if (!tasks)
         return pids;
-    char buffer[4096];
-    const ssize_t got = read(fd, buffer, sizeof buffer - 1);
-    close(fd);
-    if (got <= 0)
-        return pids;
-    buffer[got] = '\0';
-    for (char* word = std::strtok(buffer, " \n"); word; word = std::strtok(nullptr, " \n"))
-        pids.push_back(pid_t(std::atoi(word)));
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.')
+            continue;
+        std::snprintf(path, sizeof path, "/proc/%d/task/%s/children", pid, task->d_name);
+        const int fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        char buffer[4096];
+        const ssize_t got = read(fd, buffer, sizeof buffer - 1);
+        close(fd);
+        if (got <= 0)
+            continue;
+        buffer[got] = '\0';
+        for (char* word = std::strtok(buffer, " \n"); word; word = std::strtok(nullptr, " \n"))
+            pids.push_back(pid_t(std::atoi(word)));
+    }
+    closedir(tasks);
     return pids;
 }
 

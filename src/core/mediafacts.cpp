@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
+#include <QMutex>
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +16,10 @@
 
 namespace {
 
+// Filled from the probes' thread, read from the window's.
 struct TNameTable
 {
+    QMutex Lock;
     QHash<QString, std::uint16_t> Numbers;
     QList<QString> Names{QString()};
 };
@@ -121,6 +124,7 @@ std::uint16_t MediaNameNumber(const QString& Name)
     if (Name.isEmpty())
         return 0;
     TNameTable& table = Names();
+    const QMutexLocker locker(&table.Lock);
     if (const auto it = table.Numbers.constFind(Name); it != table.Numbers.constEnd())
         return *it;
     if (table.Names.size() > 0xFFFF)
@@ -133,7 +137,8 @@ std::uint16_t MediaNameNumber(const QString& Name)
 
 QString MediaName(std::uint16_t Number)
 {
-    const TNameTable& table = Names();
+    TNameTable& table = Names();
+    const QMutexLocker locker(&table.Lock);
     return Number < table.Names.size() ? table.Names[Number] : QString();
 }
 

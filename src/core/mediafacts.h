@@ -49,7 +49,8 @@ struct TMediaFacts
 };
 
 // The process-wide table of the names facts refer to: the same name always
-// gets the same number. Beyond 65,535 names, a new one is kept as none.
+// gets the same number. Beyond 65,535 names, a new one is kept as none. Safe
+// from any thread.
 std::uint16_t MediaNameNumber(const QString& Name);
 QString MediaName(std::uint16_t Number);
 

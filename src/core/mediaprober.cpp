@@ -3,87 +3,199 @@
 #include "core/DosCommand.h"
 #include "core/conversion.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <functional>
 #include <unistd.h>
+#include <utility>
 
 TMediaProber* GMediaProber = nullptr;
 
-TMediaProbe::TMediaProbe()
-    : FContext(std::make_unique<QObject>())
+// One probe as both threads see it. Done is touched on the window's thread
+// only, Process on the probes' thread only.
+struct TMediaProbe::TJob
 {
-}
+    QString Program;
+    QStringList Arguments;
+    bool Background = false;
+    // Empty once the probe went.
+    std::function<void(const TMediaFacts&)> Done;
+    QProcess* Process = nullptr;
+};
+
+namespace {
+
+// The thread the probes are started, read and parsed on, so that a process
+// start (the program waits while the child loads the prober) and the facts'
+// parsing never hold up the window. It lives until the application ends.
+class TProbeThread
+{
+public:
+    // Made at the first probe; gone with the application, or null then.
+    static TProbeThread* Get(bool Make)
+    {
+        if (!FInstance && Make) {
+            FInstance = new TProbeThread;
+            qAddPostRoutine([] { delete std::exchange(FInstance, nullptr); });
+        }
+        return FInstance;
+    }
+
+    void Start(std::shared_ptr<TMediaProbe::TJob> Job)
+    {
+        QMetaObject::invokeMethod(
+            &FWorker, [this, Job] { Run(Job); }, Qt::QueuedConnection);
+    }
+
+    // The probe went: its prober is killed, and nothing is told.
+    void Kill(std::shared_ptr<TMediaProbe::TJob> Job)
+    {
+        QMetaObject::invokeMethod(
+            &FWorker, [Job] { End(*Job); }, Qt::QueuedConnection);
+    }
+
+private:
+    TProbeThread()
+    {
+        FThread.setObjectName(QStringLiteral("probes"));
+        FWorker.moveToThread(&FThread);
+        FThread.start();
+    }
+
+    ~TProbeThread()
+    {
+        // The probers still running go with the worker's children.
+        QMetaObject::invokeMethod(
+            &FWorker,
+            [this] {
+                for (QProcess* process : FWorker.findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
+                    process->disconnect();
+                    process->kill();
+                    process->waitForFinished(-1);
+                    delete process;
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        FThread.quit();
+        FThread.wait();
+    }
+
+    static void End(TMediaProbe::TJob& Job)
+    {
+        QProcess* process = std::exchange(Job.Process, nullptr);
+        if (!process)
+            return;
+        process->disconnect();
+        process->kill();
+        process->waitForFinished(-1);
+        process->deleteLater();
+    }
+
+    void Deliver(const std::shared_ptr<TMediaProbe::TJob>& Job, const TMediaFacts& Facts)
+    {
+        if (QProcess* process = std::exchange(Job->Process, nullptr)) {
+            process->disconnect();
+            process->deleteLater();
+        }
+        QMetaObject::invokeMethod(
+            &FHome,
+            [Job, Facts] {
+                if (const auto done = std::exchange(Job->Done, nullptr))
+                    done(Facts);
+            },
+            Qt::QueuedConnection);
+    }
+
+    void Run(const std::shared_ptr<TMediaProbe::TJob>& Job)
+    {
+        auto* process = new QProcess(&FWorker);
+        Job->Process = process;
+        // Nothing is read from the terminal. Probes in the background yield to
+        // the window and to the encoders: each costs a good part of a core.
+        process->setStandardInputFile(QProcess::nullDevice());
+        if (Job->Background)
+            process->setChildProcessModifier([] { (void)::nice(10); });
+        auto* timeout = new QTimer(process);
+        timeout->setSingleShot(true);
+        QObject::connect(process, &QProcess::finished, process, [this, Job, process](int exitCode, QProcess::ExitStatus status) {
+            const QByteArray json = process->readAllStandardOutput();
+            const QByteArray errors = process->readAllStandardError();
+            Deliver(Job,
+                status == QProcess::NormalExit ? ParseProbeOutput(exitCode, json, errors)
+                                               : UnprobedFacts(QStringLiteral("the prober crashed")));
+        });
+        QObject::connect(process, &QProcess::errorOccurred, process, [this, Job](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                Deliver(Job, UnprobedFacts(QStringLiteral("the prober %1 cannot be run").arg(Job->Program)));
+        });
+        QObject::connect(timeout, &QTimer::timeout, process, [this, Job] {
+            End(*Job);
+            Deliver(Job, UnprobedFacts(QStringLiteral("the file could not be read in %1 s").arg(TMediaProbe::TimeoutMs / 1000)));
+        });
+        timeout->start(TMediaProbe::TimeoutMs);
+        process->start(Job->Program, Job->Arguments, QIODevice::ReadOnly);
+    }
+
+    static inline TProbeThread* FInstance = nullptr;
+    QThread FThread;
+    QObject FWorker; // on FThread
+    QObject FHome; // on the window's thread: receives the ends
+};
+
+} // namespace
+
+TMediaProbe::TMediaProbe() = default;
 
 TMediaProbe::~TMediaProbe()
 {
-    FContext.reset();
-    if (FProcess) {
-        FProcess->disconnect();
-        FProcess->kill();
-        FProcess->waitForFinished(-1);
-    }
+    Cancel();
+}
+
+void TMediaProbe::Cancel()
+{
+    if (!FJob)
+        return;
+    FJob->Done = nullptr;
+    // After the application, the probers are gone already.
+    if (TProbeThread* thread = TProbeThread::Get(false))
+        thread->Kill(FJob);
+    FJob.reset();
 }
 
 void TMediaProbe::Start(const QString& Path, bool Background)
 {
+    Cancel();
     FRunning = true;
-    FEnding = false;
-    FProcess = std::make_unique<QProcess>();
-    FTimeout = std::make_unique<QTimer>();
-    FTimeout->setSingleShot(true);
-    QProcess* process = FProcess.get();
-    // Nothing is read from the terminal. Probes in the background yield to
-    // the window and to the encoders: each costs a good part of a core.
-    process->setStandardInputFile(QProcess::nullDevice());
-    if (Background)
-        process->setChildProcessModifier([] { (void)::nice(10); });
-    QObject::connect(process, &QProcess::finished, process, [this, process](int exitCode, QProcess::ExitStatus status) {
-        const QByteArray json = process->readAllStandardOutput();
-        const QByteArray errors = process->readAllStandardError();
-        Finish(status == QProcess::NormalExit ? ParseProbeOutput(exitCode, json, errors)
-                                              : UnprobedFacts(QStringLiteral("the prober crashed")));
-    });
-    QObject::connect(process, &QProcess::errorOccurred, process, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            Finish(UnprobedFacts(QStringLiteral("the prober %1 cannot be run").arg(ProbePath())));
-    });
-    QObject::connect(FTimeout.get(), &QTimer::timeout, process, [this] {
-        FProcess->disconnect();
-        FProcess->kill();
-        FProcess->waitForFinished(-1);
-        Finish(UnprobedFacts(QStringLiteral("the file could not be read in %1 s").arg(TimeoutMs / 1000)));
-    });
-    FTimeout->start(TimeoutMs);
-    process->start(ProbePath(), ProbeArguments(AbsolutePath(Path)), QIODevice::ReadOnly);
+    FJob = std::make_shared<TJob>();
+    FJob->Program = ProbePath();
+    FJob->Arguments = ProbeArguments(AbsolutePath(Path));
+    FJob->Background = Background;
+    FJob->Done = [this](const TMediaFacts& Facts) { Finish(Facts); };
+    TProbeThread::Get(true)->Start(FJob);
 }
 
 void TMediaProbe::Finish(const TMediaFacts& Facts)
 {
-    if (!FRunning || FEnding)
-        return;
-    FEnding = true;
-    FTimeout->stop();
-    // Raised from the event loop: a handler may start the next probe or end
-    // this one, which frees the process and the timer whose signal this is.
-    QMetaObject::invokeMethod(
-        FContext.get(),
-        [this, Facts] {
-            FEnding = false;
-            FRunning = false;
-            Raise(OnDone, this, Facts);
-        },
-        Qt::QueuedConnection);
+    // From the event loop: a handler may start the next probe or end this one.
+    FJob.reset();
+    FRunning = false;
+    Raise(OnDone, this, Facts);
 }
 
 TMediaProber::TMediaProber(TQueue& Queue, int Jobs)
     : FQueue(Queue)
     , FSlots(std::size_t(std::max(1, Jobs)))
     , FContext(std::make_unique<QObject>())
+    , FHold(std::make_unique<QTimer>())
 {
+    FHold->setSingleShot(true);
+    FHold->setInterval(AdditionHoldMs);
+    QObject::connect(FHold.get(), &QTimer::timeout, FContext.get(), [this] { Pump(); });
     FQueue.SetWatcher(this);
     ItemsAdded(0, FQueue.Count());
 }
@@ -103,14 +215,16 @@ void TMediaProber::ItemsAdded(std::size_t First, std::size_t Count)
         ++FWaitingCount;
         FScan = std::max(FScan, i + 1);
     }
-    // The probes start from the event loop: an addition returns as fast as
-    // without them.
-    QueuePump();
+    // The probes start a moment after an addition: the rows it adds are
+    // drawn as fast as without them, not beside the probers' own starts,
+    // which take a good part of a core each.
+    if (FWaitingCount > 0)
+        FHold->start();
 }
 
 void TMediaProber::QueuePump()
 {
-    if (FPumpQueued || FWaitingCount == 0)
+    if (FPumpQueued || FWaitingCount == 0 || FHold->isActive())
         return;
     FPumpQueued = true;
     QMetaObject::invokeMethod(

@@ -15,12 +15,12 @@
 #include <vector>
 
 class QObject;
-class QProcess;
 class QTimer;
 
-// One run of the prober on one file, from the event loop: OnDone follows
-// exactly once (also when the prober cannot be started or takes too long),
-// unless the probe is destroyed first.
+// One run of the prober on one file, on the probes' own thread: OnDone
+// follows exactly once, from the event loop (also when the prober cannot be
+// started or takes too long), unless the probe is destroyed or started
+// again first.
 class TMediaProbe : public TObject
 {
 public:
@@ -39,14 +39,15 @@ public:
     // Sender: this probe.
     TEvent<const TMediaFacts& /*Facts*/> OnDone;
 
+    // What the probes' thread is given.
+    struct TJob;
+
 private:
+    void Cancel();
     void Finish(const TMediaFacts& Facts);
 
-    std::unique_ptr<QProcess> FProcess;
-    std::unique_ptr<QTimer> FTimeout;
-    std::unique_ptr<QObject> FContext; // receives the queued end
+    std::shared_ptr<TJob> FJob;
     bool FRunning = false;
-    bool FEnding = false;
 };
 
 // Reads the facts of every item that enters a queue, in the background: at
@@ -56,6 +57,9 @@ private:
 class TMediaProber : public TObject, public TQueueWatcher
 {
 public:
+    // How long after an addition the probes start.
+    static constexpr int AdditionHoldMs = 100;
+
     TMediaProber(TQueue& Queue, int Jobs);
     ~TMediaProber() override;
 
@@ -100,6 +104,7 @@ private:
     std::size_t FBusy = 0;
     bool FPumpQueued = false;
     std::unique_ptr<QObject> FContext; // receives the queued next probe
+    std::unique_ptr<QTimer> FHold;
 };
 
 extern TMediaProber* GMediaProber;
