@@ -276,6 +276,7 @@ void TUIHook::HookControls()
     FQueueView = std::make_unique<TQueueView>(form->VirtualStringTree1, *FQueue);
     // What each file is, read in the background as items come, with every core.
     FMediaProber.Make(*FQueue, QThread::idealThreadCount());
+    GMediaProber->OnProbed = [](TObject*, TItemNodeData&) { ReadAvailableEncodersSoon(); };
     FTreeManager.Make(form->VirtualStringTree1);
 
     FCommand.Make(form->VirtualStringTree1);

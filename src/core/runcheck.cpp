@@ -7,9 +7,11 @@
 #include "core/paths.h"
 #include "core/queue.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 
 #include <unistd.h>
@@ -59,29 +61,80 @@ QString ProberProblem()
     return {};
 }
 
+namespace {
+
+struct TEncoderList
+{
+    QSet<QString> Names;
+    bool Read = false;
+    // Reading; the application's child, so that it goes with it.
+    QPointer<QProcess> Process;
+};
+
+TEncoderList& EncoderList()
+{
+    static TEncoderList list;
+    return list;
+}
+
+void StartEncoderList(TEncoderList& List, bool Background)
+{
+    auto* process = new QProcess(QCoreApplication::instance());
+    List.Process = process;
+    process->setStandardInputFile(QProcess::nullDevice());
+    if (Background)
+        process->setChildProcessModifier([] { (void)::nice(10); });
+    process->start(EncoderPath(), {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")}, QIODevice::ReadOnly);
+}
+
+void FinishEncoderList(TEncoderList& List)
+{
+    QProcess* process = List.Process;
+    List.Process.clear();
+    List.Read = true;
+    if (!process)
+        return;
+    process->disconnect();
+    process->deleteLater();
+    if (process->state() != QProcess::NotRunning && !process->waitForFinished(10000)) {
+        process->kill();
+        return;
+    }
+    if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0)
+        return;
+    // " V....D libx264              libx264 H.264 …", after the legend and its " ------" rule.
+    bool listed = false;
+    for (const QByteArray& line : process->readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (!listed) {
+            listed = words.size() == 1 && words[0].startsWith("------");
+            continue;
+        }
+        if (words.size() >= 2)
+            List.Names.insert(QString::fromUtf8(words[1]));
+    }
+}
+
+} // namespace
+
+void ReadAvailableEncodersSoon()
+{
+    TEncoderList& list = EncoderList();
+    if (list.Read || list.Process)
+        return;
+    StartEncoderList(list, true);
+    QObject::connect(list.Process.data(), &QProcess::finished, [] { FinishEncoderList(EncoderList()); });
+}
+
 const QSet<QString>& AvailableEncoders()
 {
-    static const QSet<QString> encoders = [] {
-        QSet<QString> names;
-        QProcess process;
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start(EncoderPath(), {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")}, QIODevice::ReadOnly);
-        if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-            return names;
-        // " V....D libx264              libx264 H.264 …", after the legend and its " ------" rule.
-        bool listed = false;
-        for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
-            const QList<QByteArray> words = line.simplified().split(' ');
-            if (!listed) {
-                listed = words.size() == 1 && words[0].startsWith("------");
-                continue;
-            }
-            if (words.size() >= 2)
-                names.insert(QString::fromUtf8(words[1]));
-        }
-        return names;
-    }();
-    return encoders;
+    TEncoderList& list = EncoderList();
+    if (!list.Read) {
+        if (!list.Process)
+            StartEncoderList(list, false);
+        FinishEncoderList(list);
+    }
+    return list.Names;
 }
 
 TProfileNeeds ProfileNeeds(const QStringList& Params)

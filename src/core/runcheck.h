@@ -24,7 +24,12 @@ QString ProberProblem();
 // The encoders this encoder program has ("libx264", "aac", …), read once from
 // its -encoders list; empty when it cannot be read (then nothing is refused
 // for want of an encoder).
+// Waits for the list when it is being read.
 const QSet<QString>& AvailableEncoders();
+// Begins reading that list in the background, at a low priority, when a run
+// is likely (the first item's facts are known), so that the check at Convert
+// finds it read.
+void ReadAvailableEncodersSoon();
 
 // What a profile takes from a source and which encoders it names.
 struct TProfileNeeds
