@@ -127,11 +127,24 @@ private Q_SLOTS:
         QFile::remove(output);
     }
 
+    void nextItemStartsWhileTheLastIsJudged_data()
+    {
+        QTest::addColumn<bool>("stop"); // as the second item starts
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<int>("second");
+        QTest::newRow("to the end") << false << QStringList{"start 0", "start 1", "end 0", "end 1"} << isDone;
+        // The first had converted: its judgement goes on and it is done.
+        QTest::newRow("stopped while the first is judged") << true << QStringList{"start 0", "start 1", "end 1", "end 0"} << isStopped;
+    }
+
     // One encoder at a time, and the next one starts while the last output's
     // length is still being read (a slow prober here); each item is judged
     // by its own output.
     void nextItemStartsWhileTheLastIsJudged()
     {
+        QFETCH(bool, stop);
+        QFETCH(QStringList, events);
+        QFETCH(int, second);
         TQueue queue;
         for (const char* name : {"first.mp4", "second.mp4"}) {
             QVERIFY(Make(Video(2) + QStringList{"-c:v", "libx264", "-preset", "ultrafast", In(QLatin1StringView(name))}));
@@ -151,22 +164,23 @@ private Q_SLOTS:
 
         TOverwriteManager names;
         TQueueRunner runner(queue, names);
-        std::vector<QString> events;
+        QStringList seen;
         std::size_t mostEncoders = 0;
         bool done = false;
         runner.OnItemStarted = [&](TObject*, std::size_t index) {
-            events.push_back(QStringLiteral("start %1").arg(index));
+            seen << QStringLiteral("start %1").arg(index);
             mostEncoders = std::max(mostEncoders, runner.EncodingCount());
+            if (stop && index == 1)
+                runner.Stop();
         };
-        runner.OnItemEnded
-            = [&](TObject*, std::size_t index, const TItemConversion&) { events.push_back(QStringLiteral("end %1").arg(index)); };
+        runner.OnItemEnded = [&](TObject*, std::size_t index, const TItemConversion&) { seen << QStringLiteral("end %1").arg(index); };
         runner.OnQueueDone = [&](TObject*, bool) { done = true; };
         runner.Start(FCatalogue.get(), {0, 1});
         QVERIFY(QTest::qWaitFor([&] { return done; }, 300000));
-        QCOMPARE(events, (std::vector<QString>{"start 0", "start 1", "end 0", "end 1"}));
+        QCOMPARE(seen, events);
         QCOMPARE(mostEncoders, std::size_t(1));
         QCOMPARE(queue.At(0).Status, isDone);
-        QCOMPARE(queue.At(1).Status, isDone);
+        QCOMPARE(queue.At(1).Status, second);
     }
 
     void checkBeforeTheRun_data()
