@@ -48,8 +48,8 @@
 #include "core/mediafacts.h"
 #include "core/queueitem.h"
 #include "machine.h"
-#include "median.h"
 #include "proc.h"
+#include "rounds.h"
 #include "windowwatch.h"
 
 #include <QDir>
@@ -102,6 +102,8 @@ const double SampleInterval = 0.005;
 const double StallSeconds = 0.050;
 const double FactsTarget = 64;
 const double CpuTarget = 1.05;
+
+const TReport Report{52};
 
 volatile pid_t GProgramPid = -1;
 volatile pid_t GServerPid = -1;
@@ -262,36 +264,6 @@ private:
     int FMoves = 0;
 };
 
-// A series of figures over the rounds, the first being the cold one.
-struct TSeries
-{
-    std::vector<double> Values;
-    int Failed = 0;
-
-    void Add(double value)
-    {
-        if (std::isnan(value))
-            ++Failed;
-        else
-            Values.push_back(value);
-    }
-    double Cold() const { return Values.empty() ? NAN : Values.front(); }
-    double Warm() const { return Values.size() > 1 ? Median({Values.begin() + 1, Values.end()}) : Cold(); }
-    double Max() const { return Values.empty() ? NAN : *std::max_element(Values.begin(), Values.end()); }
-};
-
-// "  label  median M unit, cold C unit; target <= T unit: met"
-void Report(const std::string& label, const TSeries& series, double scale, const char* unit, int decimals, double target = NAN)
-{
-    std::printf("  %-52s median %.*f %s, cold %.*f %s", label.c_str(), decimals, series.Warm() * scale, unit, decimals,
-        series.Cold() * scale, unit);
-    if (!std::isnan(target))
-        std::printf("; target <= %g %s: %s", target, unit, series.Warm() * scale <= target ? "met" : "MISSED");
-    if (series.Failed)
-        std::printf(" [%d runs failed]", series.Failed);
-    std::printf("\n");
-}
-
 struct TOptions
 {
     std::string Only = "abc";
@@ -333,7 +305,6 @@ private:
     QString Home(const std::string& name);
     std::string Log() const { return Path(FFolder + QStringLiteral("programs.log")); }
     bool MakeClip(const QString& path, const QStringList& arguments);
-    std::vector<const TContender*> Turns(const std::vector<const TContender*>& contenders, int round) const;
 
     const TOptions& FOptions;
     TDisplay& X;
@@ -416,13 +387,6 @@ bool TBench::Prepare(std::string& error)
         return false;
     }
     return true;
-}
-
-std::vector<const TContender*> TBench::Turns(const std::vector<const TContender*>& contenders, int round) const
-{
-    std::vector<const TContender*> order = contenders;
-    std::rotate(order.begin(), order.begin() + round % int(order.size()), order.end());
-    return order;
 }
 
 // Names of their own for hard links to the tiny clips, in a folder.

@@ -30,6 +30,7 @@
 
 #include "machine.h"
 #include "proc.h"
+#include "rounds.h"
 #include "xserver.h"
 
 #include <QDir>
@@ -67,6 +68,8 @@ const int MainWidth = 861;
 const int MainHeight = 529;
 const int SplashWidth = 570;
 const int SplashHeight = 330;
+
+const TReport Report{40, true};
 
 // The processes to take down when the benchmark is interrupted.
 volatile pid_t GServerPid = -1;
@@ -413,44 +416,6 @@ std::string Describe(const std::vector<TMapped>& windows, double started)
     return text;
 }
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return NAN;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// The figures of one measure over the runs, the first run being the cold one.
-struct TSeries
-{
-    std::vector<double> Values;
-    int Failed = 0;
-
-    std::vector<double> Warm() const { return Values.size() > 1 ? std::vector<double>(Values.begin() + 1, Values.end()) : Values; }
-};
-
-// "  label  median M unit (min-max A-B), cold C unit; target <= T unit: met"
-void Report(const char* label, const TSeries& series, double scale, const char* unit, int decimals, double target = NAN)
-{
-    if (series.Values.empty()) {
-        std::printf("  %-40s no successful run (%d failed)%s\n", label, series.Failed, std::isnan(target) ? "" : "; target: missed");
-        return;
-    }
-    const std::vector<double> warm = series.Warm();
-    const double median = Median(warm) * scale;
-    const double low = *std::min_element(warm.begin(), warm.end()) * scale;
-    const double high = *std::max_element(warm.begin(), warm.end()) * scale;
-    std::printf("  %-40s median %.*f %s (min-max %.*f-%.*f), cold %.*f %s", label, decimals, median, unit, decimals, low, decimals, high,
-        decimals, series.Values.front() * scale, unit);
-    if (!std::isnan(target))
-        std::printf("; target <= %g %s: %s", target, unit, median <= target ? "met" : "MISSED");
-    if (series.Failed)
-        std::printf(" [%d runs failed]", series.Failed);
-    std::printf("\n");
-}
-
 bool WriteFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -589,14 +554,6 @@ bool TBench::Prepare(std::string& error)
     return true;
 }
 
-// Which contender goes first turns with the round.
-std::vector<const TContender*> Turns(int round, const std::vector<const TContender*>& contenders)
-{
-    std::vector<const TContender*> order = contenders;
-    std::rotate(order.begin(), order.begin() + round % int(order.size()), order.end());
-    return order;
-}
-
 void TBench::Start()
 {
     std::printf("\n(a) start, %d runs each, load average %s\n", FOptions.Runs, LoadAverage().c_str());
@@ -612,7 +569,7 @@ void TBench::Start()
     std::vector<TSeries> startCpu(contenders.size());
     for (int run = 0; run < FOptions.Runs; ++run) {
         std::string line;
-        for (const TContender* contender : Turns(run, contenders)) {
+        for (const TContender* contender : Turns(contenders, run)) {
             const std::size_t index = std::size_t(std::find(contenders.begin(), contenders.end(), contender) - contenders.begin());
             TLaunch launch = Launch(FScreen, *contender, {}, Log("start"));
             std::string failure = launch.Failure;
@@ -676,7 +633,7 @@ void TBench::Memory(int scale)
         std::string line;
         double pairRss[2] = {NAN, NAN};
         double pairUss[2] = {NAN, NAN};
-        for (const TContender* contender : Turns(run, contenders)) {
+        for (const TContender* contender : Turns(contenders, run)) {
             const std::size_t index = std::size_t(std::find(contenders.begin(), contenders.end(), contender) - contenders.begin());
             TLaunch launch = Launch(FScreen, *contender, {}, Log("memory"), scale);
             std::string failure = launch.Failure;
