@@ -40,7 +40,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -194,30 +193,6 @@ bool WriteList(const QString& name, int items)
     return file.write(part) == part.size();
 }
 
-// The caller's environment without its display, settings and saved state:
-// those of the benchmark's folder instead, so that no left queue or
-// setting of the user's joins in.
-std::vector<std::string> Environment(const QString& home, const std::string& display)
-{
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string_view value(*entry);
-        if (value.starts_with("DISPLAY=") || value.starts_with("QT_QPA_PLATFORM=") || value.starts_with("WAYLAND_DISPLAY=")
-            || value.starts_with("HOME=") || value.starts_with("XDG_") || value.starts_with("QT_SCALE_FACTOR="))
-            continue;
-        env.emplace_back(value);
-    }
-    const std::string folder = home.toStdString();
-    for (const char* name : {"HOME=", "XDG_CONFIG_HOME=", "XDG_STATE_HOME=", "XDG_CACHE_HOME=", "XDG_DATA_HOME="})
-        env.push_back(name + folder);
-    env.push_back("XDG_RUNTIME_DIR=" + folder);
-    if (!display.empty()) {
-        env.push_back("DISPLAY=" + display);
-        env.push_back("QT_QPA_PLATFORM=xcb");
-    }
-    return env;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -255,13 +230,13 @@ int main(int argc, char** argv)
         std::printf("%s\n", error.c_str());
         return 1;
     }
-    bench.WindowEnv = Environment(bench.Folder + QStringLiteral("home"), server.Display);
+    bench.WindowEnv = Environment(server.Display, bench.Folder + QStringLiteral("home"));
     bench.NoRecoveryEnv = bench.WindowEnv;
     for (std::string& entry : bench.NoRecoveryEnv) {
         if (entry.starts_with("XDG_STATE_HOME="))
             entry = "XDG_STATE_HOME=/dev/null/state";
     }
-    bench.BatchEnv = Environment(bench.Folder + QStringLiteral("home"), {});
+    bench.BatchEnv = Environment({}, bench.Folder + QStringLiteral("home"));
     std::printf("lists of %d and %d items (files that do not exist), %d rounds, display %s, load average %s\n", Sizes[0], Sizes[1], rounds,
         server.Display.c_str(), LoadAverage().c_str());
     std::fflush(stdout);

@@ -68,7 +68,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <sys/wait.h>
@@ -121,28 +120,6 @@ void OnInterrupt(int signal)
 std::string Path(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
-}
-
-// The caller's environment with a home, settings and saved state of the
-// run's own (no queue left by another run is offered back) and the display.
-std::vector<std::string> Environment(const QString& home, const std::string& display)
-{
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string_view value(*entry);
-        if (value.starts_with("DISPLAY=") || value.starts_with("QT_QPA_PLATFORM=") || value.starts_with("WAYLAND_DISPLAY=")
-            || value.starts_with("HOME=") || value.starts_with("XDG_") || value.starts_with("QT_SCALE_FACTOR="))
-            continue;
-        env.emplace_back(value);
-    }
-    const std::string folder = Path(home);
-    for (const char* name : {"HOME=", "XDG_CONFIG_HOME=", "XDG_STATE_HOME=", "XDG_CACHE_HOME=", "XDG_DATA_HOME=", "XDG_RUNTIME_DIR="})
-        env.push_back(name + folder);
-    if (!display.empty()) {
-        env.push_back("DISPLAY=" + display);
-        env.push_back("QT_QPA_PLATFORM=xcb");
-    }
-    return env;
 }
 
 // One start of a program, watched: its main window, its pings, the pointer
@@ -351,7 +328,7 @@ bool TBench::MakeClip(const QString& path, const QStringList& arguments)
     std::vector<std::string> args{CLIPMILL_FFMPEG};
     for (const QString& word : words)
         args.push_back(Path(word));
-    TChild ffmpeg = Spawn(args, Environment(FFolder, {}), Path(FFolder + QStringLiteral("ffmpeg.log")));
+    TChild ffmpeg = Spawn(args, Environment({}, FFolder), Path(FFolder + QStringLiteral("ffmpeg.log")));
     return ffmpeg.Wait(120) && WIFEXITED(ffmpeg.Status) && WEXITSTATUS(ffmpeg.Status) == 0 && QFileInfo(path).size() > 0;
 }
 
@@ -514,7 +491,7 @@ void TBench::Add()
             std::vector<std::string> args{Path(contender->Folder + QStringLiteral("clipmill"))};
             for (const QString& name : names)
                 args.push_back(Path(name));
-            watched.Start(args, Environment(Home("add"), X.Display), Log());
+            watched.Start(args, Environment(X.Display, Home("add")), Log());
             const TDisplay::TTop* dialog = nullptr;
             if (!watched.Until(
                     [&] {
@@ -623,7 +600,7 @@ void TBench::Import()
             {
                 TWatched watched(X);
                 watched.Start(
-                    {Path(contender->Folder + QStringLiteral("clipmill")), Path(empty)}, Environment(Home("empty"), X.Display), Log());
+                    {Path(contender->Folder + QStringLiteral("clipmill")), Path(empty)}, Environment(X.Display, Home("empty")), Log());
                 if (watched.Until([&] { return X.Find(Title, MainWidth, MainHeight) != nullptr; }, watched.Started + 60)) {
                     watched.Until(nullptr, Now() + 3);
                     if (watched.Settle(10, Now() + 30))
@@ -634,7 +611,7 @@ void TBench::Import()
             TProbeRun run;
             TWatched watched(X);
             watched.Start(
-                {Path(contender->Folder + QStringLiteral("clipmill")), Path(list)}, Environment(Home("import"), X.Display), Log());
+                {Path(contender->Folder + QStringLiteral("clipmill")), Path(list)}, Environment(X.Display, Home("import")), Log());
             if (!watched.Until(
                     [&] {
                         const TDisplay::TTop* window = X.Find(Title, MainWidth, MainHeight);
@@ -774,7 +751,7 @@ void TBench::Run()
             QFile::remove(meterLog);
             std::string failure;
             TWatched watched(X);
-            watched.Start({Path(contender->Folder + QStringLiteral("clipmill")), Path(list)}, Environment(Home("run"), X.Display), Log());
+            watched.Start({Path(contender->Folder + QStringLiteral("clipmill")), Path(list)}, Environment(X.Display, Home("run")), Log());
             xcb_window_t mainWindow = 0;
             if (!watched.Until(
                     [&] {

@@ -50,7 +50,6 @@
 #include <cstring>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -59,8 +58,6 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 const char* const Title = "Zavo Clipmill";
@@ -83,27 +80,6 @@ void OnInterrupt(int signal)
         kill(GServerPid, SIGTERM);
     std::signal(signal, SIG_DFL);
     raise(signal);
-}
-
-// The environment for a contender: the caller's, with the display given (or
-// none) and the toolkit told to use it, whatever the caller had set.
-std::vector<std::string> Environment(const std::string& display, int scale = 1)
-{
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string_view value(*entry);
-        if (value.starts_with("DISPLAY=") || value.starts_with("QT_QPA_PLATFORM=") || value.starts_with("WAYLAND_DISPLAY=")
-            || value.starts_with("QT_SCALE_FACTOR=") || value.starts_with("QT_SCREEN_SCALE_FACTORS="))
-            continue;
-        env.emplace_back(value);
-    }
-    if (!display.empty()) {
-        env.push_back("DISPLAY=" + display);
-        env.push_back("QT_QPA_PLATFORM=xcb");
-    }
-    if (scale != 1)
-        env.push_back("QT_SCALE_FACTOR=" + std::to_string(scale));
-    return env;
 }
 
 struct TChild
@@ -374,7 +350,7 @@ TLaunch Launch(
     screen.Forget();
     std::vector<std::string> command = contender.Command;
     command.insert(command.end(), arguments.begin(), arguments.end());
-    launch.Child = Spawn(command, Environment(screen.Display, scale), log, launch.Started);
+    launch.Child = Spawn(command, Environment(screen.Display, {}, scale), log, launch.Started);
     if (launch.Child.Pid <= 0) {
         launch.Failure = "could not start " + command.front();
         return launch;
