@@ -104,19 +104,6 @@ const double CpuTarget = 1.05;
 
 const TReport Report{52};
 
-volatile pid_t GProgramPid = -1;
-volatile pid_t GServerPid = -1;
-
-void OnInterrupt(int signal)
-{
-    if (GProgramPid > 0)
-        kill(GProgramPid, SIGKILL);
-    if (GServerPid > 0)
-        kill(GServerPid, SIGTERM);
-    std::signal(signal, SIG_DFL);
-    raise(signal);
-}
-
 std::string Path(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
