@@ -45,8 +45,10 @@
 //   seconds the probes are watched in (a) and (b) (15); --full: wait until
 //   every fact is known instead of projecting it.
 
+#include "cmdline.h"
 #include "core/mediafacts.h"
 #include "core/queueitem.h"
+#include "listfile.h"
 #include "machine.h"
 #include "proc.h"
 #include "rounds.h"
@@ -366,24 +368,6 @@ std::vector<QString> Links(const std::vector<QString>& clips, const QString& fol
             return {};
     }
     return names;
-}
-
-QString WriteList(const QString& path, const std::vector<QString>& sources, const QString& outputs)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    QByteArray part = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<list>\r\n";
-    for (const QString& source : sources) {
-        part += "  <item>\r\n    <filename>" + source.toHtmlEscaped().toUtf8() + "</filename>\r\n    <format>0</format>\r\n    <path>"
-            + outputs.toHtmlEscaped().toUtf8() + "</path>\r\n  </item>\r\n";
-        if (part.size() > 64 * 1024) {
-            file.write(part);
-            part.clear();
-        }
-    }
-    part += "</list>\r\n";
-    return file.write(part) == part.size() ? path : QString();
 }
 
 // What one watched start gave.
@@ -784,9 +768,7 @@ void TBench::Run()
             }
             const TCpu whole = failure.empty() ? TerminateReading(watched.Child) : TCpu{};
             watched.Child.Kill();
-            int made = 0;
-            for (const QFileInfo& file : QDir(outputs).entryInfoList(QDir::Files))
-                made += file.size() > 0;
+            const int made = CountOutputs(outputs);
             if (failure.empty() && made != clips)
                 failure = std::to_string(made) + " of " + std::to_string(clips) + " outputs made";
             if (!failure.empty()) {
@@ -832,13 +814,6 @@ void TBench::Run()
     std::fflush(stdout);
 }
 
-bool Argument(int& i, int argc, char** argv, const char* name, std::string& value)
-{
-    if (std::strcmp(argv[i], name) != 0 || i + 1 >= argc)
-        return false;
-    value = argv[++i];
-    return true;
-}
 } // namespace
 
 int main(int argc, char** argv)

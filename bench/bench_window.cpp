@@ -28,6 +28,8 @@
 //   another build of the window program (its folder's clipmill-batch and
 //   command are taken when present); --only: the sections to run.
 
+#include "cmdline.h"
+#include "listfile.h"
 #include "machine.h"
 #include "proc.h"
 #include "rounds.h"
@@ -154,14 +156,6 @@ QString FirstElement(const QString& path, const QByteArray& tag)
     return start < 0 || end < 0 ? QString() : QString::fromUtf8(text.mid(start + tag.size() + 2, end - start - tag.size() - 2));
 }
 
-int CountOutputs(const QString& folder)
-{
-    int count = 0;
-    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
-        count += file.size() > 0;
-    return count;
-}
-
 std::string FindOnPath(const char* name)
 {
     const QStringList folders = qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
@@ -201,7 +195,6 @@ public:
 
 private:
     std::string Log(const char* name) const { return QString(FFolder + QLatin1String(name) + QStringLiteral(".log")).toStdString(); }
-    QString WriteList(const QString& run, const QString& outputs, const std::vector<QString>& sources) const;
     bool MakeStandIn(std::string& error);
     bool WindowRun(const QString& run, const TContender& program, const std::vector<QString>& sources, bool describe, TCpu& cpu,
         TCpu& whole, double& wall, std::string& failure);
@@ -418,19 +411,6 @@ void TBench::Memory(int scale)
     std::fflush(stdout);
 }
 
-QString TBench::WriteList(const QString& run, const QString& outputs, const std::vector<QString>& sources) const
-{
-    const auto escaped = [](const QString& text) { return text.toHtmlEscaped().toUtf8(); };
-    QByteArray list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<list>\r\n";
-    for (const QString& source : sources)
-        list += "  <item>\r\n    <filename>" + escaped(source) + "</filename>\r\n    <format>0</format>\r\n    <path>" + escaped(outputs)
-            + "</path>\r\n  </item>\r\n";
-    list += "</list>\r\n";
-    const QString path = FFolder + run + QStringLiteral(".zfl");
-    WriteFile(path, list);
-    return path;
-}
-
 // The list imported from the command line, converted by a click on Convert;
 // the figures run from just before the click to the end message box.
 bool TBench::WindowRun(const QString& run, const TContender& program, const std::vector<QString>& sources, bool describe, TCpu& cpu,
@@ -438,7 +418,7 @@ bool TBench::WindowRun(const QString& run, const TContender& program, const std:
 {
     const QString outputs = FFolder + QStringLiteral("out/") + run + QLatin1Char('/');
     QDir().mkpath(outputs);
-    const QString list = WriteList(run, outputs, sources);
+    const QString list = WriteList(FFolder + run + QStringLiteral(".zfl"), sources, outputs);
     TLaunch launch = Launch(FScreen, program, {QFile::encodeName(list).toStdString()}, Log("convert"));
     failure = launch.Failure;
     const auto messageBox = [&] {
@@ -506,7 +486,7 @@ bool TBench::BatchRun(const QString& run, TCpu& cpu, double& wall, std::string& 
 {
     const QString outputs = FFolder + QStringLiteral("out/") + run + QLatin1Char('/');
     QDir().mkpath(outputs);
-    const QString list = WriteList(run, outputs, FSources);
+    const QString list = WriteList(FFolder + run + QStringLiteral(".zfl"), FSources, outputs);
     double started = 0;
     TChild batch = Spawn({FBatch, "-j", "1", QFile::encodeName(list).toStdString()}, Environment({}), Log("batch"), &started);
     if (batch.Pid <= 0) {
@@ -690,13 +670,6 @@ void TBench::RunCost()
     Report("program CPU per second of run", perSecond, 1000, "ms", 2, 0.5);
 }
 
-bool Argument(int& i, int argc, char** argv, const char* name, std::string& value)
-{
-    if (std::strcmp(argv[i], name) != 0 || i + 1 >= argc)
-        return false;
-    value = argv[++i];
-    return true;
-}
 } // namespace
 
 int main(int argc, char** argv)
