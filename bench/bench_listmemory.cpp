@@ -25,6 +25,7 @@
 #include "machine.h"
 #include "median.h"
 #include "proc.h"
+#include "rounds.h"
 #include "xserver.h"
 
 #include <QByteArray>
@@ -39,7 +40,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -54,6 +54,8 @@ const int Sizes[] = {100000, 400000};
 const double PeakTarget = 600;
 const double ScaleTarget = 1.2;
 const double RecoveryTarget = 1.05;
+
+const TReport Report{48};
 
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env)
 {
@@ -191,57 +193,6 @@ bool WriteList(const QString& name, int items)
     return file.write(part) == part.size();
 }
 
-// The caller's environment without its display, settings and saved state:
-// those of the benchmark's folder instead, so that no left queue or
-// setting of the user's joins in.
-std::vector<std::string> Environment(const QString& home, const std::string& display)
-{
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string_view value(*entry);
-        if (value.starts_with("DISPLAY=") || value.starts_with("QT_QPA_PLATFORM=") || value.starts_with("WAYLAND_DISPLAY=")
-            || value.starts_with("HOME=") || value.starts_with("XDG_") || value.starts_with("QT_SCALE_FACTOR="))
-            continue;
-        env.emplace_back(value);
-    }
-    const std::string folder = home.toStdString();
-    for (const char* name : {"HOME=", "XDG_CONFIG_HOME=", "XDG_STATE_HOME=", "XDG_CACHE_HOME=", "XDG_DATA_HOME="})
-        env.push_back(name + folder);
-    env.push_back("XDG_RUNTIME_DIR=" + folder);
-    if (!display.empty()) {
-        env.push_back("DISPLAY=" + display);
-        env.push_back("QT_QPA_PLATFORM=xcb");
-    }
-    return env;
-}
-
-// The figures of one measure over the rounds, the first being the cold one.
-struct TSeries
-{
-    std::vector<double> Values;
-    int Failed = 0;
-
-    void Add(double value)
-    {
-        if (std::isnan(value))
-            ++Failed;
-        else
-            Values.push_back(value);
-    }
-    double Cold() const { return Values.empty() ? NAN : Values.front(); }
-    double Warm() const { return Values.size() > 1 ? Median({Values.begin() + 1, Values.end()}) : Cold(); }
-};
-
-// "  label  median M unit, cold C unit; target <= T unit: met"
-void Report(const std::string& label, const TSeries& series, const char* unit, int decimals, double target = NAN)
-{
-    std::printf("  %-48s median %.*f %s, cold %.*f %s", label.c_str(), decimals, series.Warm(), unit, decimals, series.Cold(), unit);
-    if (!std::isnan(target))
-        std::printf("; target <= %g %s: %s", target, unit, series.Warm() <= target ? "met" : "MISSED");
-    if (series.Failed)
-        std::printf(" [%d runs failed]", series.Failed);
-    std::printf("\n");
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -279,13 +230,13 @@ int main(int argc, char** argv)
         std::printf("%s\n", error.c_str());
         return 1;
     }
-    bench.WindowEnv = Environment(bench.Folder + QStringLiteral("home"), server.Display);
+    bench.WindowEnv = Environment(server.Display, bench.Folder + QStringLiteral("home"));
     bench.NoRecoveryEnv = bench.WindowEnv;
     for (std::string& entry : bench.NoRecoveryEnv) {
         if (entry.starts_with("XDG_STATE_HOME="))
             entry = "XDG_STATE_HOME=/dev/null/state";
     }
-    bench.BatchEnv = Environment(bench.Folder + QStringLiteral("home"), {});
+    bench.BatchEnv = Environment({}, bench.Folder + QStringLiteral("home"));
     std::printf("lists of %d and %d items (files that do not exist), %d rounds, display %s, load average %s\n", Sizes[0], Sizes[1], rounds,
         server.Display.c_str(), LoadAverage().c_str());
     std::fflush(stdout);
@@ -341,10 +292,10 @@ int main(int argc, char** argv)
         scale.Add(perItem(runs[2], runs[0], &TMemory::Rss, round) / perItem(runs[1], runs[0], &TMemory::Rss, round));
     }
     for (int size = 0; size < 2; ++size)
-        Report("RSS per item at " + std::to_string(Sizes[size]) + " items", rss[size], "B", 0);
-    Report("RSS per item at 400,000 against at 100,000", scale, "x", 2, ScaleTarget);
+        Report("RSS per item at " + std::to_string(Sizes[size]) + " items", rss[size], 1, "B", 0);
+    Report("RSS per item at 400,000 against at 100,000", scale, 1, "x", 2, ScaleTarget);
     for (int size = 0; size < 2; ++size)
-        Report("import peak per item at " + std::to_string(Sizes[size]) + " items", peak[size], "B", 0, PeakTarget);
+        Report("import peak per item at " + std::to_string(Sizes[size]) + " items", peak[size], 1, "B", 0, PeakTarget);
     // The batch program's peak is counted from the benchmark's own at its
     // start: the figures are the program's own while the benchmark's is lower.
     std::vector<double> onePeaks;
@@ -357,7 +308,7 @@ int main(int argc, char** argv)
         TSeries batch;
         for (int round = 0; round < rounds; ++round)
             batch.Add(perItem(runs[std::size_t(4 + size)], runs[3], &TMemory::Peak, round));
-        Report("import peak per item at " + std::to_string(Sizes[size]) + " items", batch, "B", 0, PeakTarget);
+        Report("import peak per item at " + std::to_string(Sizes[size]) + " items", batch, 1, "B", 0, PeakTarget);
     }
     std::printf("(c) the window program's whole-process CPU, import of %d items (s):\n", Sizes[0]);
     TSeries with, without, ratio;
@@ -366,8 +317,8 @@ int main(int argc, char** argv)
         without.Add(runs[6].Results[std::size_t(round)].Cpu);
         ratio.Add(runs[1].Results[std::size_t(round)].Cpu / runs[6].Results[std::size_t(round)].Cpu);
     }
-    Report("with the queue kept for recovery", with, "s", 3);
-    Report("keeping no queue (state folder cannot be made)", without, "s", 3);
-    Report("with against without, pair by pair", ratio, "x", 3, RecoveryTarget);
+    Report("with the queue kept for recovery", with, 1, "s", 3);
+    Report("keeping no queue (state folder cannot be made)", without, 1, "s", 3);
+    Report("with against without, pair by pair", ratio, 1, "x", 3, RecoveryTarget);
     return 0;
 }

@@ -45,11 +45,13 @@
 //   seconds the probes are watched in (a) and (b) (15); --full: wait until
 //   every fact is known instead of projecting it.
 
+#include "cmdline.h"
 #include "core/mediafacts.h"
 #include "core/queueitem.h"
+#include "listfile.h"
 #include "machine.h"
-#include "median.h"
 #include "proc.h"
+#include "rounds.h"
 #include "windowwatch.h"
 
 #include <QDir>
@@ -68,7 +70,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <sys/wait.h>
@@ -103,44 +104,11 @@ const double StallSeconds = 0.050;
 const double FactsTarget = 64;
 const double CpuTarget = 1.05;
 
-volatile pid_t GProgramPid = -1;
-volatile pid_t GServerPid = -1;
-
-void OnInterrupt(int signal)
-{
-    if (GProgramPid > 0)
-        kill(GProgramPid, SIGKILL);
-    if (GServerPid > 0)
-        kill(GServerPid, SIGTERM);
-    std::signal(signal, SIG_DFL);
-    raise(signal);
-}
+const TReport Report{52};
 
 std::string Path(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
-}
-
-// The caller's environment with a home, settings and saved state of the
-// run's own (no queue left by another run is offered back) and the display.
-std::vector<std::string> Environment(const QString& home, const std::string& display)
-{
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string_view value(*entry);
-        if (value.starts_with("DISPLAY=") || value.starts_with("QT_QPA_PLATFORM=") || value.starts_with("WAYLAND_DISPLAY=")
-            || value.starts_with("HOME=") || value.starts_with("XDG_") || value.starts_with("QT_SCALE_FACTOR="))
-            continue;
-        env.emplace_back(value);
-    }
-    const std::string folder = Path(home);
-    for (const char* name : {"HOME=", "XDG_CONFIG_HOME=", "XDG_STATE_HOME=", "XDG_CACHE_HOME=", "XDG_DATA_HOME=", "XDG_RUNTIME_DIR="})
-        env.push_back(name + folder);
-    if (!display.empty()) {
-        env.push_back("DISPLAY=" + display);
-        env.push_back("QT_QPA_PLATFORM=xcb");
-    }
-    return env;
 }
 
 // One start of a program, watched: its main window, its pings, the pointer
@@ -262,36 +230,6 @@ private:
     int FMoves = 0;
 };
 
-// A series of figures over the rounds, the first being the cold one.
-struct TSeries
-{
-    std::vector<double> Values;
-    int Failed = 0;
-
-    void Add(double value)
-    {
-        if (std::isnan(value))
-            ++Failed;
-        else
-            Values.push_back(value);
-    }
-    double Cold() const { return Values.empty() ? NAN : Values.front(); }
-    double Warm() const { return Values.size() > 1 ? Median({Values.begin() + 1, Values.end()}) : Cold(); }
-    double Max() const { return Values.empty() ? NAN : *std::max_element(Values.begin(), Values.end()); }
-};
-
-// "  label  median M unit, cold C unit; target <= T unit: met"
-void Report(const std::string& label, const TSeries& series, double scale, const char* unit, int decimals, double target = NAN)
-{
-    std::printf("  %-52s median %.*f %s, cold %.*f %s", label.c_str(), decimals, series.Warm() * scale, unit, decimals,
-        series.Cold() * scale, unit);
-    if (!std::isnan(target))
-        std::printf("; target <= %g %s: %s", target, unit, series.Warm() * scale <= target ? "met" : "MISSED");
-    if (series.Failed)
-        std::printf(" [%d runs failed]", series.Failed);
-    std::printf("\n");
-}
-
 struct TOptions
 {
     std::string Only = "abc";
@@ -333,7 +271,6 @@ private:
     QString Home(const std::string& name);
     std::string Log() const { return Path(FFolder + QStringLiteral("programs.log")); }
     bool MakeClip(const QString& path, const QStringList& arguments);
-    std::vector<const TContender*> Turns(const std::vector<const TContender*>& contenders, int round) const;
 
     const TOptions& FOptions;
     TDisplay& X;
@@ -380,7 +317,7 @@ bool TBench::MakeClip(const QString& path, const QStringList& arguments)
     std::vector<std::string> args{CLIPMILL_FFMPEG};
     for (const QString& word : words)
         args.push_back(Path(word));
-    TChild ffmpeg = Spawn(args, Environment(FFolder, {}), Path(FFolder + QStringLiteral("ffmpeg.log")));
+    TChild ffmpeg = Spawn(args, Environment({}, FFolder), Path(FFolder + QStringLiteral("ffmpeg.log")));
     return ffmpeg.Wait(120) && WIFEXITED(ffmpeg.Status) && WEXITSTATUS(ffmpeg.Status) == 0 && QFileInfo(path).size() > 0;
 }
 
@@ -418,13 +355,6 @@ bool TBench::Prepare(std::string& error)
     return true;
 }
 
-std::vector<const TContender*> TBench::Turns(const std::vector<const TContender*>& contenders, int round) const
-{
-    std::vector<const TContender*> order = contenders;
-    std::rotate(order.begin(), order.begin() + round % int(order.size()), order.end());
-    return order;
-}
-
 // Names of their own for hard links to the tiny clips, in a folder.
 std::vector<QString> Links(const std::vector<QString>& clips, const QString& folder, int count)
 {
@@ -438,24 +368,6 @@ std::vector<QString> Links(const std::vector<QString>& clips, const QString& fol
             return {};
     }
     return names;
-}
-
-QString WriteList(const QString& path, const std::vector<QString>& sources, const QString& outputs)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    QByteArray part = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<list>\r\n";
-    for (const QString& source : sources) {
-        part += "  <item>\r\n    <filename>" + source.toHtmlEscaped().toUtf8() + "</filename>\r\n    <format>0</format>\r\n    <path>"
-            + outputs.toHtmlEscaped().toUtf8() + "</path>\r\n  </item>\r\n";
-        if (part.size() > 64 * 1024) {
-            file.write(part);
-            part.clear();
-        }
-    }
-    part += "</list>\r\n";
-    return file.write(part) == part.size() ? path : QString();
 }
 
 // What one watched start gave.
@@ -550,7 +462,7 @@ void TBench::Add()
             std::vector<std::string> args{Path(contender->Folder + QStringLiteral("clipmill"))};
             for (const QString& name : names)
                 args.push_back(Path(name));
-            watched.Start(args, Environment(Home("add"), X.Display), Log());
+            watched.Start(args, Environment(X.Display, Home("add")), Log());
             const TDisplay::TTop* dialog = nullptr;
             if (!watched.Until(
                     [&] {
@@ -659,7 +571,7 @@ void TBench::Import()
             {
                 TWatched watched(X);
                 watched.Start(
-                    {Path(contender->Folder + QStringLiteral("clipmill")), Path(empty)}, Environment(Home("empty"), X.Display), Log());
+                    {Path(contender->Folder + QStringLiteral("clipmill")), Path(empty)}, Environment(X.Display, Home("empty")), Log());
                 if (watched.Until([&] { return X.Find(Title, MainWidth, MainHeight) != nullptr; }, watched.Started + 60)) {
                     watched.Until(nullptr, Now() + 3);
                     if (watched.Settle(10, Now() + 30))
@@ -670,7 +582,7 @@ void TBench::Import()
             TProbeRun run;
             TWatched watched(X);
             watched.Start(
-                {Path(contender->Folder + QStringLiteral("clipmill")), Path(list)}, Environment(Home("import"), X.Display), Log());
+                {Path(contender->Folder + QStringLiteral("clipmill")), Path(list)}, Environment(X.Display, Home("import")), Log());
             if (!watched.Until(
                     [&] {
                         const TDisplay::TTop* window = X.Find(Title, MainWidth, MainHeight);
@@ -810,7 +722,7 @@ void TBench::Run()
             QFile::remove(meterLog);
             std::string failure;
             TWatched watched(X);
-            watched.Start({Path(contender->Folder + QStringLiteral("clipmill")), Path(list)}, Environment(Home("run"), X.Display), Log());
+            watched.Start({Path(contender->Folder + QStringLiteral("clipmill")), Path(list)}, Environment(X.Display, Home("run")), Log());
             xcb_window_t mainWindow = 0;
             if (!watched.Until(
                     [&] {
@@ -856,9 +768,7 @@ void TBench::Run()
             }
             const TCpu whole = failure.empty() ? TerminateReading(watched.Child) : TCpu{};
             watched.Child.Kill();
-            int made = 0;
-            for (const QFileInfo& file : QDir(outputs).entryInfoList(QDir::Files))
-                made += file.size() > 0;
+            const int made = CountOutputs(outputs);
             if (failure.empty() && made != clips)
                 failure = std::to_string(made) + " of " + std::to_string(clips) + " outputs made";
             if (!failure.empty()) {
@@ -904,13 +814,6 @@ void TBench::Run()
     std::fflush(stdout);
 }
 
-bool Argument(int& i, int argc, char** argv, const char* name, std::string& value)
-{
-    if (std::strcmp(argv[i], name) != 0 || i + 1 >= argc)
-        return false;
-    value = argv[++i];
-    return true;
-}
 } // namespace
 
 int main(int argc, char** argv)

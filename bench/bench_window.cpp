@@ -28,9 +28,12 @@
 //   another build of the window program (its folder's clipmill-batch and
 //   command are taken when present); --only: the sections to run.
 
+#include "cmdline.h"
+#include "listfile.h"
 #include "machine.h"
 #include "proc.h"
-#include "xserver.h"
+#include "rounds.h"
+#include "windowwatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,17 +52,10 @@
 #include <cstring>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 const char* const Title = "Zavo Clipmill";
@@ -68,289 +64,16 @@ const int MainHeight = 529;
 const int SplashWidth = 570;
 const int SplashHeight = 330;
 
-// The processes to take down when the benchmark is interrupted.
-volatile pid_t GServerPid = -1;
-volatile pid_t GContenderPid = -1;
+const TReport Report{40, true};
 
-void OnInterrupt(int signal)
-{
-    if (GContenderPid > 0)
-        kill(GContenderPid, SIGKILL);
-    if (GServerPid > 0)
-        kill(GServerPid, SIGTERM);
-    std::signal(signal, SIG_DFL);
-    raise(signal);
-}
-
-// The environment for a contender: the caller's, with the display given (or
-// none) and the toolkit told to use it, whatever the caller had set.
-std::vector<std::string> Environment(const std::string& display, int scale = 1)
-{
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string_view value(*entry);
-        if (value.starts_with("DISPLAY=") || value.starts_with("QT_QPA_PLATFORM=") || value.starts_with("WAYLAND_DISPLAY=")
-            || value.starts_with("QT_SCALE_FACTOR=") || value.starts_with("QT_SCREEN_SCALE_FACTORS="))
-            continue;
-        env.emplace_back(value);
-    }
-    if (!display.empty()) {
-        env.push_back("DISPLAY=" + display);
-        env.push_back("QT_QPA_PLATFORM=xcb");
-    }
-    if (scale != 1)
-        env.push_back("QT_SCALE_FACTOR=" + std::to_string(scale));
-    return env;
-}
-
-struct TChild
-{
-    pid_t Pid = -1;
-    bool Ended = false;
-    int Status = 0;
-
-    // Whether the process has ended; reaps it when it has.
-    bool Poll()
-    {
-        if (!Ended && Pid > 0 && waitpid(Pid, &Status, WNOHANG) == Pid) {
-            Ended = true;
-            if (GContenderPid == Pid)
-                GContenderPid = -1;
-        }
-        return Ended || Pid <= 0;
-    }
-
-    bool Wait(double seconds)
-    {
-        const double deadline = Now() + seconds;
-        while (!Poll()) {
-            if (Now() >= deadline)
-                return false;
-            usleep(2000);
-        }
-        return true;
-    }
-
-    // Asks the process to end as a session's end would, and waits for it.
-    void Terminate()
-    {
-        if (Poll())
-            return;
-        kill(Pid, SIGTERM);
-        if (!Wait(10)) {
-            kill(Pid, SIGKILL);
-            Wait(10);
-        }
-    }
-
-    // How it ended: "exit 143", "signal 15".
-    std::string Ending() const
-    {
-        if (!Ended)
-            return "running";
-        if (WIFEXITED(Status))
-            return "exit " + std::to_string(WEXITSTATUS(Status));
-        if (WIFSIGNALED(Status))
-            return "signal " + std::to_string(WTERMSIG(Status));
-        return "unknown";
-    }
-};
-
-// Starts a program, its output appended to `log`; `started` is the clock read
-// just before the process is made.
-TChild Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& log, double& started,
-    int keepFd = -1, int asFd = -1)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (keepFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, keepFd, asFd);
-    std::vector<char*> argv = CStrings(args);
-    std::vector<char*> envp = CStrings(env);
-    TChild child;
-    started = Now();
-    if (posix_spawnp(&child.Pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-        child.Pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return child;
-}
-
-// CPU time of a process and of its reaped children, in seconds.
-struct TCpu
-{
-    double Self = 0;
-    double Children = 0;
-};
-
-bool ReadCpu(pid_t pid, TCpu& cpu)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = file.readAll();
-    // The name in parentheses may hold blanks; the fields follow the last ')'.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 15)
-        return false;
-    const double tick = double(sysconf(_SC_CLK_TCK));
-    // Fields 14 to 17 of the file: utime, stime, cutime, cstime.
-    cpu.Self = double(fields[11].toLongLong() + fields[12].toLongLong()) / tick;
-    cpu.Children = double(fields[13].toLongLong() + fields[14].toLongLong()) / tick;
-    return true;
-}
-
-// Asks the process to end as a session's end would and reads its figures as it
-// lies dead, before it is reaped: the time of all its threads, from its start
-// to its end, and that of the children it reaped.
-bool TerminateReading(TChild& child, TCpu& cpu)
-{
-    if (child.Poll())
-        return false;
-    kill(child.Pid, SIGTERM);
-    const double deadline = Now() + 10;
-    for (;;) {
-        siginfo_t info{};
-        if (waitid(P_PID, id_t(child.Pid), &info, WEXITED | WNOWAIT | WNOHANG) == 0 && info.si_pid == child.Pid)
-            break;
-        if (Now() > deadline) {
-            child.Terminate();
-            return false;
-        }
-        usleep(2000);
-    }
-    const bool read = ReadCpu(child.Pid, cpu);
-    child.Wait(10);
-    return read;
-}
-
-struct TMapped
-{
-    xcb_window_t Window = 0;
-    double At = 0; // clock when the benchmark read the map event
-    bool OverrideRedirect = false;
-    int Width = 0;
-    int Height = 0;
-    std::string Name;
-
-    bool Is(int width, int height) const { return Width == width && Height == height; }
-};
-
-// The display server of the benchmark's own and the top-level windows mapped on it.
-class TScreen
-{
-public:
-    ~TScreen() { Stop(); }
-
-    bool Start(std::string& error)
-    {
-        // Room for the main window at scale 2.
-        if (!FServer.Start(error, "2560x1600x24"))
-            return false;
-        GServerPid = FServer.Pid();
-        Display = FServer.Display;
-        FConnection = xcb_connect(Display.c_str(), nullptr);
-        if (xcb_connection_has_error(FConnection)) {
-            error = "no connection to " + Display;
-            return false;
-        }
-        FRoot = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data->root;
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_request_check(FConnection, xcb_change_window_attributes_checked(FConnection, FRoot, XCB_CW_EVENT_MASK, &mask));
-        return true;
-    }
-
-    void Stop()
-    {
-        if (FConnection) {
-            xcb_disconnect(FConnection);
-            FConnection = nullptr;
-        }
-        FServer.Stop();
-        GServerPid = -1;
-    }
-
-    // Takes in what is pending and forgets every window seen so far.
-    void Forget()
-    {
-        Drain();
-        Mapped.clear();
-    }
-
-    // Handles the server's events until done() holds (true), or the deadline
-    // passes or the child ends first (false).
-    bool Pump(const std::function<bool()>& done, double deadline, TChild* child)
-    {
-        for (;;) {
-            Drain();
-            if (done && done())
-                return true;
-            if (child && child->Poll())
-                return false;
-            const double left = deadline - Now();
-            if (left <= 0)
-                return false;
-            pollfd events{xcb_get_file_descriptor(FConnection), POLLIN, 0};
-            poll(&events, 1, std::clamp(int(left * 1000) + 1, 1, 20));
-        }
-    }
-
-    const TMapped* Find(const std::function<bool(const TMapped&)>& match) const
-    {
-        for (const TMapped& window : Mapped)
-            if (match(window))
-                return &window;
-        return nullptr;
-    }
-
-    std::string Display;
-    std::vector<TMapped> Mapped; // top-level windows in the order they were mapped
-
-private:
-    void Drain()
-    {
-        const std::size_t first = Mapped.size();
-        while (xcb_generic_event_t* event = xcb_poll_for_event(FConnection)) {
-            // Each map is timed as it is read, before any question about it.
-            const double at = Now();
-            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
-                const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
-                if (map->event == FRoot)
-                    Mapped.push_back({map->window, at, map->override_redirect != 0, 0, 0, {}});
-            }
-            std::free(event);
-        }
-        for (std::size_t i = first; i < Mapped.size(); ++i) {
-            TMapped& window = Mapped[i];
-            const xcb_get_geometry_cookie_t geometry = xcb_get_geometry(FConnection, window.Window);
-            const xcb_get_property_cookie_t name
-                = xcb_get_property(FConnection, 0, window.Window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
-            if (xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(FConnection, geometry, nullptr)) {
-                window.Width = reply->width;
-                window.Height = reply->height;
-                std::free(reply);
-            }
-            if (xcb_get_property_reply_t* reply = xcb_get_property_reply(FConnection, name, nullptr)) {
-                window.Name.assign(
-                    static_cast<const char*>(xcb_get_property_value(reply)), std::size_t(xcb_get_property_value_length(reply)));
-                std::free(reply);
-            }
-        }
-    }
-
-    TXServer FServer;
-    xcb_connection_t* FConnection = nullptr;
-    xcb_window_t FRoot = 0;
-};
+using TTop = TDisplay::TTop;
 
 // One program that shows a window, and how its window is known.
 struct TContender
 {
     std::string Name;
     std::vector<std::string> Command;
-    std::function<bool(const TMapped&, int scale)> IsWindow;
+    std::function<bool(const TTop&, int scale)> IsWindow;
     bool Splash = false; // the program: a splash window comes before the main one
 };
 
@@ -365,28 +88,28 @@ struct TLaunch
 };
 
 TLaunch Launch(
-    TScreen& screen, const TContender& contender, const std::vector<std::string>& arguments, const std::string& log, int scale = 1)
+    TDisplay& screen, const TContender& contender, const std::vector<std::string>& arguments, const std::string& log, int scale = 1)
 {
     TLaunch launch;
     screen.Forget();
     std::vector<std::string> command = contender.Command;
     command.insert(command.end(), arguments.begin(), arguments.end());
-    launch.Child = Spawn(command, Environment(screen.Display, scale), log, launch.Started);
+    launch.Child = Spawn(command, Environment(screen.Display, {}, scale), log, &launch.Started);
     if (launch.Child.Pid <= 0) {
         launch.Failure = "could not start " + command.front();
         return launch;
     }
-    GContenderPid = launch.Child.Pid;
-    const auto window = [&] { return screen.Find([&](const TMapped& w) { return contender.IsWindow(w, scale); }); };
+    GProgramPid = launch.Child.Pid;
+    const auto window = [&] { return screen.First([&](const TTop& w) { return contender.IsWindow(w, scale); }); };
     if (!screen.Pump([&] { return window() != nullptr; }, launch.Started + 30, &launch.Child)) {
         launch.Failure = launch.Child.Ended ? "ended (" + launch.Child.Ending() + ") before its window was mapped" : "no window in 30 s";
-        launch.Child.Terminate();
+        launch.Child.Kill();
         return launch;
     }
-    launch.Window = window()->At - launch.Started;
+    launch.Window = window()->Mapped - launch.Started;
     launch.WindowId = window()->Window;
-    if (const TMapped* splash = screen.Find([&](const TMapped& w) { return w.Is(SplashWidth * scale, SplashHeight * scale); }))
-        launch.Splash = splash->At - launch.Started;
+    if (const TTop* splash = screen.First([&](const TTop& w) { return w.Is(SplashWidth * scale, SplashHeight * scale); }))
+        launch.Splash = splash->Mapped - launch.Started;
     if (contender.Splash && launch.Splash < 0)
         launch.Failure = "no splash window seen";
     return launch;
@@ -396,59 +119,23 @@ TLaunch Launch(
 // exit 143, a plain toolkit program dies of it.
 std::string Close(TLaunch& launch)
 {
-    launch.Child.Terminate();
+    launch.Child.Kill();
+    if (GProgramPid == launch.Child.Pid)
+        GProgramPid = -1;
     const std::string ending = launch.Child.Ending();
     return ending == "exit 143" || ending == "signal 15" ? std::string() : "ended with " + ending + " on SIGTERM";
 }
 
-std::string Describe(const std::vector<TMapped>& windows, double started)
+std::string Describe(const std::vector<TTop>& windows, double started)
 {
     std::string text;
-    for (const TMapped& window : windows) {
+    for (const TTop& window : windows) {
         char line[200];
-        std::snprintf(line, sizeof line, "    +%.0f ms: 0x%x \"%s\" %dx%d%s\n", (window.At - started) * 1000, window.Window,
-            window.Name.c_str(), window.Width, window.Height, window.OverrideRedirect ? " (override-redirect)" : "");
+        std::snprintf(line, sizeof line, "    +%.0f ms: 0x%x \"%s\" %dx%d%s\n", (window.Mapped - started) * 1000, window.Window,
+            window.Name.c_str(), window.Width, window.Height, window.Override ? " (override-redirect)" : "");
         text += line;
     }
     return text;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return NAN;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// The figures of one measure over the runs, the first run being the cold one.
-struct TSeries
-{
-    std::vector<double> Values;
-    int Failed = 0;
-
-    std::vector<double> Warm() const { return Values.size() > 1 ? std::vector<double>(Values.begin() + 1, Values.end()) : Values; }
-};
-
-// "  label  median M unit (min-max A-B), cold C unit; target <= T unit: met"
-void Report(const char* label, const TSeries& series, double scale, const char* unit, int decimals, double target = NAN)
-{
-    if (series.Values.empty()) {
-        std::printf("  %-40s no successful run (%d failed)%s\n", label, series.Failed, std::isnan(target) ? "" : "; target: missed");
-        return;
-    }
-    const std::vector<double> warm = series.Warm();
-    const double median = Median(warm) * scale;
-    const double low = *std::min_element(warm.begin(), warm.end()) * scale;
-    const double high = *std::max_element(warm.begin(), warm.end()) * scale;
-    std::printf("  %-40s median %.*f %s (min-max %.*f-%.*f), cold %.*f %s", label, decimals, median, unit, decimals, low, decimals, high,
-        decimals, series.Values.front() * scale, unit);
-    if (!std::isnan(target))
-        std::printf("; target <= %g %s: %s", target, unit, median <= target ? "met" : "MISSED");
-    if (series.Failed)
-        std::printf(" [%d runs failed]", series.Failed);
-    std::printf("\n");
 }
 
 bool WriteFile(const QString& path, const QByteArray& bytes)
@@ -467,14 +154,6 @@ QString FirstElement(const QString& path, const QByteArray& tag)
     const qsizetype start = text.indexOf(QByteArray("<" + tag + ">"));
     const qsizetype end = text.indexOf(QByteArray("</" + tag + ">"), start);
     return start < 0 || end < 0 ? QString() : QString::fromUtf8(text.mid(start + tag.size() + 2, end - start - tag.size() - 2));
-}
-
-int CountOutputs(const QString& folder)
-{
-    int count = 0;
-    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
-        count += file.size() > 0;
-    return count;
 }
 
 std::string FindOnPath(const char* name)
@@ -501,7 +180,7 @@ struct TOptions
 class TBench
 {
 public:
-    TBench(const TOptions& options, TScreen& screen, const QString& folder)
+    TBench(const TOptions& options, TDisplay& screen, const QString& folder)
         : FOptions(options)
         , FScreen(screen)
         , FFolder(folder)
@@ -516,14 +195,13 @@ public:
 
 private:
     std::string Log(const char* name) const { return QString(FFolder + QLatin1String(name) + QStringLiteral(".log")).toStdString(); }
-    QString WriteList(const QString& run, const QString& outputs, const std::vector<QString>& sources) const;
     bool MakeStandIn(std::string& error);
     bool WindowRun(const QString& run, const TContender& program, const std::vector<QString>& sources, bool describe, TCpu& cpu,
         TCpu& whole, double& wall, std::string& failure);
     bool BatchRun(const QString& run, TCpu& cpu, double& wall, std::string& failure);
 
     const TOptions& FOptions;
-    TScreen& FScreen;
+    TDisplay& FScreen;
     QString FFolder; // the temporary folder, ending with "/"
     QString FProgramFolder;
     TContender FProgram;
@@ -567,11 +245,11 @@ bool TBench::Prepare(std::string& error)
 
     FProgram.Name = "clipmill";
     FProgram.Command = {QString(FProgramFolder + QStringLiteral("clipmill")).toStdString()};
-    FProgram.IsWindow = [](const TMapped& w, int scale) { return w.Name == Title && w.Is(MainWidth * scale, MainHeight * scale); };
+    FProgram.IsWindow = [](const TTop& w, int scale) { return w.Name == Title && w.Is(MainWidth * scale, MainHeight * scale); };
     FProgram.Splash = true;
     FBare.Name = "bare Qt window";
     FBare.Command = {BARE_WINDOW_PROGRAM};
-    FBare.IsWindow = [](const TMapped& w, int scale) { return w.Is(MainWidth * scale, MainHeight * scale); };
+    FBare.IsWindow = [](const TTop& w, int scale) { return w.Is(MainWidth * scale, MainHeight * scale); };
     FFloor.Name = "floor window";
     FFloor.Command = {FLOOR_WINDOW_PROGRAM};
     FFloor.IsWindow = FBare.IsWindow;
@@ -581,20 +259,11 @@ bool TBench::Prepare(std::string& error)
         winff.Name = "winff (peer)";
         winff.Command = {peer};
         // Its main window comes seconds after the small helper windows it maps first.
-        winff.IsWindow
-            = [](const TMapped& w, int) { return w.Name == "WinFF" && !w.OverrideRedirect && w.Width >= 300 && w.Height >= 200; };
+        winff.IsWindow = [](const TTop& w, int) { return w.Name == "WinFF" && !w.Override && w.Width >= 300 && w.Height >= 200; };
         FPeers.push_back(winff);
     }
     FBatch = QString(FProgramFolder + QStringLiteral("clipmill-batch")).toStdString();
     return true;
-}
-
-// Which contender goes first turns with the round.
-std::vector<const TContender*> Turns(int round, const std::vector<const TContender*>& contenders)
-{
-    std::vector<const TContender*> order = contenders;
-    std::rotate(order.begin(), order.begin() + round % int(order.size()), order.end());
-    return order;
 }
 
 void TBench::Start()
@@ -612,16 +281,18 @@ void TBench::Start()
     std::vector<TSeries> startCpu(contenders.size());
     for (int run = 0; run < FOptions.Runs; ++run) {
         std::string line;
-        for (const TContender* contender : Turns(run, contenders)) {
+        for (const TContender* contender : Turns(contenders, run)) {
             const std::size_t index = std::size_t(std::find(contenders.begin(), contenders.end(), contender) - contenders.begin());
             TLaunch launch = Launch(FScreen, *contender, {}, Log("start"));
             std::string failure = launch.Failure;
             // The windows of the first start show how the program was recognised.
             if (run == 0 && contender == &FProgram)
                 std::printf(
-                    "  windows mapped by the program in run 1, from its start:\n%s", Describe(FScreen.Mapped, launch.Started).c_str());
+                    "  windows mapped by the program in run 1, from its start:\n%s", Describe(FScreen.Tops, launch.Started).c_str());
             TCpu cpu{-1, -1};
-            if (failure.empty() && !TerminateReading(launch.Child, cpu))
+            if (failure.empty())
+                cpu = TerminateReading(launch.Child, 10);
+            if (std::isnan(cpu.Self))
                 cpu.Self = -1;
             const std::string closing = Close(launch);
             if (failure.empty())
@@ -676,7 +347,7 @@ void TBench::Memory(int scale)
         std::string line;
         double pairRss[2] = {NAN, NAN};
         double pairUss[2] = {NAN, NAN};
-        for (const TContender* contender : Turns(run, contenders)) {
+        for (const TContender* contender : Turns(contenders, run)) {
             const std::size_t index = std::size_t(std::find(contenders.begin(), contenders.end(), contender) - contenders.begin());
             TLaunch launch = Launch(FScreen, *contender, {}, Log("memory"), scale);
             std::string failure = launch.Failure;
@@ -688,9 +359,9 @@ void TBench::Memory(int scale)
             if (failure.empty()) {
                 // What the window costs while nothing happens: the CPU of its last 2.5 s.
                 FScreen.Pump(nullptr, launch.Started + launch.Window + 0.5, &launch.Child);
-                ReadCpu(launch.Child.Pid, settled);
+                settled = ReadCpu(launch.Child.Pid);
                 FScreen.Pump(nullptr, launch.Started + launch.Window + 3, &launch.Child);
-                ReadCpu(launch.Child.Pid, idle);
+                idle = ReadCpu(launch.Child.Pid);
                 const QString pid = QString::number(launch.Child.Pid);
                 rssKb = ProcKilobytes(QStringLiteral("/proc/%1/status").arg(pid), "VmRSS:");
                 const QString rollup = QStringLiteral("/proc/%1/smaps_rollup").arg(pid);
@@ -740,19 +411,6 @@ void TBench::Memory(int scale)
     std::fflush(stdout);
 }
 
-QString TBench::WriteList(const QString& run, const QString& outputs, const std::vector<QString>& sources) const
-{
-    const auto escaped = [](const QString& text) { return text.toHtmlEscaped().toUtf8(); };
-    QByteArray list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<list>\r\n";
-    for (const QString& source : sources)
-        list += "  <item>\r\n    <filename>" + escaped(source) + "</filename>\r\n    <format>0</format>\r\n    <path>" + escaped(outputs)
-            + "</path>\r\n  </item>\r\n";
-    list += "</list>\r\n";
-    const QString path = FFolder + run + QStringLiteral(".zfl");
-    WriteFile(path, list);
-    return path;
-}
-
 // The list imported from the command line, converted by a click on Convert;
 // the figures run from just before the click to the end message box.
 bool TBench::WindowRun(const QString& run, const TContender& program, const std::vector<QString>& sources, bool describe, TCpu& cpu,
@@ -760,12 +418,11 @@ bool TBench::WindowRun(const QString& run, const TContender& program, const std:
 {
     const QString outputs = FFolder + QStringLiteral("out/") + run + QLatin1Char('/');
     QDir().mkpath(outputs);
-    const QString list = WriteList(run, outputs, sources);
+    const QString list = WriteList(FFolder + run + QStringLiteral(".zfl"), sources, outputs);
     TLaunch launch = Launch(FScreen, program, {QFile::encodeName(list).toStdString()}, Log("convert"));
     failure = launch.Failure;
     const auto messageBox = [&] {
-        return FScreen.Find(
-            [&](const TMapped& w) { return w.Window != launch.WindowId && w.Name == Title && !w.OverrideRedirect && w.Width > 1; });
+        return FScreen.First([&](const TTop& w) { return w.Window != launch.WindowId && w.Name == Title && !w.Override && w.Width > 1; });
     };
     if (failure.empty()) {
         // The list is imported from the message loop once the main window is
@@ -774,8 +431,7 @@ bool TBench::WindowRun(const QString& run, const TContender& program, const std:
         TCpu last{-1, -1};
         int still = 0;
         for (const double deadline = Now() + 5; still < 3 && Now() < deadline && !launch.Child.Poll();) {
-            TCpu now;
-            ReadCpu(launch.Child.Pid, now);
+            const TCpu now = ReadCpu(launch.Child.Pid);
             still = now.Self == last.Self ? still + 1 : 0;
             last = now;
             FScreen.Pump(nullptr, Now() + 0.1, &launch.Child);
@@ -785,34 +441,36 @@ bool TBench::WindowRun(const QString& run, const TContender& program, const std:
         else if (launch.Child.Ended)
             failure = "ended (" + launch.Child.Ending() + ") before the run";
     }
-    TCpu before;
     const double threadsBefore = ThreadsCpu(launch.Child.Pid);
-    if (failure.empty() && ReadCpu(launch.Child.Pid, before)) {
+    const TCpu before = ReadCpu(launch.Child.Pid);
+    if (failure.empty() && !std::isnan(before.Self)) {
         double clickAt = 0;
         char window[32];
         std::snprintf(window, sizeof window, "%u", launch.WindowId);
-        TChild click = Spawn(
-            {"xdotool", "mousemove", "--window", window, "200", "60", "click", "1"}, Environment(FScreen.Display), Log("xdotool"), clickAt);
+        TChild click = Spawn({"xdotool", "mousemove", "--window", window, "200", "60", "click", "1"}, Environment(FScreen.Display),
+            Log("xdotool"), &clickAt);
         if (!click.Wait(10) || click.Ending() != "exit 0")
             failure = "xdotool failed (" + click.Ending() + ")";
         else if (!FScreen.Pump([&] { return messageBox() != nullptr; }, clickAt + 120 + 60.0 * double(sources.size()), &launch.Child))
             failure = launch.Child.Ended ? "ended (" + launch.Child.Ending() + ") during the run" : "no end message box";
-        TCpu after;
         const double threadsAfter = ThreadsCpu(launch.Child.Pid);
-        if (failure.empty() && ReadCpu(launch.Child.Pid, after)) {
+        const TCpu after = ReadCpu(launch.Child.Pid);
+        if (failure.empty() && !std::isnan(after.Self)) {
             cpu.Self = threadsBefore >= 0 && threadsAfter >= 0 ? threadsAfter - threadsBefore : after.Self - before.Self;
             cpu.Children = after.Children - before.Children;
-            wall = messageBox()->At - clickAt;
+            wall = messageBox()->Mapped - clickAt;
             // The windows of the first run show how the end of the run was recognised.
             if (describe)
                 std::printf("  windows mapped in the first window run, from the program's start:\n%s",
-                    Describe(FScreen.Mapped, launch.Started).c_str());
+                    Describe(FScreen.Tops, launch.Started).c_str());
         } else if (failure.empty()) {
             failure = "no CPU figures";
         }
     }
     // The whole process, as the user pays for it: start, import, run and end.
-    if (failure.empty() && !TerminateReading(launch.Child, whole))
+    if (failure.empty())
+        whole = TerminateReading(launch.Child, 10);
+    if (failure.empty() && std::isnan(whole.Self))
         failure = "no whole-process figures";
     const std::string closing = Close(launch);
     if (failure.empty())
@@ -828,21 +486,22 @@ bool TBench::BatchRun(const QString& run, TCpu& cpu, double& wall, std::string& 
 {
     const QString outputs = FFolder + QStringLiteral("out/") + run + QLatin1Char('/');
     QDir().mkpath(outputs);
-    const QString list = WriteList(run, outputs, FSources);
+    const QString list = WriteList(FFolder + run + QStringLiteral(".zfl"), FSources, outputs);
     double started = 0;
-    TChild batch = Spawn({FBatch, "-j", "1", QFile::encodeName(list).toStdString()}, Environment({}), Log("batch"), started);
+    TChild batch = Spawn({FBatch, "-j", "1", QFile::encodeName(list).toStdString()}, Environment({}), Log("batch"), &started);
     if (batch.Pid <= 0) {
         failure = "could not start " + FBatch;
         return false;
     }
-    GContenderPid = batch.Pid;
+    GProgramPid = batch.Pid;
     // Its figures are read while it is still a zombie, before it is reaped.
     siginfo_t info{};
     while (waitid(P_PID, id_t(batch.Pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) { }
     wall = Now() - started;
-    const bool read = ReadCpu(batch.Pid, cpu);
+    cpu = ReadCpu(batch.Pid);
     batch.Wait(10);
-    if (!read)
+    GProgramPid = -1;
+    if (std::isnan(cpu.Self))
         failure = "no CPU figures";
     else if (batch.Ending() != "exit 0")
         failure = "ended with " + batch.Ending();
@@ -858,11 +517,10 @@ void TBench::Conversion()
     std::fflush(stdout);
     QDir().mkpath(FFolder + QStringLiteral("in"));
     const QString clip = FFolder + QStringLiteral("in/clip.avi");
-    double started = 0;
     TChild ffmpeg = Spawn({CLIPMILL_FFMPEG, "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
                               "testsrc=duration=2:size=320x240:rate=25", "-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-shortest",
                               "-c:v", "mpeg4", "-c:a", "libmp3lame", QFile::encodeName(clip).toStdString()},
-        Environment({}), Log("ffmpeg"), started);
+        Environment({}), Log("ffmpeg"));
     ffmpeg.Wait(120);
     if (ffmpeg.Ending() != "exit 0" || !QFileInfo::exists(clip)) {
         std::printf("(c) could not make the clips (%s)\n", ffmpeg.Ending().c_str());
@@ -1012,13 +670,6 @@ void TBench::RunCost()
     Report("program CPU per second of run", perSecond, 1000, "ms", 2, 0.5);
 }
 
-bool Argument(int& i, int argc, char** argv, const char* name, std::string& value)
-{
-    if (std::strcmp(argv[i], name) != 0 || i + 1 >= argc)
-        return false;
-    value = argv[++i];
-    return true;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -1050,12 +701,13 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
     std::printf("%d cores, load average %s\n", QThread::idealThreadCount(), LoadAverage().c_str());
-    TScreen screen;
+    TDisplay screen;
     std::string error;
-    if (!screen.Start(error)) {
+    if (!screen.Start(error, "2560x1600x24")) {
         std::printf("%s\n", error.c_str());
         return 1;
     }
+    GServerPid = screen.ServerPid();
     std::printf("display %s (Xvfb 2560x1600x24, no window manager)\n", screen.Display.c_str());
     TBench bench(options, screen, folder);
     if (!bench.Prepare(error)) {
@@ -1074,5 +726,6 @@ int main(int argc, char** argv)
     if (options.Only.find('d') != std::string::npos)
         bench.RunCost();
     screen.Stop();
+    GServerPid = -1;
     return 0;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// Processes the benchmarks start and what the kernel tells of them under
-// /proc: the CPU time of their threads and the "Name:  123 kB" lines of their
-// status and memory files.
+// Processes the benchmarks start, the environment they are started in, and
+// what the kernel tells of them under /proc: the CPU time of their threads
+// and the "Name:  123 kB" lines of their status and memory files.
 
 #include <QByteArray>
 #include <QDir>
@@ -11,10 +11,42 @@
 #include <QStringList>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/types.h>
 #include <time.h>
+
+extern char** environ;
+
+// The caller's environment for a program started on a display (or none), the
+// toolkit told to use it at the scale given, whatever the caller had set. With
+// a home, the settings and saved state are under it too, so that no setting
+// or left queue of the caller's joins in.
+inline std::vector<std::string> Environment(const std::string& display, const QString& home = {}, int scale = 1)
+{
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view value(*entry);
+        if (value.starts_with("DISPLAY=") || value.starts_with("QT_QPA_PLATFORM=") || value.starts_with("WAYLAND_DISPLAY=")
+            || value.starts_with("QT_SCALE_FACTOR=") || value.starts_with("QT_SCREEN_SCALE_FACTORS=")
+            || (!home.isEmpty() && (value.starts_with("HOME=") || value.starts_with("XDG_"))))
+            continue;
+        env.emplace_back(value);
+    }
+    if (!home.isEmpty()) {
+        const std::string folder = QFile::encodeName(home).toStdString();
+        for (const char* name : {"HOME=", "XDG_CONFIG_HOME=", "XDG_STATE_HOME=", "XDG_CACHE_HOME=", "XDG_DATA_HOME=", "XDG_RUNTIME_DIR="})
+            env.push_back(name + folder);
+    }
+    if (!display.empty()) {
+        env.push_back("DISPLAY=" + display);
+        env.push_back("QT_QPA_PLATFORM=xcb");
+    }
+    if (scale != 1)
+        env.push_back("QT_SCALE_FACTOR=" + std::to_string(scale));
+    return env;
+}
 
 // Seconds on the monotonic clock.
 inline double Now()

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,28 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// What to take down when the benchmark is interrupted: the program under
+// test at once, the display server as it is asked to end.
+inline volatile pid_t GProgramPid = -1;
+inline volatile pid_t GServerPid = -1;
+
+inline void OnInterrupt(int signal)
+{
+    if (GProgramPid > 0)
+        kill(GProgramPid, SIGKILL);
+    if (GServerPid > 0)
+        kill(GServerPid, SIGTERM);
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
 struct TChild
 {
     pid_t Pid = -1;
     bool Ended = false;
     int Status = 0;
 
+    // Whether the process has ended; reaps it when it has.
     bool Poll()
     {
         if (!Ended && Pid > 0 && waitpid(Pid, &Status, WNOHANG) == Pid)
@@ -57,6 +74,7 @@ struct TChild
         return true;
     }
 
+    // Asks the process to end as a session's end would, and waits for it.
     void Kill()
     {
         if (Poll())
@@ -67,9 +85,24 @@ struct TChild
             Wait(10);
         }
     }
+
+    // How it ended: "exit 143", "signal 15".
+    std::string Ending() const
+    {
+        if (!Ended)
+            return "running";
+        if (WIFEXITED(Status))
+            return "exit " + std::to_string(WEXITSTATUS(Status));
+        if (WIFSIGNALED(Status))
+            return "signal " + std::to_string(WTERMSIG(Status));
+        return "unknown";
+    }
 };
 
-inline TChild Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& log)
+// Starts a program, its output appended to `log`; `started`, when given, is
+// the clock read just before the process is made.
+inline TChild Spawn(
+    const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& log, double* started = nullptr)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -79,13 +112,16 @@ inline TChild Spawn(const std::vector<std::string>& args, const std::vector<std:
     std::vector<char*> argv = CStrings(args);
     std::vector<char*> envp = CStrings(env);
     TChild child;
+    if (started)
+        *started = Now();
     if (posix_spawnp(&child.Pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
         child.Pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return child;
 }
 
-// CPU seconds of a process (utime+stime) and of the children it reaped.
+// CPU seconds of a process (utime+stime) and of the children it reaped; NaN
+// when unread.
 struct TCpu
 {
     double Self = NAN;
@@ -99,24 +135,28 @@ inline TCpu ReadCpu(pid_t pid)
     if (!file.open(QIODevice::ReadOnly))
         return cpu;
     const QByteArray text = file.readAll();
+    // The name in parentheses may hold blanks; the fields follow the last ')'.
     const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
     if (fields.size() < 15)
         return cpu;
     const double tick = double(sysconf(_SC_CLK_TCK));
+    // Fields 14 to 17 of the file: utime, stime, cutime, cstime.
     cpu.Self = double(fields[11].toLongLong() + fields[12].toLongLong()) / tick;
     cpu.Children = double(fields[13].toLongLong() + fields[14].toLongLong()) / tick;
     return cpu;
 }
 
 // Asks the program to end as a session's end would and reads its whole
-// process's figures as it lies dead, before it is reaped.
-inline TCpu TerminateReading(TChild& child)
+// process's figures as it lies dead, before it is reaped: the time of all its
+// threads, from its start to its end, and that of the children it reaped.
+// Killed, and nothing read, when it takes longer than `seconds` to end.
+inline TCpu TerminateReading(TChild& child, double seconds = 20)
 {
     TCpu cpu;
     if (child.Poll())
         return cpu;
     kill(child.Pid, SIGTERM);
-    for (const double deadline = Now() + 20;;) {
+    for (const double deadline = Now() + seconds;;) {
         siginfo_t info{};
         if (waitid(P_PID, id_t(child.Pid), &info, WEXITED | WNOWAIT | WNOHANG) == 0 && info.si_pid == child.Pid)
             break;
@@ -173,8 +213,10 @@ public:
         int Width = 0;
         int Height = 0;
         bool Override = false;
-        double Mapped = 0;
+        double Mapped = 0; // clock when the benchmark read the map event
         double Unmapped = -1;
+
+        bool Is(int width, int height) const { return Width == width && Height == height; }
     };
     struct TPing
     {
@@ -184,9 +226,9 @@ public:
 
     ~TDisplay() { Stop(); }
 
-    bool Start(std::string& error)
+    bool Start(std::string& error, const std::string& screen = "1280x1024x24")
     {
-        if (!FServer.Start(error))
+        if (!FServer.Start(error, screen))
             return false;
         Display = FServer.Display;
         FConnection = xcb_connect(Display.c_str(), nullptr);
@@ -232,8 +274,17 @@ public:
     const TTop* Find(const char* name, int width, int height) const
     {
         for (auto top = Tops.rbegin(); top != Tops.rend(); ++top)
-            if (top->Name == name && top->Width == width && top->Height == height && !top->Override)
+            if (top->Name == name && top->Is(width, height) && !top->Override)
                 return &*top;
+        return nullptr;
+    }
+
+    // The first window mapped that matches; nullptr when none.
+    const TTop* First(const std::function<bool(const TTop&)>& match) const
+    {
+        for (const TTop& top : Tops)
+            if (match(top))
+                return &top;
         return nullptr;
     }
 
@@ -241,6 +292,7 @@ public:
     {
         const std::size_t first = Tops.size();
         while (xcb_generic_event_t* event = xcb_poll_for_event(FConnection)) {
+            // Each map is timed as it is read, before any question about it.
             const double at = Now();
             const int type = event->response_type & 0x7f;
             if (type == XCB_MAP_NOTIFY) {
@@ -282,6 +334,23 @@ public:
     {
         pollfd events{xcb_get_file_descriptor(FConnection), POLLIN, 0};
         poll(&events, 1, std::clamp(int(seconds * 1000), 0, 20));
+    }
+
+    // Takes in the server's events until done() holds (true), or the deadline
+    // passes or the child ends first (false).
+    bool Pump(const std::function<bool()>& done, double deadline, TChild* child)
+    {
+        for (;;) {
+            Drain();
+            if (done && done())
+                return true;
+            if (child && child->Poll())
+                return false;
+            const double left = deadline - Now();
+            if (left <= 0)
+                return false;
+            Wait(left + 0.001);
+        }
     }
 
     // A window manager's question "are you there?": the toolkit answers it
