@@ -592,6 +592,8 @@ bool TBench::MakeStandIn(std::string& error)
     QDir().mkpath(folder + QStringLiteral("convert"));
     const QByteArray script
         = "#!/bin/sh\n"
+          // The check before a run asks for the encoders' list: it gets none.
+          "[ \"$2\" = -encoders ] && exit 0\n"
           "for arg; do case \"$arg\" in *halves*.avi) n=${arg##*halves}; n=${n%.avi};; esac; out=$arg; done\n"
           "echo \"  Duration: 00:00:$(printf %02d $((n / 2))).$(printf %02d $((n % 2 * 50))), start: 0.000000, bitrate: 1000 kb/s\" >&2\n"
           "i=0\n"
