@@ -388,6 +388,29 @@ struct TProbeRun
     TCpu Whole;
 };
 
+// The watch of the probes, summed up over a contender's rounds: the stalls,
+// the longest ping and, where it probes, the rate and when all facts were known.
+void ReportProbing(const TContender& contender, const std::vector<TProbeRun>& runs, const char* from)
+{
+    TSeries stalls, longest, rate, allFacts;
+    bool projected = false;
+    for (const TProbeRun& run : runs) {
+        const bool ok = run.Failure.empty();
+        stalls.Add(ok ? run.Probing.Stalls : NAN);
+        longest.Add(ok ? run.Probing.Longest : NAN);
+        rate.Add(ok ? run.Rate : NAN);
+        allFacts.Add(ok ? run.AllFacts : NAN);
+        projected = projected || run.Projected;
+    }
+    Report(contender.Probes ? "stalls over 50 ms while probed" : "stalls over 50 ms, same watch", stalls, 1, "", 0, 0);
+    Report(contender.Probes ? "longest ping while probed" : "longest ping, same watch", longest, 1000, "ms", 0, 50);
+    if (contender.Probes) {
+        Report("probes ended per second", rate, 1, "/s", 1);
+        const std::string label = std::string("all facts known, from ") + from + (projected ? ": PROJECTED from the rate" : " (measured)");
+        Report(label.c_str(), allFacts, 1, "s", 1);
+    }
+}
+
 void PrintRun(const TContender& contender, const TProbeRun& run, const char* rowsFrom)
 {
     if (!run.Failure.empty()) {
@@ -506,30 +529,18 @@ void TBench::Add()
     }
     std::printf("(a) %d files, %d rounds; load average after %s:\n", files, FOptions.Rounds, LoadAverage().c_str());
     for (const TContender* contender : contenders) {
-        TSeries dialog, rows, addLongest, stalls, longest, allFacts, rate;
-        bool projected = false;
+        TSeries dialog, rows, addLongest;
         for (const TProbeRun& run : results[contender]) {
             const bool ok = run.Failure.empty();
             dialog.Add(ok ? run.Dialog : NAN);
             rows.Add(ok ? run.Rows : NAN);
             addLongest.Add(ok ? run.During.Longest : NAN);
-            stalls.Add(ok ? run.Probing.Stalls : NAN);
-            longest.Add(ok ? run.Probing.Longest : NAN);
-            rate.Add(ok ? run.Rate : NAN);
-            allFacts.Add(ok ? run.AllFacts : NAN);
-            projected = projected || run.Projected;
         }
         std::printf("  %s:\n", contender->Name.c_str());
         Report("process start to the Add Files dialog", dialog, 1, "s", 2);
         Report("the add: click on OK to the first row drawn", rows, 1000, "ms", 0);
         Report("  its longest ping (the add's own stall)", addLongest, 1000, "ms", 0);
-        Report(contender->Probes ? "stalls over 50 ms while probed" : "stalls over 50 ms, same watch", stalls, 1, "", 0, 0);
-        Report(contender->Probes ? "longest ping while probed" : "longest ping, same watch", longest, 1000, "ms", 0, 50);
-        if (contender->Probes) {
-            Report("probes ended per second", rate, 1, "/s", 1);
-            Report(projected ? "all facts known, from the click: PROJECTED from the rate" : "all facts known, from the click (measured)",
-                allFacts, 1, "s", 1);
-        }
+        ReportProbing(*contender, results[contender], "the click");
     }
     // Against the build before the prober: the add as fast as today.
     if (FContenders.size() > 2) {
@@ -608,26 +619,12 @@ void TBench::Import()
     }
     std::printf("(b) %d items, %d rounds; load average after %s:\n", items, FOptions.Rounds, LoadAverage().c_str());
     for (const TContender* contender : contenders) {
-        TSeries rows, stalls, longest, rate, allFacts;
-        bool projected = false;
-        for (const TProbeRun& run : results[contender]) {
-            const bool ok = run.Failure.empty();
-            rows.Add(ok ? run.Rows : NAN);
-            stalls.Add(ok ? run.Probing.Stalls : NAN);
-            longest.Add(ok ? run.Probing.Longest : NAN);
-            rate.Add(ok ? run.Rate : NAN);
-            allFacts.Add(ok ? run.AllFacts : NAN);
-            projected = projected || run.Projected;
-        }
+        TSeries rows;
+        for (const TProbeRun& run : results[contender])
+            rows.Add(run.Failure.empty() ? run.Rows : NAN);
         std::printf("  %s:\n", contender->Name.c_str());
         Report("process start to the first row drawn", rows, 1, "s", 2);
-        Report(contender->Probes ? "stalls over 50 ms while probed" : "stalls over 50 ms, same watch", stalls, 1, "", 0, 0);
-        Report(contender->Probes ? "longest ping while probed" : "longest ping, same watch", longest, 1000, "ms", 0, 50);
-        if (contender->Probes) {
-            Report("probes ended per second", rate, 1, "/s", 1);
-            Report(projected ? "all facts known, from the start: PROJECTED from the rate" : "all facts known, from the start (measured)",
-                allFacts, 1, "s", 1);
-        }
+        ReportProbing(*contender, results[contender], "the start");
         Report("RSS per item over the empty list's", perItem[contender], 1, "B", 1);
     }
     if (FContenders.size() > 2) {
